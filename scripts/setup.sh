@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Installs everything the editor and its tests need on a Debian 12 machine, as root.
+# Idempotent: Debian packages are installed once, SDL3 and Dear ImGui are built from
+# Debian source packages into a version-stamped cache outside the work tree, and the
+# three.js files and the glTF validator come from npm into the same cache.
+set -euo pipefail
+
+KIVO_DEPS="${KIVO_DEPS:-/var/cache/kivo-deps}"
+SDL_MIN=3.2; SDL_MAX=3.5
+IMGUI_MIN=1.92; IMGUI_MAX=1.93
+THREE_VERSION=0.170.0
+VALIDATOR_VERSION=2.0.0-dev.3.10
+PLAYWRIGHT_VERSION=1.64.1
+mkdir -p "$KIVO_DEPS"
+log() { echo "[setup] $*"; }
+
+APT_PACKAGES=(build-essential cmake pkg-config git ca-certificates dpkg-dev
+  nlohmann-json3-dev libglm-dev libstb-dev libassimp-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
+  libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev libxss-dev libdbus-1-dev
+  nodejs npm chromium xdg-utils)
+
+install_apt() {
+  local missing=()
+  for p in "${APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  # node/npm may come from outside Debian's packages on some machines; accept a working binary.
+  if command -v node >/dev/null && command -v npm >/dev/null; then
+    missing=("${missing[@]/nodejs}"); missing=("${missing[@]/npm}")
+  fi
+  local want=(); for p in "${missing[@]}"; do [ -n "$p" ] && want+=("$p"); done
+  [ ${#want[@]} -eq 0 ] && return 0
+  log "installing Debian packages: ${want[*]}"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${want[@]}"
+}
+
+# The archive URI this machine already uses for bookworm, so no host is named here.
+archive_uri() {
+  local uri=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    uri=$(awk '/^URIs:/ && $2 !~ /security/ {print $2; exit}' "$f")
+    [ -n "$uri" ] && break
+  done
+  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(awk '$1=="deb" && $0 ~ /bookworm/ && $0 !~ /security/ {for(i=2;i<=NF;i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' /etc/apt/sources.list)
+  fi
+  [ -n "$uri" ] || { echo "no Debian archive found in the apt configuration" >&2; exit 1; }
+  echo "$uri"
+}
+
+SRC_STATE="$KIVO_DEPS/apt-src"
+APT_SRC_OPTS=()
+apt_src() {
+  apt-get -q "${APT_SRC_OPTS[@]}" -o APT::Sandbox::User=root "$@"
+}
+apt_src_cache() {
+  apt-cache "${APT_SRC_OPTS[@]}" "$@"
+}
+src_lists_ready=0
+prepare_source_lists() {
+  [ $src_lists_ready -eq 1 ] && return 0
+  local uri; uri=$(archive_uri)
+  APT_SRC_OPTS=(-o Dir::Etc::sourcelist="$SRC_STATE/sources.list" -o Dir::Etc::sourceparts=-
+    -o Dir::State::Lists="$SRC_STATE/lists" -o Dir::Cache="$SRC_STATE/cache")
+  mkdir -p "$SRC_STATE/lists/partial" "$SRC_STATE/cache/archives/partial"
+  printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s trixie main\ndeb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s sid main\n' "$uri" "$uri" > "$SRC_STATE/sources.list"
+  apt_src update >/dev/null
+  src_lists_ready=1
+}
+
+# Newest source version of a package within [min, max), newest first.
+source_versions() {
+  local pkg=$1 min=$2 max=$3
+  apt_src_cache showsrc "$pkg" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -u | while read -r v; do
+    if dpkg --compare-versions "$v" ge "$min" && dpkg --compare-versions "$v" lt "$max"; then echo "$v"; fi
+  done | sort -r -V
+}
+
+# Downloads and unpacks the newest downloadable version into $2; prints the version.
+fetch_source() {
+  local pkg=$1 dest=$2 min=$3 max=$4 v
+  prepare_source_lists
+  for v in $(source_versions "$pkg" "$min" "$max"); do
+    rm -rf "$dest.work" && mkdir -p "$dest.work"
+    if (cd "$dest.work" && apt_src source --download-only "$pkg=$v" >/dev/null 2>&1 && dpkg-source -x --no-check ./*.dsc src >/dev/null 2>&1); then
+      echo "$v"; return 0
+    fi
+    log "source $pkg $v not downloadable, trying an older one" >&2
+  done
+  echo "no downloadable source of $pkg in [$min, $max)" >&2; return 1
+}
+
+install_sdl3() {
+  local stamp="$KIVO_DEPS/sdl3/.stamp"
+  [ -f "$stamp" ] && [ -f "$KIVO_DEPS/sdl3/prefix/lib/cmake/SDL3/SDL3Config.cmake" ] && return 0
+  log "building SDL3 from Debian's source package"
+  local v; v=$(fetch_source libsdl3 "$KIVO_DEPS/sdl3" "$SDL_MIN" "$SDL_MAX")
+  local w="$KIVO_DEPS/sdl3.work"
+  cmake -S "$w/src" -B "$w/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$KIVO_DEPS/sdl3/prefix" \
+    -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF \
+    -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_X11=ON -DSDL_OPENGL=ON -DSDL_DBUS=ON -DSDL_DIALOG=ON \
+    -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_INSTALL_TESTS=OFF >/dev/null
+  cmake --build "$w/build" -j"$(nproc)" >/dev/null
+  rm -rf "$KIVO_DEPS/sdl3/prefix"
+  cmake --install "$w/build" >/dev/null
+  rm -rf "$w"
+  echo "$v" > "$stamp"
+}
+
+install_imgui() {
+  local stamp="$KIVO_DEPS/imgui/.stamp"
+  [ -f "$stamp" ] && [ -f "$KIVO_DEPS/imgui/src/imgui.h" ] && return 0
+  log "unpacking Dear ImGui from Debian's source package"
+  local v; v=$(fetch_source imgui "$KIVO_DEPS/imgui" "$IMGUI_MIN" "$IMGUI_MAX")
+  mkdir -p "$KIVO_DEPS/imgui"
+  rm -rf "$KIVO_DEPS/imgui/src"
+  mv "$KIVO_DEPS/imgui.work/src" "$KIVO_DEPS/imgui/src"
+  rm -rf "$KIVO_DEPS/imgui.work"
+  echo "$v" > "$stamp"
+}
+
+install_npm() {
+  local dir="$KIVO_DEPS/npm" stamp="$KIVO_DEPS/npm/.stamp-$THREE_VERSION-$VALIDATOR_VERSION-$PLAYWRIGHT_VERSION"
+  [ -f "$stamp" ] && return 0
+  log "installing three.js $THREE_VERSION, the glTF validator and playwright-core from npm"
+  mkdir -p "$dir"
+  (cd "$dir" && [ -f package.json ] || echo '{"name":"kivo-deps","private":true}' > "$dir/package.json")
+  (cd "$dir" && npm install --no-audit --no-fund --silent "three@$THREE_VERSION" "gltf-validator@$VALIDATOR_VERSION" "playwright-core@$PLAYWRIGHT_VERSION")
+  touch "$stamp"
+}
+
+install_apt
+install_sdl3
+install_imgui
+install_npm
+log "dependencies ready in $KIVO_DEPS"

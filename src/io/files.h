@@ -1,0 +1,35 @@
+// Whole-file reading, the atomic writer every save goes through, and the UTF-8 path helpers.
+// Paths are UTF-8 strings everywhere; they become std::filesystem paths only here, where a
+// file is opened, listed, moved or removed. None of these functions keeps state.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace kivo {
+
+// Interprets the bytes as UTF-8; an empty text gives an empty path.
+std::filesystem::path utf8ToPath(const std::string& text);
+// The path's characters as UTF-8; separators are kept as they are.
+std::string pathToUtf8(const std::filesystem::path& path);
+
+// Last component with its extension; empty when the path ends in a separator.
+std::string fileNameOf(const std::string& path);
+// File name without its last extension (".hidden" is all stem).
+std::string fileStemOf(const std::string& path);
+// Replaces the last extension; a dot is added when missing; empty removes it.
+std::string replaceExtension(const std::string& path, const std::string& extension);
+// The path unchanged when it already ends with the extension (ASCII case-insensitive),
+// otherwise the path with the extension appended.
+std::string ensureExtension(const std::string& path, const std::string& extension);
+
+// Reads a whole regular file in binary mode. `out` must not be null; it is untouched when
+// the file cannot be opened. Directories and special files count as unopenable.
+bool readFile(const std::string& path, std::string* out, std::string* error);
+
+// Writes through "<path>.tmp" and a rename, so the target holds either the old or the new
+// content. Never deletes the only remaining copy of the data.
+bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error);
+
+}  // namespace kivo
