@@ -1,9 +1,8 @@
 // The editable mesh: vertex positions and polygon faces of any corner count, with per-corner UVs
 // and a smooth flag per face, plus a process-wide id and a revision that caches compare.
 // There is no adjacency structure; operations that need one build it from the face lists.
-// The record and its basic queries are Part 1.102 (mesh.cpp); the members marked below belong to
-// the render form (Part 1.103), the editing operations (Part 1.121), the UV mapping (Part 1.122)
-// and the primitives (Part 1.123) and are defined in those Parts' own source files.
+// The record and its basic queries live in mesh.cpp; the render form, the Edit Mode operations,
+// the UV mapping and the primitive helpers declared below are defined in their own source files.
 #pragma once
 
 #include <array>
@@ -19,7 +18,7 @@
 
 namespace kivo {
 
-struct RenderMesh;  // Part 1.103, render_mesh.h
+struct RenderMesh;  // render_mesh.h
 
 // An undirected edge: two vertex indices, the smaller first.
 using EdgeKey = std::pair<uint32_t, uint32_t>;
@@ -38,7 +37,7 @@ struct Bounds3 {
     glm::vec3 min = glm::vec3(1e30f);
     glm::vec3 max = glm::vec3(-1e30f);
 
-    // Component-wise minimum of `min` and the point into `min`, maximum into `max` (Part 3.107).
+    // Component-wise minimum of `min` and the point into `min`, maximum into `max`.
     void extend(const glm::vec3& point) {
         min = glm::min(min, point);
         max = glm::max(max, point);
@@ -53,14 +52,14 @@ struct Face {
     // The face uses and contributes to vertex normals instead of its own face normal.
     bool smooth = false;
 
-    // Part 1.122: keeps a full UV list; any other list becomes one (0, 0) per corner.
+    // Keeps a full UV list; any other list becomes one (0, 0) per corner.
     void ensureUVs();
 };
 
-// Three corner positions within a face (0 … n-1), not vertex indices (Part 1.103).
+// Three corner positions within a face (0 … n-1), not vertex indices.
 using CornerTriple = std::array<uint32_t, 3>;
 
-// One byte per vertex, 0 = not selected, 1 = selected (Part 1.121).
+// One byte per vertex, 0 = not selected, 1 = selected (the Edit Mode selection).
 using VertexSelection = std::vector<uint8_t>;
 
 class Mesh {
@@ -84,7 +83,7 @@ public:
     Mesh& operator=(Mesh&& other) noexcept;
     ~Mesh() = default;
 
-    // ---- Part 1.102: building and basic queries ----
+    // ---- Building and basic queries ----
 
     // Appends a vertex; the revision is unchanged (used to fill new meshes).
     uint32_t addVertex(const glm::vec3& position);
@@ -117,14 +116,14 @@ public:
     // false and, when `error` is not null, replaces it with the message. Unchanged on success.
     bool validate(std::string* error) const;
 
-    // ---- Part 1.103: render form (render_mesh.h) ----
+    // ---- Render form (render_mesh.h) ----
     // Both expect every corner of every face to name an existing vertex.
 
     // Ear-clipping triangulation of one face; n - 2 triples for n >= 3 corners, none otherwise.
     std::vector<CornerTriple> triangulateFace(size_t face) const;
     RenderMesh buildRenderMesh() const;
 
-    // ---- Part 1.121: Edit Mode operations on the per-vertex selection ----
+    // ---- Edit Mode operations on the per-vertex selection ----
 
     void resizeSelection(VertexSelection& selection) const;
     std::vector<EdgeKey> selectedEdges(const VertexSelection& selection) const;
@@ -142,7 +141,7 @@ public:
     int32_t mergeByDistance(VertexSelection& selection, float distance);
     int32_t splitEdges(VertexSelection& selection);
 
-    // ---- Part 1.122: UV mapping; an empty face list means every face ----
+    // ---- UV mapping; an empty face list means every face ----
 
     void uvBoxProject(const std::vector<uint32_t>& faceList, float tile, const glm::vec3& objectScale);
     void uvPlanarProject(const std::vector<uint32_t>& faceList, int32_t axis, float tile,
@@ -154,7 +153,7 @@ public:
     void uvTransform(const std::vector<uint32_t>& faceList, const glm::vec2& offset, const glm::vec2& scale,
                      float rotationDeg);
 
-    // ---- Part 1.123: primitive builders' helpers ----
+    // ---- Helpers of the primitive builders ----
 
     // Appends a ring of `count` vertices; returns the vertex count before the call.
     uint32_t addVertexRing(float radius, float y, int count);
