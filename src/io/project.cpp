@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -103,8 +104,10 @@ std::vector<std::string>::iterator findEntry(std::vector<std::string>& entries, 
                         [&](const std::string& entry) { return comparableEntry(entry) == wanted; });
 }
 
-bool isListed(std::vector<std::string>& entries, const std::string& relative) {
-    return findEntry(entries, relative) != entries.end();
+std::unordered_set<std::string> comparableEntries(const std::vector<std::string>& entries) {
+    std::unordered_set<std::string> set;
+    for (const std::string& entry : entries) set.insert(comparableEntry(entry));
+    return set;
 }
 
 }  // namespace
@@ -166,12 +169,13 @@ bool Project::open(const std::string& path, std::string* error) {
         const std::string newRoot = pathToUtf8(fs::weakly_canonical(folder));
 
         std::vector<std::string> entries;
+        std::unordered_set<std::string> seen;
         for (const nlohmann::json& element : manifest.at("scenes")) {
             std::string entry;
             if (!acceptManifestEntry(element.get<std::string>(), &entry)) continue;
             // A repeated entry would be a second handle on the same file that a rename leaves
             // pointing at nothing.
-            if (std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
+            if (!seen.insert(entry).second) continue;
             entries.push_back(std::move(entry));
         }
         if (entries.empty()) {
@@ -206,6 +210,7 @@ bool Project::addScene(const std::string& name, std::string* outPath, std::strin
     if (base.empty()) base = "Scene";
 
     const fs::path rootPath = utf8ToPath(root);
+    const std::unordered_set<std::string> listed = comparableEntries(scenes);
     fs::path candidate;
     for (unsigned long long k = 0;; ++k) {
         const std::string fileName = (k == 0 ? base : base + " " + std::to_string(k)) + kSceneExtension;
@@ -217,7 +222,7 @@ bool Project::addScene(const std::string& name, std::string* outPath, std::strin
             return false;
         }
         // An entry whose file was never saved still owns its name.
-        if (!fs::exists(status) && !isListed(scenes, pathToUtf8(candidate))) break;
+        if (!fs::exists(status) && !listed.contains(pathToUtf8(candidate))) break;
     }
 
     scenes.push_back(pathToUtf8(candidate));
@@ -261,7 +266,7 @@ bool Project::renameScene(const std::string& scenePath, const std::string& newNa
         return true;
     }
     const std::string newEntry = pathToUtf8(newPath.lexically_relative(rootPath));
-    if (fs::exists(fs::symlink_status(newPath, ec)) || isListed(scenes, newEntry)) {
+    if (fs::exists(fs::symlink_status(newPath, ec)) || findEntry(scenes, newEntry) != scenes.end()) {
         setError(error, "A file with that scene name already exists.");
         return false;
     }
