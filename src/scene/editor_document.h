@@ -14,6 +14,7 @@
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "scene/undo_history.h"
+#include "scene/uv_mapping.h"
 #include "viewport/orbit_camera.h"
 
 namespace kivo {
@@ -116,6 +117,10 @@ struct EditorDocument {
     bool mergeAtCenter(std::string* error);
     bool mergeByDistance(float distance, std::string* error);
     bool splitSelectedEdges(std::string* error);
+
+    // Edit Mode: the fully selected faces of the edited mesh (all faces when none is); Object
+    // Mode: every face of each selected mesh with faces. One entry for all targets.
+    bool applyUvMapping(UvMappingOp op, float tileSize, std::string* error);
 };
 
 }  // namespace kivo
