@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "io/files.h"
+#include "io/scene_file_reader.h"
+#include "io/scene_file_writer.h"
 
 namespace kivo {
 
@@ -60,6 +62,27 @@ void EditorDocument::newScene() {
     camera.fovDeg = 50.0f;
     camera.orthographic = false;
     camera.setAngles(40.0f, 26.0f);
+}
+
+bool EditorDocument::openScene(const std::string& path, std::string* error, std::vector<std::string>* warnings) {
+    SceneFileData loaded;
+    if (!loadSceneFile(path, &loaded, error, warnings)) return false;
+    state = SceneState();
+    state.scene = std::move(loaded.scene);
+    history.clear();
+    continuousEditOpen = false;
+    editSnapshot = SceneState();
+    camera = loaded.camera;
+    scenePath = path;
+    dirty = false;
+    return true;
+}
+
+bool EditorDocument::saveSceneAs(const std::string& path, std::string* error) {
+    if (!saveSceneFile(path, state.scene, camera, error)) return false;
+    scenePath = path;
+    dirty = false;
+    return true;
 }
 
 std::string EditorDocument::sceneTitle() const {

@@ -19,6 +19,8 @@
 
 namespace kivo {
 
+struct ImportResult;  // io/model_import.h
+
 struct EditorDocument {
     OrbitCamera camera;   // not part of the undo state
     SceneState state;     // the live state the viewport shows and the panels edit
@@ -105,6 +107,10 @@ struct EditorDocument {
     bool setMaterialTexture(int32_t materialIndex, std::shared_ptr<TextureData> data, const std::string& name);
     // Edit Mode: the edited mesh; Object Mode: every selected mesh. False without a target.
     bool setShadeSmooth(bool smooth);
+    // Leaves Edit Mode and imports the model file into the scene; the imported objects become
+    // the selection, the last one active. On failure nothing changes and `error` holds the
+    // importer's message. `result` and `error` may be null.
+    bool importModel(const std::string& path, ImportResult* result, std::string* error);
 
     // ---- Edit Mode commands (edit_commands.cpp) ----
     // Each refuses with "Not in Edit Mode." outside Edit Mode (or without an edited mesh) and

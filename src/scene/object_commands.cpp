@@ -7,6 +7,9 @@
 
 #include "scene/editor_document.h"
 
+#include "io/files.h"
+#include "io/model_import.h"
+
 namespace kivo {
 
 namespace {
@@ -165,6 +168,22 @@ bool EditorDocument::setShadeSmooth(bool smooth) {
     if (targets.empty()) return false;
     pushUndo(smooth ? "Shade Smooth" : "Shade Flat");
     for (Mesh* mesh : targets) mesh->setSmooth(smooth);
+    return true;
+}
+
+bool EditorDocument::importModel(const std::string& path, ImportResult* result, std::string* error) {
+    // The snapshot is taken in Object Mode so undoing the import does not return to Edit Mode.
+    // The live state leaves Edit Mode only once the import succeeded: a failed import changes
+    // nothing at all.
+    SceneState before = state;
+    leaveEditMode(before);
+    ImportResult imported;
+    if (!kivo::importModel(state.scene, path, &imported, error)) return false;
+    leaveEditMode(state);
+    state.selection.clear();
+    for (int32_t id : imported.objectIds) state.selection.addActive(id);
+    recordUndo("Import " + fileNameOf(path), std::move(before));
+    if (result) *result = std::move(imported);
     return true;
 }
 

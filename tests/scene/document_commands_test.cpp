@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "io/model_import.h"
 #include "scene/image.h"
 #include "scene/scene_state_text.h"
+#include "support/test_support.h"
 
 namespace kivo {
 namespace {
@@ -212,6 +214,16 @@ const std::vector<CommandCase>& commandCases() {
         {"mapping of a light", selecting({kLight}), uvMapping(UvMappingOp::FlipU), false, "", noTarget},
         {"unknown mapping", selecting({kCube}), uvMapping(static_cast<UvMappingOp>(11)), false, "",
          "Unknown UV mapping."},
+        // Import.
+        {"import a model", nothing,
+         [](D& d, E e) { return d.importModel(test::fixture("import/shapes.obj"), nullptr, e); }, true,
+         "Import shapes.obj", ""},
+        {"import in Edit Mode", editingCube({0}),
+         [](D& d, E e) { return d.importModel(test::fixture("import/shapes.obj"), nullptr, e); }, true,
+         "Import shapes.obj", "", true},
+        {"import of an unsupported file", editingCube({0}),
+         [](D& d, E e) { return d.importModel("/nowhere/model.txt", nullptr, e); }, false, "",
+         "Unsupported file type (expected .fbx or .obj): /nowhere/model.txt"},
     };
     return cases;
 }
