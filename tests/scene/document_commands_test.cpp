@@ -267,5 +267,469 @@ TEST(DocumentCommands, EachRecordsOneEntryUnderItsLabelOrRefusesWithoutChange) {
     }
 }
 
+// ---- Selection ----
+
+struct ObjectSelectCase {
+    const char* name;
+    std::vector<int32_t> selected;
+    int32_t active;
+    std::vector<int32_t> ids;
+    SelectOp op;
+    std::vector<int32_t> expectedSelected;
+    int32_t expectedActive;
+};
+
+TEST(SelectObjects, ReplaceAddToggleSubtract) {
+    const std::vector<ObjectSelectCase> cases = {
+        {"replace with nothing clears", {1, 2}, 2, {}, SelectOp::Replace, {}, 0},
+        {"replace skips unknown ids", {4}, 4, {3, 42, 1}, SelectOp::Replace, {3, 1}, 1},
+        {"replace with only unknown ids still clears", {4}, 4, {42}, SelectOp::Replace, {}, 0},
+        {"add appends and activates", {2}, 2, {1, 3}, SelectOp::Add, {2, 1, 3}, 3},
+        {"add of a selected id only activates", {2, 1}, 1, {2}, SelectOp::Add, {2, 1}, 2},
+        {"toggle of the active id deselects", {4, 7, 9}, 7, {7}, SelectOp::Toggle, {4, 9}, 9},
+        {"toggle of an inactive selected id activates", {4, 7, 9}, 7, {4}, SelectOp::Toggle, {4, 7, 9}, 4},
+        {"toggle of an unselected id adds", {4}, 4, {5}, SelectOp::Toggle, {4, 5}, 5},
+        {"toggle of the last selected id", {4}, 4, {4}, SelectOp::Toggle, {}, 0},
+        {"subtract of the active id", {4, 7, 9}, 7, {7}, SelectOp::Subtract, {4, 9}, 9},
+        {"subtract of an inactive id", {4, 7, 9}, 7, {4}, SelectOp::Subtract, {7, 9}, 7},
+        {"unknown operation ignores ids", {4}, 4, {1}, static_cast<SelectOp>(9), {4}, 4},
+    };
+    for (const ObjectSelectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorDocument document;
+        document.state.scene.addObjectWithId(7, ObjectType::Light, "Seven");
+        document.state.scene.addObjectWithId(9, ObjectType::Light, "Nine");
+        document.state.selection.selectedIds = c.selected;
+        document.state.selection.activeId = c.active;
+        document.selectObjects(c.ids, c.op);
+        EXPECT_EQ(document.state.selection.selectedIds, c.expectedSelected);
+        EXPECT_EQ(document.state.selection.activeId, c.expectedActive);
+    }
+}
+
+TEST(SelectObjects, SelectAllKeepsTheActiveObjectOrTakesTheLast) {
+    EditorDocument document;
+    document.selectObjects({3}, SelectOp::Replace);
+    document.selectAllObjects();
+    EXPECT_EQ(document.state.selection.selectedIds, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(document.state.selection.activeId, 3);
+
+    document.selectObjects({}, SelectOp::Replace);
+    document.selectAllObjects();
+    EXPECT_EQ(document.state.selection.activeId, 5);
+}
+
+TEST(EditMode, EnterNeedsAnActiveMeshAndStartsWithNothingSelected) {
+    EditorDocument document;
+    document.selectObjects({kLight}, SelectOp::Replace);
+    EXPECT_FALSE(document.enterEditMode());
+    EXPECT_EQ(document.state.mode, EditorMode::Object);
+    document.selectObjects({}, SelectOp::Replace);
+    EXPECT_FALSE(document.enterEditMode());
+
+    document.selectObjects({kPlane, kLight, kCube}, SelectOp::Replace);
+    document.setElementSelectMode(ElementSelectMode::Face);
+    ASSERT_TRUE(document.enterEditMode());
+    EXPECT_EQ(document.state.mode, EditorMode::Edit);
+    EXPECT_EQ(document.state.edit.objectId, kCube);
+    EXPECT_EQ(document.state.edit.vertexSelected, VertexSelection(8, 0));
+    EXPECT_EQ(document.state.edit.selectMode, ElementSelectMode::Face);
+    EXPECT_EQ(document.state.selection.selectedIds, std::vector<int32_t>{kCube});
+    EXPECT_EQ(document.state.selection.activeId, kCube);
+
+    // Entering again changes nothing.
+    document.selectVertices({1}, SelectOp::Add);
+    EXPECT_TRUE(document.enterEditMode());
+    EXPECT_EQ(document.selectedVertexCount(), 1u);
+}
+
+TEST(EditMode, ExitKeepsTheObjectSelected) {
+    EditorDocument document;
+    editingCube({0, 1})(document);
+    document.exitEditMode();
+    EXPECT_EQ(document.state.mode, EditorMode::Object);
+    EXPECT_EQ(document.state.edit.objectId, 0);
+    EXPECT_EQ(document.selectedVertexCount(), 0u);
+    EXPECT_TRUE(document.state.edit.vertexSelected.empty());
+    EXPECT_EQ(document.state.selection.selectedIds, std::vector<int32_t>{kCube});
+    EXPECT_EQ(document.state.selection.activeId, kCube);
+    EXPECT_EQ(document.editMesh(), nullptr);
+    // Outside Edit Mode it does nothing.
+    document.exitEditMode();
+    EXPECT_EQ(document.state.selection.activeId, kCube);
+}
+
+TEST(SelectVertices, GroupToggleRangeAndResize) {
+    EditorDocument document;
+    editingCube({2})(document);
+    const VertexSelection& bytes = document.state.edit.vertexSelected;
+
+    document.selectVertices({2, 5}, SelectOp::Toggle);
+    EXPECT_EQ(bytes, (VertexSelection{0, 0, 1, 0, 0, 1, 0, 0}));
+    document.selectVertices({2, 5}, SelectOp::Toggle);
+    EXPECT_EQ(document.selectedVertexCount(), 0u);
+    // An index beyond the mesh counts as not selected and is otherwise ignored.
+    document.selectVertices({2, 5}, SelectOp::Add);
+    document.selectVertices({2, 5, 99}, SelectOp::Toggle);
+    EXPECT_EQ(bytes, (VertexSelection{0, 0, 1, 0, 0, 1, 0, 0}));
+    document.selectVertices({}, SelectOp::Toggle);
+    EXPECT_EQ(document.selectedVertexCount(), 2u);
+
+    document.selectVertices({5, 6}, SelectOp::Subtract);
+    EXPECT_EQ(bytes, (VertexSelection{0, 0, 1, 0, 0, 0, 0, 0}));
+    document.selectVertices({0, 7, 8}, SelectOp::Replace);
+    EXPECT_EQ(bytes, (VertexSelection{1, 0, 0, 0, 0, 0, 0, 1}));
+    document.selectVertices({3}, static_cast<SelectOp>(9));
+    EXPECT_EQ(bytes, (VertexSelection{1, 0, 0, 1, 0, 0, 0, 1}));
+
+    // The list grows with unselected bytes when the mesh grew.
+    document.state.scene.findObject(kCube)->mesh->addVertex(glm::vec3(3.0f));
+    document.selectVertices({8}, SelectOp::Add);
+    EXPECT_EQ(bytes, (VertexSelection{1, 0, 0, 1, 0, 0, 0, 1, 1}));
+
+    document.invertVertexSelection();
+    EXPECT_EQ(bytes, (VertexSelection{0, 1, 1, 0, 1, 1, 1, 0, 0}));
+    document.setAllVerticesSelected(true);
+    EXPECT_EQ(document.selectedVertexCount(), 9u);
+    document.setAllVerticesSelected(false);
+    EXPECT_EQ(document.selectedVertexCount(), 0u);
+}
+
+TEST(SelectVertices, NothingOutsideEditMode) {
+    EditorDocument document;
+    document.selectVertices({0, 1}, SelectOp::Add);
+    document.setAllVerticesSelected(true);
+    document.invertVertexSelection();
+    EXPECT_TRUE(document.state.edit.vertexSelected.empty());
+    EXPECT_EQ(document.selectedVertexCount(), 0u);
+}
+
+TEST(SelectVertices, FaceModeKeepsBytesAndShowsFullySelectedFaces) {
+    EditorDocument document;
+    editingCube(kTopFace)(document);
+    document.setElementSelectMode(ElementSelectMode::Face);
+    EXPECT_EQ(document.selectedVertexCount(), 4u);
+    const SceneObject& cube = *document.state.scene.findObject(kCube);
+    EXPECT_EQ(document.selectedFacesOf(cube), std::vector<uint32_t>{4});
+    EXPECT_TRUE(document.selectedFacesOf(*document.state.scene.findObject(kPlane)).empty());
+    document.exitEditMode();
+    EXPECT_TRUE(document.selectedFacesOf(cube).empty());
+}
+
+// ---- Object commands ----
+
+TEST(AddCommands, PrimitiveInAnEmptySceneAddsTheDefaultMaterial) {
+    EditorDocument document;
+    document.state = SceneState();
+    SceneObject* cube = document.addPrimitive(PrimitiveType::Cube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->id, 1);
+    EXPECT_EQ(cube->name, "Cube");
+    EXPECT_EQ(cube->material, 0);
+    EXPECT_EQ(cube->mesh->revision, 2u);
+    EXPECT_EQ(cube->mesh->positions.size(), 8u);
+    EXPECT_EQ(cube->transform.position, glm::vec3(0.0f));
+    ASSERT_EQ(document.state.scene.materials.size(), 1u);
+    EXPECT_EQ(document.state.scene.materials[0].name, "Material");
+
+    EXPECT_EQ(document.addPrimitive(PrimitiveType::Cube)->name, "Cube.001");
+    EXPECT_EQ(document.state.selection.selectedIds, std::vector<int32_t>{2});
+    EXPECT_EQ(document.state.scene.materials.size(), 1u);
+
+    ASSERT_TRUE(document.undo());
+    ASSERT_TRUE(document.undo());
+    EXPECT_TRUE(document.state.scene.materials.empty());
+    EXPECT_TRUE(document.state.scene.objects.empty());
+    EXPECT_EQ(document.state.scene.nextObjectId, 1);
+}
+
+TEST(AddCommands, LightsByType) {
+    struct LightCase {
+        LightType type;
+        Transform placement;
+        float intensity;
+    };
+    Transform point;
+    point.position = glm::vec3(0.0f, 3.0f, 0.0f);
+    const std::vector<LightCase> cases = {
+        {LightType::Point, point, 50.0f},
+        {LightType::Directional, lookAtTransform(glm::vec3(3, 6, 2), glm::vec3(0.0f)), 3.0f},
+        {LightType::Spot, lookAtTransform(glm::vec3(3, 5, 3), glm::vec3(0.0f)), 100.0f},
+        {static_cast<LightType>(7), point, 50.0f},
+    };
+    for (const LightCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        EditorDocument document;
+        const SceneObject* light = document.addLight(c.type);
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->name, "Light.001");
+        EXPECT_EQ(light->type, ObjectType::Light);
+        EXPECT_EQ(light->lightType, c.type);
+        EXPECT_EQ(light->transform.position, c.placement.position);
+        EXPECT_EQ(light->transform.rotationEulerDeg, c.placement.rotationEulerDeg);
+        EXPECT_EQ(light->intensity, c.intensity);
+        EXPECT_EQ(light->color, glm::vec3(1.0f));
+        EXPECT_EQ(light->range, 0.0f);
+        EXPECT_EQ(light->outerConeDeg, 45.0f);
+        EXPECT_EQ(document.state.selection.selectedIds, std::vector<int32_t>{light->id});
+        EXPECT_EQ(document.state.selection.activeId, light->id);
+    }
+}
+
+TEST(AddCommands, CameraAndSpawnPointFollowTheViewport) {
+    EditorDocument document;
+    document.camera.target = glm::vec3(2.0f, 3.0f, -4.0f);
+    document.camera.setAngles(70.0f, 20.0f);
+
+    const SceneObject* camera = document.addCamera();
+    const Transform expected = lookAtTransform(document.camera.eyePosition(), document.camera.target);
+    EXPECT_EQ(camera->name, "Camera.001");
+    EXPECT_EQ(camera->transform.position, expected.position);
+    EXPECT_EQ(camera->transform.rotationEulerDeg, expected.rotationEulerDeg);
+    EXPECT_EQ(camera->yfovDeg, 50.0f);
+
+    const SceneObject* spawn = document.addSpawnPoint();
+    EXPECT_EQ(spawn->name, "Spawn Point.001");
+    EXPECT_EQ(spawn->transform.position, glm::vec3(2.0f, 0.0f, -4.0f));
+    EXPECT_EQ(spawn->transform.rotationEulerDeg, glm::vec3(0.0f, 70.0f, 0.0f));
+    EXPECT_EQ(document.state.selection.activeId, spawn->id);
+}
+
+TEST(DuplicateCommand, CopiesFollowTheirSourcesAndBecomeTheSelection) {
+    EditorDocument document;
+    document.selectObjects({1, 3}, SelectOp::Replace);
+    EXPECT_EQ(document.duplicateSelected(), 2);
+    EXPECT_EQ(objectIds(document.state.scene), (std::vector<int32_t>{1, 6, 2, 3, 7, 4, 5}));
+    EXPECT_EQ(document.state.selection.selectedIds, (std::vector<int32_t>{6, 7}));
+    EXPECT_EQ(document.state.selection.activeId, 7);
+    EXPECT_EQ(document.state.scene.findObject(6)->name, "Plane.001");
+
+    // The copy of the active object stays active, also when it was not selected last.
+    document.selectObjects({1, 3}, SelectOp::Replace);
+    document.selectObjects({1}, SelectOp::Toggle);
+    EXPECT_EQ(document.duplicateSelected(), 2);
+    EXPECT_EQ(document.state.selection.selectedIds, (std::vector<int32_t>{8, 9}));
+    EXPECT_EQ(document.state.selection.activeId, 8);
+}
+
+TEST(DuplicateCommand, ChildrenStayWithTheSource) {
+    EditorDocument document;
+    ASSERT_TRUE(document.setParent(kLight, kCube));
+    ASSERT_TRUE(document.setParent(kCube, kPlane));
+    document.selectObjects({kCube}, SelectOp::Replace);
+    ASSERT_EQ(document.duplicateSelected(), 1);
+    EXPECT_EQ(document.state.scene.findObject(6)->parent, kPlane);
+    EXPECT_EQ(document.state.scene.childrenOf(6), std::vector<int32_t>{});
+    EXPECT_EQ(document.state.scene.findObject(kLight)->parent, kCube);
+}
+
+void expectSameMatrix(const glm::mat4& a, const glm::mat4& b) {
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], 1e-4f);
+    }
+}
+
+TEST(DeleteCommand, ChildOfADeletedParentMovesUpAndKeepsItsPlace) {
+    EditorDocument document;
+    Scene& scene = document.state.scene;
+    scene.findObject(kPlane)->transform.position = glm::vec3(1.0f, 0.0f, 0.0f);
+    scene.findObject(kCube)->transform.rotationEulerDeg = glm::vec3(0.0f, 30.0f, 0.0f);
+    ASSERT_TRUE(document.setParent(kCube, kPlane));
+    ASSERT_TRUE(document.setParent(kLight, kCube));
+    const glm::mat4 lightWorld = scene.worldMatrix(kLight);
+
+    document.selectObjects({kCube, kSpawn}, SelectOp::Replace);
+    EXPECT_EQ(document.deleteSelectedObjects(), 2);
+    EXPECT_EQ(scene.findObject(kCube), nullptr);
+    EXPECT_EQ(scene.findObject(kLight)->parent, kPlane);
+    expectSameMatrix(scene.worldMatrix(kLight), lightWorld);
+    EXPECT_TRUE(document.state.selection.selectedIds.empty());
+    EXPECT_EQ(document.state.selection.activeId, 0);
+    EXPECT_EQ(scene.materials.size(), 2u);
+
+    // A selected child goes in its own turn.
+    document.selectObjects({kPlane, kLight}, SelectOp::Replace);
+    EXPECT_EQ(document.deleteSelectedObjects(), 2);
+    EXPECT_EQ(objectIds(scene), (std::vector<int32_t>{kCamera}));
+}
+
+TEST(ParentCommand, KeepsTheWorldTransform) {
+    EditorDocument document;
+    Scene& scene = document.state.scene;
+    const glm::mat4 cubeWorld = scene.worldMatrix(kCube);
+    ASSERT_TRUE(document.setParent(kCube, kLight));
+    EXPECT_EQ(scene.findObject(kCube)->parent, kLight);
+    expectSameMatrix(scene.worldMatrix(kCube), cubeWorld);
+    ASSERT_TRUE(document.setParent(kCube, 0));
+    EXPECT_EQ(scene.findObject(kCube)->parent, 0);
+    expectSameMatrix(scene.worldMatrix(kCube), cubeWorld);
+}
+
+TEST(MaterialCommands, NewMaterialIsNamedAfterTheObject) {
+    EditorDocument document;
+    SceneObject* cube = document.state.scene.findObject(kCube);
+    cube->name = "Crate";
+    cube->material = 7;  // out of range counts as none
+    EXPECT_EQ(document.ensureActiveMaterial(false), -1);
+    EXPECT_EQ(document.ensureActiveMaterial(true), 2);
+    const Material& material = document.state.scene.materials[2];
+    EXPECT_EQ(material.name, "Crate Material");
+    EXPECT_EQ(material.baseColor, glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
+    EXPECT_EQ(material.roughness, 0.5f);
+    EXPECT_FALSE(material.hasTextureTransform());
+    EXPECT_EQ(cube->material, 2);
+}
+
+TEST(MaterialCommands, TextureGivesUvlessMeshesBoxUvsAndIsShared) {
+    EditorDocument document;
+    Scene& scene = document.state.scene;
+    Mesh& plane = *scene.findObject(kPlane)->mesh;
+    for (Face& face : plane.faces) face.uvs.clear();
+    scene.findObject(kCube)->material = 1;  // shares the ground material, keeps its own UVs
+    const std::string cubeBefore = test::meshText(*scene.findObject(kCube)->mesh);
+    const auto checker = makeCheckerTexture(8, 2);
+
+    ASSERT_TRUE(document.setMaterialTexture(1, checker, "Checker"));
+    ASSERT_EQ(scene.textures.size(), 1u);
+    EXPECT_EQ(scene.textures[0].name, "Checker");
+    EXPECT_EQ(scene.textures[0].path, "");
+    EXPECT_EQ(scene.materials[1].baseColorTexture, 0);
+    EXPECT_TRUE(plane.hasUVs());
+    EXPECT_EQ(test::meshText(*scene.findObject(kCube)->mesh), cubeBefore);
+
+    ASSERT_TRUE(document.setMaterialTexture(0, checker, "Checker"));
+    EXPECT_EQ(scene.textures.size(), 1u);
+    EXPECT_EQ(scene.materials[0].baseColorTexture, 0);
+
+    // Removing keeps the entry in the list.
+    ASSERT_TRUE(document.setMaterialTexture(0, nullptr, ""));
+    EXPECT_EQ(scene.materials[0].baseColorTexture, -1);
+    EXPECT_EQ(scene.textures.size(), 1u);
+}
+
+TEST(ShadeCommand, EditModeShadesTheWholeEditedMesh) {
+    EditorDocument document;
+    editingCube({7})(document);
+    const Mesh& cube = *document.state.scene.findObject(kCube)->mesh;
+    const uint64_t revision = cube.revision;
+    ASSERT_TRUE(document.setShadeSmooth(true));
+    for (const Face& face : cube.faces) EXPECT_TRUE(face.smooth);
+    EXPECT_EQ(cube.revision, revision + 1);
+    EXPECT_FALSE(document.state.scene.findObject(kPlane)->mesh->faces[0].smooth);
+}
+
+TEST(ImportCommand, SelectsTheImportedObjects) {
+    EditorDocument document;
+    editingCube({0})(document);
+    ImportResult result;
+    result.warnings = {"stale"};
+    std::string error;
+    ASSERT_TRUE(document.importModel(test::fixture("import/shapes.obj"), &result, &error));
+    ASSERT_FALSE(result.objectIds.empty());
+    EXPECT_EQ(document.state.mode, EditorMode::Object);
+    EXPECT_EQ(document.state.selection.selectedIds, result.objectIds);
+    EXPECT_EQ(document.state.selection.activeId, result.objectIds.back());
+    EXPECT_EQ(result.objectIds.front(), 6);
+    EXPECT_EQ(document.history.undoLabel(), "Import shapes.obj");
+    for (const std::string& warning : result.warnings) EXPECT_NE(warning, "stale");
+
+    ImportResult untouched;
+    untouched.meshObjectCount = 42;
+    EXPECT_FALSE(document.importModel(test::fixture("import/missing.obj"), &untouched, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(untouched.meshObjectCount, 42);
+}
+
+// ---- Edit Mode and UV commands ----
+
+TEST(EditCommands, CommitKeepsTheMeshIdAndRaisesTheRevision) {
+    EditorDocument document;
+    editingCube(kTopFace, ElementSelectMode::Face)(document);
+    const Mesh& cube = *document.state.scene.findObject(kCube)->mesh;
+    const uint64_t id = cube.id;
+    const uint64_t revision = cube.revision;
+
+    ASSERT_TRUE(document.deleteSelectedElements(nullptr));
+    EXPECT_EQ(cube.id, id);
+    EXPECT_EQ(cube.revision, revision + 1);
+    EXPECT_EQ(cube.faces.size(), 5u);
+    EXPECT_EQ(document.selectedVertexCount(), 0u);
+    EXPECT_EQ(document.state.edit.vertexSelected.size(), cube.positions.size());
+
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(document.state.mode, EditorMode::Edit);
+    EXPECT_EQ(document.state.scene.findObject(kCube)->mesh->faces.size(), 6u);
+    EXPECT_EQ(document.selectedVertexCount(), 4u);
+}
+
+TEST(EditCommands, FailureStillResizesTheLiveSelection) {
+    EditorDocument document;
+    editingCube({})(document);
+    document.state.scene.findObject(kCube)->mesh->addVertex(glm::vec3(4.0f));
+    std::string error;
+    EXPECT_FALSE(document.flipSelectedNormals(&error));
+    EXPECT_EQ(error, "Select at least one face.");
+    EXPECT_EQ(document.state.edit.vertexSelected.size(), 9u);
+    EXPECT_TRUE(document.history.undoStack.empty());
+}
+
+TEST(UvMappingCommand, ObjectModeMapsEverySelectedMeshWithFaces) {
+    EditorDocument document;
+    Scene& scene = document.state.scene;
+    SceneObject* empty = document.addPrimitive(static_cast<PrimitiveType>(9));
+    const int32_t emptyId = empty->id;
+    for (int32_t id : {kPlane, kCube}) {
+        for (Face& face : scene.findObject(id)->mesh->faces) face.uvs.clear();
+    }
+    document.selectObjects({kPlane, kLight, emptyId, kCube}, SelectOp::Replace);
+    const size_t entries = document.history.undoStack.size();
+    ASSERT_TRUE(document.applyUvMapping(UvMappingOp::Box, 1.0f, nullptr));
+    EXPECT_EQ(document.history.undoStack.size(), entries + 1);
+    EXPECT_TRUE(scene.findObject(kPlane)->mesh->hasUVs());
+    EXPECT_TRUE(scene.findObject(kCube)->mesh->hasUVs());
+
+    // Only the empty mesh selected: no target.
+    document.selectObjects({emptyId}, SelectOp::Replace);
+    std::string error;
+    EXPECT_FALSE(document.applyUvMapping(UvMappingOp::Box, 1.0f, &error));
+    EXPECT_EQ(error, "Select a mesh object (or faces in Edit Mode) first.");
+}
+
+TEST(UvMappingCommand, FlipUTwiceRestoresTheUvs) {
+    EditorDocument document;
+    document.state.scene.findObject(kCube)->mesh->faces[0].uvs = {{0.1f, 0.2f}, {0.9f, 0.2f}, {0.7f, 0.8f}, {0.2f, 0.6f}};
+    const std::vector<glm::vec2> original = document.state.scene.findObject(kCube)->mesh->faces[0].uvs;
+    ASSERT_TRUE(document.applyUvMapping(UvMappingOp::FlipU, 1.0f, nullptr));
+    EXPECT_NE(document.state.scene.findObject(kCube)->mesh->faces[0].uvs, original);
+    ASSERT_TRUE(document.applyUvMapping(UvMappingOp::FlipU, 1.0f, nullptr));
+    const std::vector<glm::vec2>& uvs = document.state.scene.findObject(kCube)->mesh->faces[0].uvs;
+    for (size_t i = 0; i < uvs.size(); ++i) {
+        EXPECT_NEAR(uvs[i].x, original[i].x, 1e-5f);
+        EXPECT_NEAR(uvs[i].y, original[i].y, 1e-5f);
+    }
+}
+
+TEST(UvMappingCommand, EditModeMapsOnlyFullySelectedFaces) {
+    EditorDocument document;
+    // Top (+Y) and front (+Z) faces: vertices 2, 3, 4, 5, 6, 7.
+    editingCube({2, 3, 4, 5, 6, 7})(document);
+    const Mesh& cube = *document.state.scene.findObject(kCube)->mesh;
+    const Mesh before = cube;
+    ASSERT_TRUE(document.applyUvMapping(UvMappingOp::PlanarY, 0.25f, nullptr));
+    for (size_t f = 0; f < cube.faces.size(); ++f) {
+        SCOPED_TRACE(f);
+        const bool selected = f == 0 || f == 4;
+        EXPECT_EQ(cube.faces[f].uvs != before.faces[f].uvs, selected);
+    }
+    EXPECT_EQ(document.selectedVertexCount(), 6u);
+    EXPECT_EQ(document.state.mode, EditorMode::Edit);
+
+    // No face fully selected: the whole edited mesh.
+    document.selectVertices({7}, SelectOp::Replace);
+    const Mesh beforeFlip = cube;
+    ASSERT_TRUE(document.applyUvMapping(UvMappingOp::FlipV, 1.0f, nullptr));
+    for (size_t f = 0; f < cube.faces.size(); ++f) EXPECT_NE(cube.faces[f].uvs, beforeFlip.faces[f].uvs) << f;
+}
+
 }  // namespace
 }  // namespace kivo

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene/scene_state_text.h"
+#include "support/test_support.h"
 
 namespace kivo {
 namespace {
@@ -298,6 +299,91 @@ TEST(EditorDocumentAccessors, ActiveAndEditedObjects) {
     Mesh* mesh = document.editMesh();
     ASSERT_EQ(mesh, document.state.scene.findObject(2)->mesh.get());
     EXPECT_EQ(document.state.edit.vertexSelected.size(), 9u);
+}
+
+TEST(EditorDocumentFiles, SaveClearsDirtyAndKeepsTheHistory) {
+    test::TempDir folder;
+    EditorDocument document;
+    renameCube(document, "Rename", "Box");
+    const std::string path = folder.file("Level1.kivo");
+    std::string error;
+    ASSERT_TRUE(document.saveSceneAs(path, &error)) << error;
+    EXPECT_FALSE(document.dirty);
+    EXPECT_EQ(document.scenePath, path);
+    EXPECT_EQ(document.sceneTitle(), "Level1.kivo");
+    EXPECT_TRUE(test::fileExists(path));
+    ASSERT_EQ(document.history.undoStack.size(), 1u);
+
+    ASSERT_TRUE(document.undo());
+    EXPECT_TRUE(document.dirty);
+}
+
+TEST(EditorDocumentFiles, FailedSaveChangesNothing) {
+    test::TempDir folder;
+    EditorDocument document;
+    document.scenePath = folder.file("Old.kivo");
+    renameCube(document, "Rename", "Box");
+    std::string error;
+    EXPECT_FALSE(document.saveSceneAs(folder.file("missing/Level.kivo"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(document.scenePath, folder.file("Old.kivo"));
+    EXPECT_TRUE(document.dirty);
+}
+
+TEST(EditorDocumentFiles, OpenReplacesStateCameraPathAndHistory) {
+    test::TempDir folder;
+    const std::string path = folder.file("Saved.kivo");
+    EditorDocument saved;
+    saved.addPrimitive(PrimitiveType::Sphere);
+    saved.camera.target = glm::vec3(1.0f, 2.0f, 3.0f);
+    saved.camera.distance = 7.0f;
+    ASSERT_TRUE(saved.saveSceneAs(path, nullptr));
+
+    EditorDocument document;
+    renameCube(document, "Rename", "Box");
+    ASSERT_TRUE(document.enterEditMode());
+    document.beginContinuousEdit();
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(document.openScene(path, &error, &warnings)) << error;
+
+    EXPECT_EQ(document.state.scene.objects.size(), 6u);
+    EXPECT_EQ(document.state.scene.findObject(6)->name, "Sphere");
+    EXPECT_TRUE(document.state.selection.selectedIds.empty());
+    EXPECT_EQ(document.state.selection.activeId, 0);
+    EXPECT_EQ(document.state.mode, EditorMode::Object);
+    EXPECT_EQ(document.state.edit.objectId, 0);
+    EXPECT_EQ(document.state.edit.selectMode, ElementSelectMode::Vertex);
+    EXPECT_TRUE(document.history.undoStack.empty());
+    EXPECT_TRUE(document.history.redoStack.empty());
+    EXPECT_FALSE(document.continuousEditOpen);
+    EXPECT_FALSE(document.dirty);
+    EXPECT_EQ(document.scenePath, path);
+    EXPECT_EQ(document.camera.target, glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(document.camera.distance, 7.0f);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST(EditorDocumentFiles, FailedOpenKeepsTheDocument) {
+    test::TempDir folder;
+    const std::string broken = folder.file("Broken.kivo");
+    test::writeText(broken, "{ not json");
+    for (const std::string& path : {broken, folder.file("Missing.kivo")}) {
+        SCOPED_TRACE(path);
+        EditorDocument document;
+        document.scenePath = "/games/Current.kivo";
+        document.camera.distance = 5.0f;
+        renameCube(document, "Rename", "Box");
+        const std::string before = sceneStateText(document.state);
+        std::string error;
+        EXPECT_FALSE(document.openScene(path, &error, nullptr));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(sceneStateText(document.state), before);
+        EXPECT_EQ(document.scenePath, "/games/Current.kivo");
+        EXPECT_EQ(document.camera.distance, 5.0f);
+        EXPECT_EQ(document.history.undoLabel(), "Rename");
+        EXPECT_TRUE(document.dirty);
+    }
 }
 
 }  // namespace
