@@ -1,8 +1,6 @@
 // The open scene as the editor sees it: the live scene state, the viewport camera, the undo
 // history, the scene file path and the dirty flag, plus every command that changes the scene.
-// A command either refuses (false, 0, -1 or null, nothing recorded, nothing changed) or records
-// exactly one undo entry under its label and applies its change. Selection changes and entering
-// or leaving Edit Mode record nothing. Main thread only; nothing here throws.
+// Main thread only; nothing here throws.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +19,9 @@ namespace kivo {
 
 struct ImportResult;  // io/model_import.h
 
+// A command either refuses (false, 0, -1 or null; nothing recorded, nothing changed) or records
+// exactly one undo entry under its label and applies its change, which marks the document dirty.
+// Selection changes and entering or leaving Edit Mode record nothing.
 struct EditorDocument {
     OrbitCamera camera;   // not part of the undo state
     SceneState state;     // the live state the viewport shows and the panels edit
