@@ -114,7 +114,7 @@ std::vector<ConcaveCase> concaveCases() {
     }
     cases.push_back({"star", star});
     // A collinear run along the bottom edge next to a notch.
-    cases.push_back({"collinearRun", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 2}, {1.5, 0.5}, {0, 2}}});
+    cases.push_back({"collinearRun", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 2}, {1.5, 0.8}, {0, 2}}});
     std::vector<glm::dvec2> circle;
     for (int i = 0; i < 200; ++i) {
         const double a = i * 6.283185307179586 / 200.0;

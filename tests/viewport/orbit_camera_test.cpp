@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace kivo {
 namespace {
 
@@ -15,7 +17,6 @@ void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
 
 // Near and far planes read back from an OpenGL projection matrix.
 float perspectiveNear(const glm::mat4& m) { return m[3][2] / (m[2][2] - 1.0f); }
-float perspectiveFar(const glm::mat4& m) { return m[3][2] / (m[2][2] + 1.0f); }
 float orthoNear(const glm::mat4& m) { return (m[3][2] + 1.0f) / m[2][2]; }
 float orthoFar(const glm::mat4& m) { return (m[3][2] - 1.0f) / m[2][2]; }
 
@@ -185,7 +186,11 @@ TEST(OrbitCamera, PerspectiveNearAndFarFollowTheDistance) {
         camera.distance = c.distance;
         const glm::mat4 m = camera.projection(1.5f);
         EXPECT_NEAR(perspectiveNear(m), c.nearPlane, c.nearPlane * 1e-3f) << c.distance;
-        EXPECT_NEAR(perspectiveFar(m), c.farPlane, c.farPlane * 1e-3f) << c.distance;
+        // Far is ill-conditioned to read back in single precision: compare the whole matrix.
+        const glm::mat4 expected = glm::perspective(50.0f * 0.017453292f, 1.5f, c.nearPlane, c.farPlane);
+        for (int col = 0; col < 4; ++col) {
+            for (int row = 0; row < 4; ++row) EXPECT_FLOAT_EQ(m[col][row], expected[col][row]) << c.distance;
+        }
         const float h = std::tan(25.0f * 0.017453292f);
         EXPECT_FLOAT_EQ(m[1][1], 1.0f / h);
         EXPECT_FLOAT_EQ(m[0][0], 1.0f / (1.5f * h));
