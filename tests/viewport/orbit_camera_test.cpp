@@ -256,8 +256,13 @@ TEST(OrbitCamera, PanOnAZeroHeightViewportCountsOnePixel) {
 TEST(OrbitCamera, ZeroDistanceKeepsFiniteDirections) {
     OrbitCamera camera;
     camera.distance = 0;
-    const glm::vec3 up = camera.upVector();
-    EXPECT_TRUE(std::isfinite(up.x) && std::isfinite(up.y) && std::isfinite(up.z));
+    camera.setAngles(0, 0);
+    expectNear(camera.upVector(), {0, 1, 0});
+    expectNear(camera.forwardVector(), {0, 0, -1});
+    const glm::mat4 view = camera.viewMatrix();
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) EXPECT_TRUE(std::isfinite(view[col][row]));
+    }
     camera.zoom(1);
     EXPECT_EQ(camera.distance, 0.01f);
 }
