@@ -145,13 +145,15 @@ struct VertexKeyHash {
 // one apex) continues in a hash map, so no vertex costs more than a constant per corner.
 class RenderVertexTable {
 public:
-    RenderVertexTable(size_t vertexCount, RenderMesh& out)
-        : out_(out), chainHead_(vertexCount, kNone), chainLength_(vertexCount, 0) {}
+    RenderVertexTable(size_t vertexCount, size_t cornerCount, RenderMesh& out)
+        : out_(out), chainHead_(vertexCount, kNone), chainLength_(vertexCount, 0) {
+        chainNext_.reserve(cornerCount);
+    }
 
     uint32_t findOrAdd(uint32_t vertex, const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv) {
         const VertexKey key = makeKey(vertex, normal, uv);
         for (uint32_t r = chainHead_[vertex]; r != kNone; r = chainNext_[r]) {
-            if (keys_[r] == key) return r;
+            if (makeKey(vertex, out_.normals[r], out_.uvs[r]) == key) return r;
         }
         const bool chainFull = chainLength_[vertex] >= kChainLimit;
         if (chainFull) {
@@ -164,7 +166,6 @@ public:
         out_.normals.push_back(normal);
         out_.uvs.push_back(uv);
         out_.sourceVertex.push_back(vertex);
-        keys_.push_back(key);
         chainNext_.push_back(kNone);
         if (chainFull) {
             overflow_.emplace(key, index);
@@ -185,7 +186,6 @@ private:
     std::vector<uint32_t> chainHead_;   // per mesh vertex: newest render vertex of its chain
     std::vector<uint8_t> chainLength_;  // per mesh vertex, up to kChainLimit
     std::vector<uint32_t> chainNext_;   // per render vertex
-    std::vector<VertexKey> keys_;       // per render vertex
     std::unordered_map<VertexKey, uint32_t, VertexKeyHash> overflow_;
 };
 
@@ -206,17 +206,22 @@ RenderMesh Mesh::buildRenderMesh() const {
     const std::vector<glm::vec3> smoothNormals = vertexNormals();
 
     size_t triangleCount = 0;
+    size_t cornerCount = 0;
     for (const Face& face : faces) {
-        if (face.corners.size() >= 3) triangleCount += face.corners.size() - 2;
+        if (face.corners.size() < 3) continue;
+        triangleCount += face.corners.size() - 2;
+        cornerCount += face.corners.size();
     }
     out.indices.reserve(triangleCount * 3);
     out.triangleFace.reserve(triangleCount);
-    out.positions.reserve(positions.size());
-    out.normals.reserve(positions.size());
-    out.uvs.reserve(positions.size());
-    out.sourceVertex.reserve(positions.size());
+    // At most one render vertex per corner. Reserving that much touches no memory beyond what is
+    // filled, and spares the copies of a growing array on large meshes.
+    out.positions.reserve(cornerCount);
+    out.normals.reserve(cornerCount);
+    out.uvs.reserve(cornerCount);
+    out.sourceVertex.reserve(cornerCount);
 
-    RenderVertexTable table(positions.size(), out);
+    RenderVertexTable table(positions.size(), cornerCount, out);
     TriangulationScratch scratch;
     std::vector<uint32_t> cornerVertices;
     std::vector<CornerTriple> triples;

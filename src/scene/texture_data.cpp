@@ -19,4 +19,8 @@ std::shared_ptr<TextureData> createTextureData(std::string mimeType, std::vector
     return record;
 }
 
+std::string TextureData::fileExtension() const {
+    return mimeType == "image/jpeg" ? ".jpg" : ".png";
+}
+
 }  // namespace kivo

@@ -16,6 +16,9 @@ struct TextureData {
     int32_t width = 0;
     int32_t height = 0;
     uint64_t id = 0;             // unique in the process, stamped at creation
+
+    // ".jpg" for "image/jpeg", ".png" for anything else: the extension of files written from it.
+    std::string fileExtension() const;
 };
 
 // The only way records are made: moves the type and bytes in and stamps the next id

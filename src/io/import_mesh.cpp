@@ -1,0 +1,98 @@
+#include "io/import_mesh.h"
+
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include <assimp/mesh.h>
+
+namespace kivo {
+
+namespace {
+
+// Weld key: the exact bits of a position, with -0 taken as +0 so that equal values meet.
+struct PositionKey {
+    uint32_t bits[3];
+    bool operator==(const PositionKey& other) const {
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+    }
+};
+
+struct PositionKeyHash {
+    size_t operator()(const PositionKey& key) const noexcept {
+        uint64_t h = key.bits[0];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
+        return std::hash<uint64_t>{}(h);
+    }
+};
+
+PositionKey keyOf(const glm::vec3& position) {
+    PositionKey key{};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float value = position[axis] == 0.0f ? 0.0f : position[axis];
+        std::memcpy(&key.bits[axis], &value, sizeof(float));
+    }
+    return key;
+}
+
+// A corner normal marks the face smooth when it leans away from the face normal.
+constexpr float kFlatNormalDot = 0.996f;
+constexpr float kMinNormalLength = 1e-6f;
+
+}  // namespace
+
+Mesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) {
+    Mesh mesh;
+    if (!source.mVertices || !source.mFaces) return mesh;
+
+    const glm::mat3 linear(conversion);
+    // Normals follow the rotation only; a mirroring conversion also flips the Newell normal of
+    // the converted face, so the normals are flipped with it.
+    const glm::mat3 normalConversion = glm::determinant(linear) < 0.0f ? -linear : linear;
+    const aiVector3D* uvs = source.mTextureCoords[0];
+    const aiVector3D* normals = source.mNormals;
+
+    std::unordered_map<PositionKey, uint32_t, PositionKeyHash> welded;
+    std::vector<uint32_t> corners;
+    std::vector<glm::vec2> faceUvs;
+    for (unsigned f = 0; f < source.mNumFaces; ++f) {
+        const aiFace& face = source.mFaces[f];
+        if (face.mNumIndices < 3 || !face.mIndices) continue;
+        bool valid = true;
+        for (unsigned k = 0; k < face.mNumIndices; ++k) valid = valid && face.mIndices[k] < source.mNumVertices;
+        if (!valid) continue;
+
+        corners.clear();
+        faceUvs.clear();
+        for (unsigned k = 0; k < face.mNumIndices; ++k) {
+            const aiVector3D& v = source.mVertices[face.mIndices[k]];
+            const glm::vec3 position = glm::vec3(conversion * glm::vec4(v.x, v.y, v.z, 1.0f));
+            auto [it, inserted] = welded.try_emplace(keyOf(position), uint32_t(mesh.positions.size()));
+            if (inserted) mesh.addVertex(position);
+            corners.push_back(it->second);
+            if (uvs) {
+                const aiVector3D& uv = uvs[face.mIndices[k]];
+                faceUvs.emplace_back(uv.x, uv.y);
+            }
+        }
+        const uint32_t faceIndex = mesh.addFace(corners, faceUvs, false);
+
+        if (!normals) continue;
+        const glm::vec3 faceNormal = mesh.faceNormal(faceIndex);
+        for (unsigned k = 0; k < face.mNumIndices; ++k) {
+            const aiVector3D& n = normals[face.mIndices[k]];
+            const glm::vec3 normal = normalConversion * glm::vec3(n.x, n.y, n.z);
+            const float length = glm::length(normal);
+            if (!(length > kMinNormalLength)) continue;
+            if (glm::dot(normal / length, faceNormal) < kFlatNormalDot) {
+                mesh.faces[faceIndex].smooth = true;
+                break;
+            }
+        }
+    }
+    return mesh;
+}
+
+}  // namespace kivo

@@ -1,0 +1,425 @@
+#include "io/scene_file_reader.h"
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+
+#include "io/base64.h"
+#include "io/files.h"
+#include "io/scene_file_format.h"
+#include "scene/image.h"
+
+namespace kivo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ids a file may hold: positive, and leaving room for nextObjectId = id + 1.
+constexpr int64_t kMaxFileObjectId = std::numeric_limits<int32_t>::max() - 1;
+
+const Json kNullJson;
+const Json kEmptyObject = Json::object();
+const Json kEmptyArray = Json::array();
+
+void setError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+}
+
+// One load's working state besides the scene itself.
+struct LoadContext {
+    std::vector<std::string>* warnings = nullptr;
+    bool sawNull = false;
+    bool reportedNull = false;
+
+    void warn(std::string message) {
+        if (warnings) warnings->push_back(std::move(message));
+    }
+    // Files written before non-finite numbers were replaced on saving may hold null inside
+    // number arrays; those read as defaults, reported once.
+    void reportNulls() {
+        if (sawNull && !reportedNull) {
+            reportedNull = true;
+            warn("Some numbers in the file were empty (null) and were read as default values.");
+        }
+    }
+};
+
+struct ParentLink {
+    int32_t id = 0;
+    int64_t parent = 0;    // as read; only 1 … INT32_MAX can name an object
+    bool parentValid = true;  // false when the value lies outside the int64 range
+};
+
+// Parent links of the loaded objects, indexed by id, so that checking a link costs one walk up
+// the chain instead of a scene search per step.
+struct LinkNode {
+    SceneObject* object = nullptr;
+    int32_t parent = 0;  // accepted parent, 0 for none
+    int32_t height = 1;  // objects on the longest chain from this object down, itself included
+};
+
+// An optional vector member taken only with exactly N numbers (after converting every element).
+template <int N, typename Vec>
+Vec optionalFixedVector(const Json& container, const char* key, const Vec& fallback, bool* sawNull) {
+    if (!container.is_object()) return fallback;
+    const auto it = container.find(key);
+    if (it == container.end() || it->is_null()) return fallback;
+    std::vector<float> values;
+    jsonFloatArray(*it, 0.0f, &values, nullptr);
+    if (values.size() != N) return fallback;
+    Vec result;
+    for (int i = 0; i < N; ++i) {
+        if ((*it)[size_t(i)].is_null()) {
+            *sawNull = true;
+            result[i] = fallback[i];
+        } else {
+            result[i] = values[size_t(i)];
+        }
+    }
+    return result;
+}
+
+std::vector<float> optionalFloatArray(const Json& container, const char* key, bool* sawNull) {
+    std::vector<float> values;
+    if (!container.is_object()) return values;
+    const auto it = container.find(key);
+    if (it != container.end()) jsonFloatArray(*it, 0.0f, &values, sawNull);
+    return values;
+}
+
+// A texture "path" may be read only when it is relative and stays inside the folder above the
+// scene's folder once symbolic links and ".." steps are resolved.
+bool texturePathAllowed(const std::string& folder, const std::string& path) {
+    if (path.find('\0') != std::string::npos) return false;  // the OS would stop reading at the NUL
+    const fs::path relative = utf8ToPath(path);
+    if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) return false;
+    const fs::path folderPath = utf8ToPath(folder);
+    std::error_code fullError, baseError;
+    const fs::path full = fs::weakly_canonical(folderPath / relative, fullError);
+    const fs::path base = fs::weakly_canonical(folderPath.parent_path(), baseError);
+    if (fullError || baseError) return false;
+    const fs::path inside = full.lexically_relative(base);
+    return !inside.empty() && *inside.begin() != "..";
+}
+
+void readTextures(const Json& list, const std::string& folder, Scene* scene, std::vector<int32_t>* textureMap,
+                  LoadContext* context) {
+    for (const Json& record : list) {
+        const std::string path = jsonValueOr<std::string>(record, "path", std::string());
+        std::vector<uint8_t> bytes;
+        bool obtained = false;
+        if (!path.empty() && !folder.empty() && texturePathAllowed(folder, path)) {
+            std::string content;
+            if (readFile(pathToUtf8(utf8ToPath(folder) / utf8ToPath(path)), &content, nullptr)) {
+                bytes.assign(content.begin(), content.end());
+                obtained = true;
+            }
+        }
+        if (!obtained) {
+            obtained = base64Decode(jsonValueOr<std::string>(record, "data", std::string()), &bytes);
+        }
+        std::string reason;
+        std::shared_ptr<TextureData> data = obtained ? makeTextureData(std::move(bytes), &reason) : nullptr;
+        if (data) {
+            textureMap->push_back(static_cast<int32_t>(scene->textures.size()));
+            scene->textures.push_back(Texture{jsonValueOr<std::string>(record, "name", "Texture"), std::move(data), path});
+        } else {
+            context->warn("Texture \"" + jsonValueOr<std::string>(record, "name", std::string()) +
+                          "\" could not be read: " + reason);
+            textureMap->push_back(-1);
+        }
+    }
+}
+
+void readMaterials(const Json& list, const std::vector<int32_t>& textureMap, Scene* scene, LoadContext* context) {
+    for (const Json& record : list) {
+        Material material;
+        material.name = jsonValueOr<std::string>(record, "name", "Material");
+        material.baseColor = readVec4(jsonSubObject(record, "baseColor", kNullJson), material.baseColor, &context->sawNull);
+        material.metallic = jsonValueOr<float>(record, "metallic", material.metallic);
+        material.roughness = jsonValueOr<float>(record, "roughness", material.roughness);
+        const int32_t texture = jsonValueOr<int32_t>(record, "baseColorTexture", -1);
+        material.baseColorTexture =
+            (texture >= 0 && size_t(texture) < textureMap.size()) ? textureMap[size_t(texture)] : -1;
+        const Json& placement = jsonSubObject(record, "uvTransform", kEmptyObject);
+        material.uvScale = optionalFixedVector<2>(placement, "scale", material.uvScale, &context->sawNull);
+        material.uvOffset = optionalFixedVector<2>(placement, "offset", material.uvOffset, &context->sawNull);
+        material.uvRotationDeg = jsonValueOr<float>(placement, "rotationDeg", material.uvRotationDeg);
+        scene->materials.push_back(std::move(material));
+        context->reportNulls();
+    }
+}
+
+bool objectTypeFromToken(const std::string& token, ObjectType* type) {
+    if (token == "mesh") *type = ObjectType::Mesh;
+    else if (token == "camera") *type = ObjectType::Camera;
+    else if (token == "light") *type = ObjectType::Light;
+    else if (token == "spawn") *type = ObjectType::SpawnPoint;
+    else return false;
+    return true;
+}
+
+// The id as the file spells it, for messages: the whole number when it has one, else the JSON text.
+std::string idText(const Json& value, bool inRange, int64_t number) {
+    return inRange ? std::to_string(number) : value.dump();
+}
+
+void readObjectFields(const Json& record, SceneObject* object, LoadContext* context) {
+    object->visible = jsonValueOr<bool>(record, "visible", true);
+    const Json& transform = jsonSubObject(record, "transform", kEmptyObject);
+    object->transform.position =
+        readVec3(jsonSubObject(transform, "position", kNullJson), glm::vec3(0.0f), &context->sawNull);
+    object->transform.rotationEulerDeg =
+        readVec3(jsonSubObject(transform, "rotationEulerDeg", kNullJson), glm::vec3(0.0f), &context->sawNull);
+    object->transform.scale = readVec3(jsonSubObject(transform, "scale", kNullJson), glm::vec3(1.0f), &context->sawNull);
+
+    if (object->type == ObjectType::Camera) {
+        const Json& camera = jsonSubObject(record, "camera", kEmptyObject);
+        object->yfovDeg = jsonValueOr<float>(camera, "yfovDeg", object->yfovDeg);
+        object->znear = jsonValueOr<float>(camera, "znear", object->znear);
+        object->zfar = jsonValueOr<float>(camera, "zfar", object->zfar);
+    } else if (object->type == ObjectType::Light) {
+        const Json& light = jsonSubObject(record, "light", kEmptyObject);
+        const std::string lightType = jsonValueOr<std::string>(light, "type", "point");
+        object->lightType = lightType == "directional" ? LightType::Directional
+                            : lightType == "spot"      ? LightType::Spot
+                                                       : LightType::Point;
+        object->color = readVec3(jsonSubObject(light, "color", kNullJson), object->color, &context->sawNull);
+        object->intensity = jsonValueOr<float>(light, "intensity", object->intensity);
+        object->range = jsonValueOr<float>(light, "range", object->range);
+        object->innerConeDeg = jsonValueOr<float>(light, "innerConeDeg", object->innerConeDeg);
+        object->outerConeDeg = jsonValueOr<float>(light, "outerConeDeg", object->outerConeDeg);
+    }
+}
+
+// Reads the objects into the scene and collects their parent links. False with the message
+// for a bad id or an inconsistent mesh.
+bool readObjects(const Json& list, Scene* scene, std::vector<ParentLink>* links,
+                 std::unordered_map<int32_t, LinkNode>* nodes, LoadContext* context, std::string* error) {
+    for (const Json& record : list) {
+        const std::string typeToken = jsonValueOr<std::string>(record, "type", std::string());
+        ObjectType type = ObjectType::Mesh;
+        if (!objectTypeFromToken(typeToken, &type)) {
+            context->warn("Skipped object of unknown type \"" + typeToken + "\".");
+            continue;
+        }
+
+        int64_t id = 0;
+        bool idInRange = true;
+        const Json& idValue = record.is_object() && record.contains("id") ? record["id"] : kNullJson;
+        if (!idValue.is_null()) idInRange = jsonToInt64(idValue, &id);
+        const std::string name = jsonValueOr<std::string>(record, "name", "Object");
+        // Ids are int32 in the scene and 0 means none; the last positive value is kept free so
+        // that the next new object still gets a valid id.
+        if (!idInRange || id < 1 || id > kMaxFileObjectId || nodes->count(int32_t(id)) > 0) {
+            setError(error, "Invalid or duplicate object id " + idText(idValue, idInRange, id) + ".");
+            return false;
+        }
+        // Same effect as Scene::addObjectWithId, with the duplicate test done through the index
+        // instead of a scene search per object.
+        scene->objects.push_back(std::make_unique<SceneObject>(int32_t(id), type, name));
+        SceneObject* object = scene->objects.back().get();
+        if (id + 1 > scene->nextObjectId) scene->nextObjectId = int32_t(id + 1);
+        (*nodes)[int32_t(id)].object = object;
+
+        readObjectFields(record, object, context);
+
+        ParentLink link;
+        link.id = int32_t(id);
+        const auto parentIt = record.find("parent");
+        if (parentIt != record.end() && !parentIt->is_null()) link.parentValid = jsonToInt64(*parentIt, &link.parent);
+        links->push_back(link);
+
+        if (type == ObjectType::Mesh) {
+            const int32_t material = jsonValueOr<int32_t>(record, "material", -1);
+            object->material = material;
+            if (material >= 0 && size_t(material) >= scene->materials.size()) {
+                context->warn("Object \"" + name + "\" references a missing material.");
+                object->material = -1;
+            }
+            if (record.contains("mesh")) {
+                std::string meshError;
+                if (!meshFromJson(record["mesh"], object->mesh.get(), &meshError, &context->sawNull)) {
+                    setError(error, "Object \"" + name + "\": " + meshError);
+                    return false;
+                }
+            }
+        }
+        context->reportNulls();
+    }
+    return true;
+}
+
+// Links every object to its parent in file order. A link is refused when the parent is missing
+// or out of range, is the object itself, would close a cycle, or would make a chain longer than
+// the scene's walks follow.
+void linkParents(const std::vector<ParentLink>& links, std::unordered_map<int32_t, LinkNode>* nodes,
+                 LoadContext* context) {
+    for (const ParentLink& link : links) {
+        if (link.parentValid && link.parent == 0) continue;
+        LinkNode& child = nodes->at(link.id);
+        const bool named = link.parentValid && link.parent >= 1 && link.parent <= std::numeric_limits<int32_t>::max();
+        const auto parentIt = named ? nodes->find(int32_t(link.parent)) : nodes->end();
+        bool accepted = parentIt != nodes->end() && parentIt->first != link.id;
+        if (accepted) {
+            // Objects from the root down to the new parent; accepted links never form a cycle
+            // and never exceed the limit, so this walk ends within kMaxParentChainSteps steps.
+            int32_t depth = 0;
+            for (int32_t current = parentIt->first; current != 0; current = nodes->at(current).parent) {
+                if (current == link.id) {
+                    accepted = false;
+                    break;
+                }
+                ++depth;
+            }
+            if (accepted && depth + child.height > kMaxParentChainSteps) accepted = false;
+        }
+        if (!accepted) {
+            context->warn("Ignored invalid parent link of object " + std::to_string(link.id) + ".");
+            continue;
+        }
+        child.parent = parentIt->first;
+        child.object->parent = parentIt->first;  // as Scene::setParent without keeping the world transform
+        int32_t height = child.height;
+        for (int32_t current = child.parent; current != 0; current = nodes->at(current).parent) {
+            LinkNode& node = nodes->at(current);
+            if (node.height >= height + 1) break;
+            node.height = height + 1;
+            height = node.height;
+        }
+    }
+}
+
+OrbitCamera readViewportCamera(const Json& document, LoadContext* context) {
+    const Json& viewport = jsonSubObject(document, "viewport", kEmptyObject);
+    const Json& stored = jsonSubObject(viewport, "camera", kEmptyObject);
+    OrbitCamera camera;
+    camera.target = readVec3(jsonSubObject(stored, "target", kNullJson), camera.target, &context->sawNull);
+    camera.distance = jsonValueOr<float>(stored, "distance", camera.distance);
+    camera.yawDeg = jsonValueOr<float>(stored, "yawDeg", camera.yawDeg);
+    camera.pitchDeg = jsonValueOr<float>(stored, "pitchDeg", camera.pitchDeg);
+    camera.fovDeg = jsonValueOr<float>(stored, "fovDeg", camera.fovDeg);
+    camera.orthographic = jsonValueOr<bool>(stored, "orthographic", camera.orthographic);
+    context->reportNulls();
+    return camera;
+}
+
+bool parseDocument(const Json& document, SceneFileData* out, std::string* error, LoadContext* context,
+                   const std::string& folder) {
+    if (jsonValueOr<std::string>(document, "format", std::string()) != kSceneFormatName) {
+        setError(error, "The file is not a KIVO project (missing \"format\": \"KIVO\").");
+        return false;
+    }
+    const Json& version = jsonSubObject(document, "formatVersion", kEmptyObject);
+    const int32_t major = jsonValueOr<int32_t>(version, "major", 0);
+    const int32_t minor = jsonValueOr<int32_t>(version, "minor", 0);
+    if (major != kSceneFormatMajor) {
+        setError(error, "Unsupported KIVO format version " + std::to_string(major) + "." + std::to_string(minor) +
+                            " (this build reads version " + std::to_string(kSceneFormatMajor) + ".x).");
+        return false;
+    }
+    if (minor > kSceneFormatMinor) {
+        context->warn("The project was written by a newer KIVO version; newer data will be ignored.");
+    }
+
+    Scene scene;
+    std::vector<int32_t> textureMap;
+    readTextures(jsonSubObject(document, "textures", kEmptyArray), folder, &scene, &textureMap, context);
+    readMaterials(jsonSubObject(document, "materials", kEmptyArray), textureMap, &scene, context);
+
+    std::vector<ParentLink> links;
+    std::unordered_map<int32_t, LinkNode> nodes;
+    if (!readObjects(jsonSubObject(document, "objects", kEmptyArray), &scene, &links, &nodes, context, error)) {
+        return false;
+    }
+    linkParents(links, &nodes, context);
+    const OrbitCamera camera = readViewportCamera(document, context);
+
+    out->scene = std::move(scene);
+    out->camera = camera;
+    return true;
+}
+
+}  // namespace
+
+bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNull) {
+    mesh->clear();
+    bool nulls = false;
+    const std::vector<float> positions = optionalFloatArray(value, "positions", &nulls);
+    const auto counts = jsonValueOr<std::vector<uint32_t>>(value, "faceVertexCounts", {});
+    const auto indices = jsonValueOr<std::vector<uint32_t>>(value, "faceVertexIndices", {});
+    const auto smooth = jsonValueOr<std::vector<int32_t>>(value, "faceSmooth", {});
+    const std::vector<float> uvs = optionalFloatArray(value, "cornerUVs", &nulls);
+    if (nulls && sawNull) *sawNull = true;
+
+    if (positions.size() % 3 != 0) {
+        setError(error, "mesh positions array length is not a multiple of 3");
+        return false;
+    }
+    uint64_t cornerCount = 0;
+    for (const uint32_t count : counts) cornerCount += count;
+    if (cornerCount != indices.size()) {
+        setError(error, "mesh face index count does not match faceVertexCounts");
+        return false;
+    }
+    if (!uvs.empty() && uvs.size() != 2 * cornerCount) {
+        setError(error, "mesh cornerUVs length does not match the number of face corners");
+        return false;
+    }
+
+    mesh->positions.reserve(positions.size() / 3);
+    for (size_t i = 0; i + 2 < positions.size(); i += 3) {
+        mesh->addVertex(glm::vec3(positions[i], positions[i + 1], positions[i + 2]));
+    }
+    mesh->faces.reserve(counts.size());
+    size_t next = 0;
+    for (size_t f = 0; f < counts.size(); ++f) {
+        Face face;
+        face.smooth = f < smooth.size() && smooth[f] != 0;
+        face.corners.assign(indices.begin() + ptrdiff_t(next), indices.begin() + ptrdiff_t(next + counts[f]));
+        if (!uvs.empty()) {
+            face.uvs.reserve(counts[f]);
+            for (size_t c = next; c < next + counts[f]; ++c) face.uvs.emplace_back(uvs[2 * c], uvs[2 * c + 1]);
+        }
+        next += counts[f];
+        mesh->faces.push_back(std::move(face));
+    }
+    ++mesh->revision;
+    return mesh->validate(error);
+}
+
+bool parseSceneJson(const std::string& text, SceneFileData* out, std::string* error,
+                    std::vector<std::string>* warnings, const std::string& folder) {
+    const Json document = Json::parse(text, nullptr, false, false);
+    if (!document.is_object()) {
+        setError(error, "The file is not a valid KIVO project (malformed JSON).");
+        return false;
+    }
+    LoadContext context;
+    context.warnings = warnings;
+    try {
+        return parseDocument(document, out, error, &context, folder);
+    } catch (const Json::exception& e) {
+        setError(error, std::string("The project file contains invalid data: ") + e.what());
+    } catch (const std::system_error& e) {
+        setError(error, std::string("The project file could not be read: ") + e.what());
+    }
+    return false;
+}
+
+bool loadSceneFile(const std::string& path, SceneFileData* out, std::string* error,
+                   std::vector<std::string>* warnings) {
+    try {
+        std::string text;
+        if (!readFile(path, &text, error)) return false;
+        const std::string folder = pathToUtf8(utf8ToPath(path).parent_path());
+        return parseSceneJson(text, out, error, warnings, folder);
+    } catch (const std::system_error& e) {
+        setError(error, "Cannot open file for reading: " + path + " (" + e.what() + ")");
+    }
+    return false;
+}
+
+}  // namespace kivo

@@ -1,0 +1,144 @@
+#include "scene/editor_document.h"
+
+#include <utility>
+
+#include "io/files.h"
+#include "io/scene_file_reader.h"
+#include "io/scene_file_writer.h"
+
+namespace kivo {
+
+namespace {
+
+// Fills an empty scene with the starting content; returns the cube's id.
+int32_t addDefaultContent(Scene& scene) {
+    scene.ensureDefaultMaterial();
+    Material ground;
+    ground.name = "Ground";
+    ground.baseColor = glm::vec4(0.2f, 0.26f, 0.18f, 1.0f);
+    ground.metallic = 0.0f;
+    ground.roughness = 0.9f;
+    scene.materials.push_back(ground);
+    const int32_t groundMaterial = static_cast<int32_t>(scene.materials.size()) - 1;
+
+    SceneObject* plane = scene.addObject(ObjectType::Mesh, "Plane");
+    *plane->mesh = makePlane(20.0f);
+    plane->material = groundMaterial;
+
+    SceneObject* cube = scene.addObject(ObjectType::Mesh, "Cube");
+    *cube->mesh = makeCube(2.0f);
+    cube->transform.position = glm::vec3(0.0f, 1.0f, 0.0f);
+    cube->material = 0;
+
+    SceneObject* spawn = scene.addObject(ObjectType::SpawnPoint, "Spawn Point");
+    spawn->transform.position = glm::vec3(0.0f, 0.0f, 7.0f);
+
+    SceneObject* sceneCamera = scene.addObject(ObjectType::Camera, "Camera");
+    sceneCamera->transform = lookAtTransform(glm::vec3(7.36f, 5.96f, 6.93f), glm::vec3(0.0f, 1.0f, 0.0f));
+
+    SceneObject* light = scene.addObject(ObjectType::Light, "Light");
+    light->transform.position = glm::vec3(4.08f, 5.9f, -1.0f);
+    light->intensity = 80.0f;
+    return cube->id;
+}
+
+}  // namespace
+
+EditorDocument::EditorDocument() { newScene(); }
+
+void EditorDocument::newScene() {
+    state = SceneState();
+    history.clear();
+    scenePath.clear();
+    dirty = false;
+    continuousEditOpen = false;
+    editSnapshot = SceneState();
+
+    state.selection.selectOnly(addDefaultContent(state.scene));
+
+    camera = OrbitCamera();
+    camera.target = glm::vec3(0.0f, 1.0f, 0.0f);
+    camera.distance = 16.0f;
+    camera.fovDeg = 50.0f;
+    camera.orthographic = false;
+    camera.setAngles(40.0f, 26.0f);
+}
+
+bool EditorDocument::openScene(const std::string& path, std::string* error, std::vector<std::string>* warnings) {
+    SceneFileData loaded;
+    if (!loadSceneFile(path, &loaded, error, warnings)) return false;
+    state = SceneState();
+    state.scene = std::move(loaded.scene);
+    history.clear();
+    continuousEditOpen = false;
+    editSnapshot = SceneState();
+    camera = loaded.camera;
+    scenePath = path;
+    dirty = false;
+    return true;
+}
+
+bool EditorDocument::saveSceneAs(const std::string& path, std::string* error) {
+    if (!saveSceneFile(path, state.scene, camera, error)) return false;
+    scenePath = path;
+    dirty = false;
+    return true;
+}
+
+std::string EditorDocument::sceneTitle() const {
+    return scenePath.empty() ? std::string("Untitled") : fileNameOf(scenePath);
+}
+
+void EditorDocument::pushUndo(const std::string& label) { recordUndo(label, state); }
+
+void EditorDocument::recordUndo(const std::string& label, SceneState before) {
+    history.push(label, std::move(before));
+    dirty = true;
+}
+
+bool EditorDocument::undo() {
+    if (continuousEditOpen || !history.undo(state)) return false;
+    dirty = true;
+    return true;
+}
+
+bool EditorDocument::redo() {
+    if (continuousEditOpen || !history.redo(state)) return false;
+    dirty = true;
+    return true;
+}
+
+void EditorDocument::beginContinuousEdit() {
+    if (continuousEditOpen) return;
+    editSnapshot = state;
+    continuousEditOpen = true;
+}
+
+void EditorDocument::endContinuousEdit(const std::string& label, bool commit) {
+    if (!continuousEditOpen) return;
+    continuousEditOpen = false;
+    if (commit) recordUndo(label, std::move(editSnapshot));
+    editSnapshot = SceneState();
+}
+
+SceneObject* EditorDocument::activeObject() { return state.scene.findObject(state.selection.activeId); }
+
+bool EditorDocument::hasActiveMesh() {
+    const SceneObject* object = activeObject();
+    return object && object->type == ObjectType::Mesh && object->mesh;
+}
+
+SceneObject* EditorDocument::editedObject() {
+    if (state.mode != EditorMode::Edit) return nullptr;
+    SceneObject* object = state.scene.findObject(state.edit.objectId);
+    return object && object->mesh ? object : nullptr;
+}
+
+Mesh* EditorDocument::editMesh() {
+    SceneObject* object = editedObject();
+    if (!object) return nullptr;
+    object->mesh->resizeSelection(state.edit.vertexSelected);
+    return object->mesh.get();
+}
+
+}  // namespace kivo

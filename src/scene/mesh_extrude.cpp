@@ -1,0 +1,147 @@
+// Extrude: selected faces move out as one region along their summed normal with side walls on
+// the region's boundary; without a selected face, the selected edges grow a wall each.
+#include <algorithm>
+#include <unordered_map>
+
+#include "scene/mesh.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr uint32_t kNoVertex = UINT32_MAX;
+
+EdgeKey edgeKey(uint32_t a, uint32_t b) {
+    return EdgeKey(std::min(a, b), std::max(a, b));
+}
+
+const std::vector<glm::vec2> kWallUVs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+
+// Appends a copy of `vertex` moved by `offset` the first time it is asked for; `copyOf` maps old
+// vertices to their copies and `added` lists the copies in order of creation.
+uint32_t copyVertex(std::vector<glm::vec3>& positions, std::vector<uint32_t>& copyOf, std::vector<uint32_t>& added,
+                    uint32_t vertex, const glm::vec3& offset) {
+    if (copyOf[vertex] == kNoVertex) {
+        copyOf[vertex] = static_cast<uint32_t>(positions.size());
+        positions.push_back(positions[vertex] + offset);
+        added.push_back(copyOf[vertex]);
+    }
+    return copyOf[vertex];
+}
+
+void selectOnly(VertexSelection& selection, size_t vertexCount, const std::vector<uint32_t>& vertices) {
+    selection.assign(vertexCount, 0);
+    for (uint32_t vertex : vertices) selection[vertex] = 1;
+}
+
+bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uint32_t>& region, float distance) {
+    std::unordered_map<EdgeKey, uint32_t, EdgeKeyHash> edgeUses;
+    edgeUses.reserve(region.size() * 4);
+    glm::vec3 normalSum(0.0f);
+    for (uint32_t f : region) {
+        const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+        for (size_t i = 0; i < corners.size(); ++i) ++edgeUses[edgeKey(corners[i], corners[(i + 1) % corners.size()])];
+        normalSum += mesh.faceNormalUnnormalized(f);
+    }
+    // A closed selection has no boundary to put walls on.
+    if (std::none_of(edgeUses.begin(), edgeUses.end(), [](const auto& entry) { return entry.second == 1; })) {
+        return false;
+    }
+    const float length = glm::length(normalSum);
+    const glm::vec3 direction = length > 1e-12f ? normalSum / length : glm::vec3(0.0f);
+    const glm::vec3 offset = direction * distance;
+
+    std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
+    std::vector<uint32_t> added;
+    for (uint32_t f : region) {
+        for (uint32_t vertex : mesh.faces[f].corners) copyVertex(mesh.positions, copyOf, added, vertex, offset);
+    }
+
+    std::vector<Face> walls;
+    for (uint32_t f : region) {
+        const Face& face = mesh.faces[f];
+        const size_t n = face.corners.size();
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t m = face.corners[i];
+            const uint32_t o = face.corners[(i + 1) % n];
+            if (edgeUses[edgeKey(m, o)] != 1) continue;
+            walls.push_back(Face{{m, o, copyOf[o], copyOf[m]}, kWallUVs, face.smooth});
+        }
+    }
+    for (uint32_t f : region) {
+        for (uint32_t& vertex : mesh.faces[f].corners) vertex = copyOf[vertex];
+    }
+    mesh.faces.insert(mesh.faces.end(), std::make_move_iterator(walls.begin()), std::make_move_iterator(walls.end()));
+
+    selectOnly(selection, mesh.positions.size(), added);
+    mesh.compact(selection);
+    return true;
+}
+
+bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
+    const std::vector<EdgeKey> selected = mesh.selectedEdges(selection);
+    if (selected.empty()) return false;
+
+    // Direction of each selected edge in the first face that uses it.
+    struct Direction {
+        uint32_t from = kNoVertex;
+        uint32_t to = kNoVertex;
+    };
+    std::unordered_map<EdgeKey, Direction, EdgeKeyHash> directions;
+    directions.reserve(selected.size());
+    for (const EdgeKey& edge : selected) directions.emplace(edge, Direction{});
+
+    // Each use of a selected edge adds the face's normal to both of its ends; only the total of
+    // those per-vertex sums matters, so it is summed directly.
+    glm::vec3 normalTotal(0.0f);
+    for (size_t f = 0; f < mesh.faces.size(); ++f) {
+        const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+        const size_t n = corners.size();
+        glm::vec3 faceNormal(0.0f);
+        bool normalKnown = false;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t e = corners[i];
+            const uint32_t f2 = corners[(i + 1) % n];
+            auto found = directions.find(edgeKey(e, f2));
+            if (found == directions.end()) continue;
+            if (found->second.from == kNoVertex) found->second = Direction{e, f2};
+            if (!normalKnown) {
+                faceNormal = mesh.faceNormalUnnormalized(f);
+                normalKnown = true;
+            }
+            normalTotal += faceNormal;
+            normalTotal += faceNormal;
+        }
+    }
+    const float length = glm::length(normalTotal);
+    const glm::vec3 direction = length > 1e-12f ? normalTotal / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 offset = direction * distance;
+
+    std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
+    std::vector<uint32_t> added;
+    for (const EdgeKey& edge : selected) {
+        copyVertex(mesh.positions, copyOf, added, edge.first, offset);
+        copyVertex(mesh.positions, copyOf, added, edge.second, offset);
+    }
+    for (const EdgeKey& edge : selected) {
+        const Direction& dir = directions[edge];
+        const uint32_t e = dir.from;
+        const uint32_t f = dir.to;
+        mesh.faces.push_back(Face{{f, e, copyOf[e], copyOf[f]}, kWallUVs, false});
+    }
+
+    selectOnly(selection, mesh.positions.size(), added);
+    ++mesh.revision;
+    return true;
+}
+
+}  // namespace
+
+bool Mesh::extrude(VertexSelection& selection, float distance) {
+    resizeSelection(selection);
+    const std::vector<uint32_t> region = selectedFaces(selection);
+    if (!region.empty()) return extrudeRegion(*this, selection, region, distance);
+    return extrudeEdges(*this, selection, distance);
+}
+
+}  // namespace kivo

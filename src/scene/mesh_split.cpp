@@ -1,0 +1,51 @@
+// Split edges: every selected edge gets a midpoint vertex that each face using the edge takes
+// into its corner list (with the mean UV); the midpoints join the selection.
+#include <algorithm>
+#include <unordered_map>
+
+#include "scene/mesh.h"
+
+namespace kivo {
+
+int32_t Mesh::splitEdges(VertexSelection& selection) {
+    resizeSelection(selection);
+    const std::vector<EdgeKey> selected = selectedEdges(selection);
+    if (selected.empty()) return 0;
+
+    std::unordered_map<EdgeKey, uint32_t, EdgeKeyHash> midpointOf;
+    midpointOf.reserve(selected.size());
+    for (const EdgeKey& edge : selected) {
+        midpointOf.emplace(edge, static_cast<uint32_t>(positions.size()));
+        positions.push_back((positions[edge.first] + positions[edge.second]) * 0.5f);
+    }
+
+    std::vector<uint32_t> corners;
+    std::vector<glm::vec2> uvs;
+    for (Face& face : faces) {
+        const size_t n = face.corners.size();
+        const bool withUVs = face.uvs.size() == n;
+        corners.clear();
+        uvs.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const size_t next = (i + 1) % n;
+            const uint32_t a = face.corners[i];
+            const uint32_t b = face.corners[next];
+            corners.push_back(a);
+            if (withUVs) uvs.push_back(face.uvs[i]);
+            auto found = midpointOf.find(EdgeKey(std::min(a, b), std::max(a, b)));
+            if (found == midpointOf.end()) continue;
+            corners.push_back(found->second);
+            if (withUVs) uvs.push_back((face.uvs[i] + face.uvs[next]) * 0.5f);
+        }
+        if (corners.size() == n) continue;
+        face.corners.swap(corners);
+        if (withUVs) face.uvs.swap(uvs);
+    }
+
+    resizeSelection(selection);
+    for (const auto& [edge, midpoint] : midpointOf) selection[midpoint] = 1;
+    ++revision;
+    return static_cast<int32_t>(selected.size());
+}
+
+}  // namespace kivo

@@ -1,0 +1,500 @@
+#include "io/model_import.h"
+
+#include <filesystem>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+// The loader library leaks parts of its document when it gives up on a damaged file; that is
+// its own memory, and the damaged-file tests would otherwise fail on it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libassimp.so\n";
+}
+
+namespace kivo {
+namespace {
+
+using test::TempDir;
+
+std::string importFixture(const std::string& name) {
+    return test::fixture("import/" + name);
+}
+
+void copyFixture(const std::string& name, const std::string& target) {
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+    std::filesystem::copy_file(importFixture(name), target, std::filesystem::copy_options::overwrite_existing);
+}
+
+const SceneObject* objectNamed(const Scene& scene, const std::string& name) {
+    for (const auto& object : scene.objects) {
+        if (object->name == name) return object.get();
+    }
+    return nullptr;
+}
+
+// World-space box of an object's vertices.
+Bounds3 worldBounds(const Scene& scene, const SceneObject& object) {
+    const glm::mat4 world = scene.worldMatrix(object.id);
+    Bounds3 box;
+    for (const glm::vec3& p : object.mesh->positions) box.extend(glm::vec3(world * glm::vec4(p, 1.0f)));
+    return box;
+}
+
+void expectNear(const glm::vec3& actual, const glm::vec3& expected, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+}
+
+void expectColor(const glm::vec4& actual, const glm::vec4& expected, const std::string& what) {
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6f) << what << " channel " << i;
+}
+
+// A scene with content of its own, to see that import appends and that failures leave it alone.
+Scene sceneWithContent() {
+    Scene scene;
+    scene.materials.push_back(Material{});
+    scene.materials.back().name = "Existing";
+    SceneObject* object = scene.addObject(ObjectType::Camera, "Box");
+    object->transform.position = glm::vec3(1, 2, 3);
+    return scene;
+}
+
+void expectSceneUnchanged(const Scene& scene) {
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.objects[0]->name, "Box");
+    EXPECT_EQ(scene.objects[0]->type, ObjectType::Camera);
+    EXPECT_EQ(scene.objects[0]->transform.position, glm::vec3(1, 2, 3));
+    EXPECT_EQ(scene.nextObjectId, 2);
+    ASSERT_EQ(scene.materials.size(), 1u);
+    EXPECT_EQ(scene.materials[0].name, "Existing");
+    EXPECT_TRUE(scene.textures.empty());
+}
+
+TEST(ModelImport, ExtensionsDecideTheFormat) {
+    struct Case {
+        const char* path;
+        const char* extension;
+        bool supported;
+    } cases[] = {
+        {"MODEL.FBX", ".fbx", true},      {"dir/a.Obj", ".obj", true},   {"a.fbx.bak", ".bak", false},
+        {"noextension", "", false},       {".fbx", "", false},           {"dir.obj/file", "", false},
+        {"scene.kivo", ".kivo", false},   {"x/y.oBJ", ".obj", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lowerExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(isSupportedModelFile(c.path), c.supported) << c.path;
+    }
+}
+
+TEST(ModelImport, UnsupportedExtensionIsRefused) {
+    Scene scene = sceneWithContent();
+    ImportResult result;
+    result.meshObjectCount = 42;
+    std::string error = "old";
+    EXPECT_FALSE(importModel(scene, "/some/where/model.glb", &result, &error));
+    EXPECT_EQ(error, "Unsupported file type (expected .fbx or .obj): /some/where/model.glb");
+    EXPECT_EQ(result.meshObjectCount, 42);
+    expectSceneUnchanged(scene);
+}
+
+TEST(ModelImport, MissingFileNamesTheFile) {
+    TempDir dir;
+    Scene scene = sceneWithContent();
+    std::string error;
+    EXPECT_FALSE(importModel(scene, dir.file("absent.fbx"), nullptr, &error));
+    EXPECT_EQ(error.rfind("Could not read absent.fbx: ", 0), 0u) << error;
+    expectSceneUnchanged(scene);
+}
+
+// The box is 100 cm wide, stands on the ground with Z up and sits 100 cm along X; the upper
+// case copy shows that the extension's letter case does not matter.
+TEST(ModelImport, CentimetreZUpFbxArrivesInMetresYUp) {
+    TempDir dir;
+    for (const std::string name : {"box_cm_zup.fbx", "BOX.FBX"}) {
+        SCOPED_TRACE(name);
+        copyFixture("box_cm_zup.fbx", dir.file(name));
+        Scene scene;
+        ImportResult result;
+        std::string error;
+        ASSERT_TRUE(importModel(scene, dir.file(name), &result, &error)) << error;
+
+        EXPECT_EQ(result.meshObjectCount, 2);
+        EXPECT_EQ(result.materialCount, 2);
+        EXPECT_EQ(result.textureCount, 0);
+        EXPECT_EQ(result.vertexCount, 12u);  // 8 corners of the open box, 4 of the lid
+        EXPECT_EQ(result.faceCount, 6u);
+        EXPECT_TRUE(result.warnings.empty());
+
+        const SceneObject* box = objectNamed(scene, "Box");
+        const SceneObject* lid = objectNamed(scene, "Box_Blue");
+        ASSERT_TRUE(box && lid);
+        EXPECT_EQ(result.objectIds, (std::vector<int32_t>{box->id, lid->id}));
+        EXPECT_EQ(box->parent, 0);
+        EXPECT_EQ(lid->parent, box->id);
+        expectNear(box->transform.position, glm::vec3(1, 0, 0), "box position");
+        expectNear(box->transform.scale, glm::vec3(1, 1, 1), "box scale");
+        expectNear(lid->transform.position, glm::vec3(0, 0, 0), "lid local position");
+
+        const Bounds3 boxBounds = worldBounds(scene, *box);
+        expectNear(boxBounds.min, glm::vec3(0.5f, 0.0f, -0.5f), "box min");
+        expectNear(boxBounds.max, glm::vec3(1.5f, 1.0f, 0.5f), "box max");
+        const Bounds3 lidBounds = worldBounds(scene, *lid);
+        expectNear(lidBounds.min, glm::vec3(0.5f, 1.0f, -0.5f), "lid min");
+        expectNear(lidBounds.max, glm::vec3(1.5f, 1.0f, 0.5f), "lid max");
+
+        // Corners shared in the file stay shared: the open box has the 12 edges of a cube.
+        EXPECT_EQ(box->mesh->positions.size(), 8u);
+        EXPECT_EQ(box->mesh->edges().size(), 12u);
+        // The lid faces up after the axis change, and normals equal to face normals mean flat.
+        expectNear(lid->mesh->faceNormal(0), glm::vec3(0, 1, 0), "lid normal");
+        for (const Face& face : box->mesh->faces) {
+            EXPECT_FALSE(face.smooth);
+            EXPECT_EQ(face.uvs.size(), 4u);
+        }
+        EXPECT_EQ(lid->mesh->faces[0].uvs, (std::vector<glm::vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+
+        ASSERT_EQ(scene.materials.size(), 2u);
+        EXPECT_EQ(scene.materials[size_t(box->material)].name, "Red");
+        expectColor(scene.materials[size_t(box->material)].baseColor, {0.5f, 0, 0, 1}, "Red (factor 0.5)");
+        EXPECT_EQ(scene.materials[size_t(lid->material)].name, "Blue");
+        expectColor(scene.materials[size_t(lid->material)].baseColor, {0, 0, 1, 0.5f}, "Blue (opacity 0.5)");
+    }
+}
+
+TEST(ModelImport, ObjKeepsUnitsAxesPolygonsAndMaterials) {
+    TempDir dir;
+    copyFixture("shapes.obj", dir.file("shapes.obj"));
+    copyFixture("shapes.mtl", dir.file("shapes.mtl"));
+    copyFixture("brick.png", dir.file("brick.png"));
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("shapes.obj"), &result, &error)) << error;
+
+    EXPECT_EQ(result.meshObjectCount, 3);
+    EXPECT_EQ(result.materialCount, 3);
+    EXPECT_EQ(result.textureCount, 1);
+    EXPECT_EQ(result.vertexCount, 7u + 5u + 4u);
+    EXPECT_EQ(result.faceCount, 5u);
+    EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                   "Texture not found: missing_glass.png (put it next to the model file and import again)."}));
+
+    const SceneObject* crate = objectNamed(scene, "Crate");
+    const SceneObject* cap = objectNamed(scene, "Crate_Metal");
+    const SceneObject* tile = objectNamed(scene, "Tile");
+    ASSERT_TRUE(crate && cap && tile);
+    EXPECT_EQ(cap->parent, crate->id);
+    EXPECT_EQ(tile->parent, 0);
+
+    // Units and axes as written: the cap's apex stays at y = 3.
+    EXPECT_EQ(worldBounds(scene, *cap).max, glm::vec3(2, 3, 2));
+    EXPECT_EQ(worldBounds(scene, *tile).min, glm::vec3(5, 0, 0));
+    ASSERT_EQ(cap->mesh->faces.size(), 1u);
+    EXPECT_EQ(cap->mesh->faces[0].corners.size(), 5u);
+    EXPECT_TRUE(tile->mesh->faces[0].uvs.empty());
+    EXPECT_FALSE(tile->mesh->faces[0].smooth);
+
+    const Material& wood = scene.materials[size_t(crate->material)];
+    EXPECT_EQ(wood.name, "Wood");
+    expectColor(wood.baseColor, {1, 1, 1, 1}, "textured colour turns white");
+    ASSERT_GE(wood.baseColorTexture, 0);
+    const Texture& brick = scene.textures[size_t(wood.baseColorTexture)];
+    EXPECT_EQ(brick.name, "brick.png");
+    EXPECT_TRUE(brick.path.empty());
+    ASSERT_TRUE(brick.data);
+    EXPECT_EQ(brick.data->bytes, test::readBytes(importFixture("brick.png")));
+
+    const Material& metal = scene.materials[size_t(cap->material)];
+    expectColor(metal.baseColor, {0.7f, 0.7f, 0.75f, 1}, "metal colour");
+    EXPECT_FLOAT_EQ(metal.metallic, 1.0f);
+    EXPECT_FLOAT_EQ(metal.roughness, 0.25f);
+
+    const Material& glass = scene.materials[size_t(tile->material)];
+    expectColor(glass.baseColor, {0.1f, 0.5f, 0.9f, 0.5f}, "glass keeps its colour without texture");
+    EXPECT_EQ(glass.baseColorTexture, -1);
+}
+
+TEST(ModelImport, AppendsToTheScene) {
+    Scene scene = sceneWithContent();
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, importFixture("box_cm_zup.fbx"), &result, &error)) << error;
+    ASSERT_EQ(scene.objects.size(), 3u);
+    EXPECT_EQ(scene.objects[0]->name, "Box");
+    EXPECT_EQ(scene.objects[0]->type, ObjectType::Camera);
+    EXPECT_EQ(scene.objects[1]->name, "Box.001");
+    EXPECT_EQ(scene.objects[2]->name, "Box_Blue");  // the node's name with the suffix, made unique
+    EXPECT_EQ(result.objectIds, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(scene.nextObjectId, 4);
+    ASSERT_EQ(scene.materials.size(), 3u);
+    EXPECT_EQ(scene.materials[0].name, "Existing");
+    EXPECT_EQ(scene.objects[1]->material, 1);
+    EXPECT_EQ(scene.objects[2]->material, 2);
+}
+
+TEST(ModelImport, UnnamedSecondMaterialGivesThePartNumber) {
+    TempDir dir;
+    std::string text = test::readText(importFixture("box_cm_zup.fbx"));
+    const std::string named = "\"Material::Blue\"";
+    text.replace(text.find(named), named.size(), "\"Material::\"");
+    test::writeText(dir.file("box.fbx"), text);
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("box.fbx"), nullptr, &error)) << error;
+    EXPECT_TRUE(objectNamed(scene, "Box_1"));
+    EXPECT_EQ(scene.materials.back().name, "Material");
+}
+
+// A node without geometry between two meshes hands its parent on; transforms still compose.
+TEST(ModelImport, NodeWithoutMeshPassesItsParentOn) {
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, importFixture("nested.fbx"), &result, &error)) << error;
+    const SceneObject* top = objectNamed(scene, "Top");
+    const SceneObject* bottom = objectNamed(scene, "Bottom");
+    ASSERT_TRUE(top && bottom);
+    EXPECT_EQ(scene.objects.size(), 2u);
+    EXPECT_EQ(bottom->parent, top->id);
+    expectNear(top->transform.position, glm::vec3(0, 1, 0), "top");
+    expectNear(bottom->transform.position, glm::vec3(1, 0, 0), "bottom, local to top");
+    expectNear(glm::vec3(scene.worldMatrix(bottom->id)[3]), glm::vec3(1, 1, 0), "bottom, world");
+    // Without materials in the file every object uses the default material.
+    ASSERT_EQ(scene.materials.size(), 1u);
+    EXPECT_EQ(scene.materials[0].name, "Material");
+    EXPECT_EQ(top->material, 0);
+    EXPECT_EQ(bottom->material, 0);
+    EXPECT_EQ(result.materialCount, 0);
+}
+
+TEST(ModelImport, EmbeddedTextureLoads) {
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, importFixture("embedded_texture.fbx"), &result, &error)) << error;
+    EXPECT_EQ(result.textureCount, 1);
+    EXPECT_TRUE(result.warnings.empty());
+    ASSERT_EQ(scene.textures.size(), 1u);
+    EXPECT_EQ(scene.textures[0].name, "leaf.png");
+    ASSERT_TRUE(scene.textures[0].data);
+    EXPECT_EQ(scene.textures[0].data->mimeType, "image/png");
+    EXPECT_EQ(scene.textures[0].data->width, 2);
+    ASSERT_EQ(scene.materials.size(), 1u);
+    EXPECT_EQ(scene.materials[0].baseColorTexture, 0);
+    expectColor(scene.materials[0].baseColor, {1, 1, 1, 1}, "textured");
+    // One unit is a metre in this file (UnitScaleFactor 100), Y up already.
+    const Bounds3 box = worldBounds(scene, *scene.objects[0]);
+    expectNear(box.min, glm::vec3(0, 0, -1), "min");
+    expectNear(box.max, glm::vec3(1, 0, 0), "max");
+}
+
+// The file names the image by another machine's absolute and relative paths; a file of that
+// name beside the model, or in its textures or Textures folder, is found.
+TEST(ModelImport, ExternalTextureSearchOrder) {
+    for (const std::string place : {"", "textures/", "Textures/", "elsewhere/"}) {
+        SCOPED_TRACE(place);
+        TempDir dir;
+        copyFixture("external_texture.fbx", dir.file("model/wall.fbx"));
+        copyFixture("brick.png", dir.file("model/" + place + "brick.png"));
+        Scene scene;
+        ImportResult result;
+        std::string error;
+        ASSERT_TRUE(importModel(scene, dir.file("model/wall.fbx"), &result, &error)) << error;
+        if (place == "elsewhere/") {
+            EXPECT_EQ(result.textureCount, 0);
+            EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                           "Texture not found: brick.png (put it next to the model file and import again)."}));
+            expectColor(scene.materials[0].baseColor, {0.2f, 0.3f, 0.4f, 1}, "untextured");
+        } else {
+            EXPECT_EQ(result.textureCount, 1);
+            EXPECT_TRUE(result.warnings.empty());
+            ASSERT_EQ(scene.textures.size(), 1u);
+            EXPECT_EQ(scene.textures[0].data->bytes, test::readBytes(importFixture("brick.png")));
+        }
+    }
+}
+
+TEST(ModelImport, RelativeTexturePathIsFollowed) {
+    TempDir dir;
+    copyFixture("external_texture.fbx", dir.file("a/b/wall.fbx"));
+    copyFixture("brick.png", dir.file("maps/brick.png"));  // ..\..\maps\brick.png from a/b
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("a/b/wall.fbx"), &result, &error)) << error;
+    EXPECT_EQ(result.textureCount, 1);
+}
+
+TEST(ModelImport, TextureSharedByTwoMaterialsIsMissingOnce) {
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, importFixture("missing_texture.fbx"), &result, &error)) << error;
+    EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                   "Texture not found: gone.png (put it next to the model file and import again)."}));
+    EXPECT_EQ(result.materialCount, 2);
+    EXPECT_EQ(result.textureCount, 0);
+    EXPECT_TRUE(scene.textures.empty());
+    expectColor(scene.materials[0].baseColor, {0.5f, 0, 0, 1}, "Red keeps its colour");
+}
+
+TEST(ModelImport, TextureThatCannotBeDecodedIsMissing) {
+    TempDir dir;
+    copyFixture("shapes.obj", dir.file("shapes.obj"));
+    copyFixture("shapes.mtl", dir.file("shapes.mtl"));
+    test::writeText(dir.file("brick.png"), "not an image");
+    Scene scene;
+    ImportResult result;
+    ASSERT_TRUE(importModel(scene, dir.file("shapes.obj"), &result, nullptr));
+    EXPECT_EQ(result.textureCount, 0);
+    ASSERT_EQ(result.warnings.size(), 2u);
+    EXPECT_EQ(result.warnings[0], "Texture not found: brick.png (put it next to the model file and import again).");
+}
+
+TEST(ModelImport, CamerasAndLightsAloneFailAndChangeNothing) {
+    Scene scene = sceneWithContent();
+    ImportResult result;
+    result.warnings = {"sentinel"};
+    std::string error;
+    EXPECT_FALSE(importModel(scene, importFixture("camera_and_light.fbx"), &result, &error));
+    EXPECT_EQ(error, "camera_and_light.fbx contains no polygon meshes.");
+    EXPECT_EQ(result.warnings, std::vector<std::string>{"sentinel"});
+    expectSceneUnchanged(scene);
+}
+
+TEST(ModelImport, ObjWithoutItsMtlStillImports) {
+    TempDir dir;
+    copyFixture("shapes.obj", dir.file("shapes.obj"));
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("shapes.obj"), &result, &error)) << error;
+    EXPECT_EQ(result.meshObjectCount, 3);
+    EXPECT_EQ(result.faceCount, 5u);
+}
+
+// Smoothing comes from the stored normals: equal to the face normal means flat, leaning
+// (averaged) normals mean smooth, and no normals means flat.
+TEST(ModelImport, StoredNormalsDecideSmoothing) {
+    struct Case {
+        const char* normals;
+        const char* face;
+        bool smooth;
+    } cases[] = {
+        {"vn 0 0 1\n", "f 1//1 2//1 3//1 4//1\n", false},
+        {"vn -0.5 -0.5 0.7071\nvn 0.5 -0.5 0.7071\nvn 0.5 0.5 0.7071\nvn -0.5 0.5 0.7071\n",
+         "f 1//1 2//2 3//3 4//4\n", true},
+        {"vn 0 0 1\nvn 0.2 0 0.98\n", "f 1//1 2//1 3//2 4//1\n", true},
+        {"vn 0 0 0\n", "f 1//1 2//1 3//1 4//1\n", false},
+        {"", "f 1 2 3 4\n", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.normals);
+        test::writeText(dir.file("quad.obj"),
+                        std::string("o Quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + c.normals + c.face);
+        Scene scene;
+        std::string error;
+        ASSERT_TRUE(importModel(scene, dir.file("quad.obj"), nullptr, &error)) << error;
+        ASSERT_EQ(scene.objects.size(), 1u);
+        EXPECT_EQ(scene.objects[0]->mesh->faces[0].smooth, c.smooth);
+    }
+}
+
+TEST(ModelImport, ShortFacesAreDroppedAndAPartOfThemMakesNoObject) {
+    TempDir dir;
+    test::writeText(dir.file("lines.obj"),
+                    "o Wire\nv 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2\nl 2 3\n"
+                    "o Mixed\nv 0 0 1\nv 1 0 1\nv 1 1 1\nf 4 5 6\nl 4 5\n");
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("lines.obj"), &result, &error)) << error;
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.objects[0]->name, "Mixed");
+    EXPECT_EQ(result.faceCount, 1u);
+    EXPECT_EQ(result.vertexCount, 3u);
+
+    test::writeText(dir.file("only_lines.obj"), "v 0 0 0\nv 1 0 0\nl 1 2\n");
+    Scene untouched = sceneWithContent();
+    EXPECT_FALSE(importModel(untouched, dir.file("only_lines.obj"), &result, &error));
+    EXPECT_EQ(error, "only_lines.obj contains no polygon meshes.");
+    expectSceneUnchanged(untouched);
+}
+
+TEST(ModelImport, UnnamedObjObjectIsCalledMesh) {
+    TempDir dir;
+    test::writeText(dir.file("plain.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("plain.obj"), nullptr, &error)) << error;
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.objects[0]->name, "Mesh");
+    EXPECT_EQ(scene.objects[0]->material, 0);
+    EXPECT_EQ(scene.materials[0].name, "Material");
+}
+
+TEST(ModelImport, InvalidUtf8NamesAreRepaired) {
+    TempDir dir;
+    test::writeText(dir.file("names.obj"),
+                    "mtllib names.mtl\no Cr\xff" "ate\nv 0 0 0\nv 1 0 0\nv 1 1 0\nusemtl M\xc3\n"
+                    "f 1 2 3\n");
+    test::writeText(dir.file("names.mtl"), "newmtl M\xc3\nKd 1 0 0\n");
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("names.obj"), nullptr, &error)) << error;
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.objects[0]->name, "Cr\xEF\xBF\xBD" "ate");
+    ASSERT_EQ(scene.materials.size(), 1u);
+    EXPECT_EQ(scene.materials[0].name, "M\xEF\xBF\xBD");
+}
+
+// Damaged files give a message or import what they still hold; they never crash, and a failed
+// import leaves the scene alone.
+void importDamaged(const std::string& path, const std::string& what) {
+    Scene scene = sceneWithContent();
+    ImportResult result;
+    std::string error;
+    if (importModel(scene, path, &result, &error)) {
+        EXPECT_GT(result.meshObjectCount, 0) << what;
+        EXPECT_EQ(scene.objects.size(), 1u + size_t(result.meshObjectCount)) << what;
+    } else {
+        EXPECT_FALSE(error.empty()) << what;
+        expectSceneUnchanged(scene);
+    }
+}
+
+TEST(ModelImport, EveryTruncationOfAFileIsSafe) {
+    TempDir dir;
+    copyFixture("shapes.mtl", dir.file("shapes.mtl"));
+    for (const std::string name : {"box_cm_zup.fbx", "shapes.obj", "embedded_texture.fbx"}) {
+        const std::string full = test::readText(importFixture(name));
+        const std::string path = dir.file(name);
+        for (size_t length = 0; length < full.size(); ++length) {
+            test::writeText(path, full.substr(0, length));
+            importDamaged(path, name + " cut at " + std::to_string(length));
+        }
+    }
+}
+
+TEST(ModelImport, RandomBytesAreSafe) {
+    TempDir dir;
+    std::mt19937 random(20240611);
+    const std::string binaryFbxHeader("Kaydara FBX Binary  \x00\x1a\x00\xe8\x1c\x00\x00", 27);
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes(size_t(random() % 4096), '\0');
+        for (char& c : bytes) c = char(random() & 0xff);
+        if (round % 3 == 1) bytes = binaryFbxHeader + bytes;
+        if (round % 3 == 2) bytes = "; FBX 7.4.0 project file\nObjects:  {\n" + bytes;
+        for (const char* name : {"noise.fbx", "noise.obj"}) {
+            test::writeText(dir.file(name), bytes);
+            importDamaged(dir.file(name), std::string(name) + " round " + std::to_string(round));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,390 @@
+#include "scene/editor_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scene/scene_state_text.h"
+#include "support/test_support.h"
+
+namespace kivo {
+namespace {
+
+using test::sceneStateText;
+
+// A small recorded change: an entry under the label, then a visible edit of the live state.
+void renameCube(EditorDocument& document, const std::string& label, const std::string& name) {
+    document.pushUndo(label);
+    document.state.scene.findObject(2)->name = name;
+}
+
+std::vector<std::string> labelsOf(const std::deque<UndoEntry>& stack) {
+    std::vector<std::string> labels;
+    for (const UndoEntry& entry : stack) labels.push_back(entry.label);
+    return labels;
+}
+
+TEST(EditorDocumentNewScene, DefaultContentSelectionAndCamera) {
+    const EditorDocument document;
+    const Scene& scene = document.state.scene;
+
+    ASSERT_EQ(scene.materials.size(), 2u);
+    EXPECT_EQ(scene.materials[0].name, "Material");
+    EXPECT_EQ(test::vecText(scene.materials[0].baseColor), "(0.800000012,0.800000012,0.800000012,1)");
+    EXPECT_EQ(scene.materials[1].name, "Ground");
+    EXPECT_EQ(scene.materials[1].baseColor, glm::vec4(0.2f, 0.26f, 0.18f, 1.0f));
+    EXPECT_EQ(scene.materials[1].roughness, 0.9f);
+    EXPECT_EQ(scene.materials[1].metallic, 0.0f);
+    EXPECT_EQ(scene.materials[1].baseColorTexture, -1);
+
+    const std::vector<std::string> names = {"Plane", "Cube", "Spawn Point", "Camera", "Light"};
+    const std::vector<ObjectType> types = {ObjectType::Mesh, ObjectType::Mesh, ObjectType::SpawnPoint,
+                                           ObjectType::Camera, ObjectType::Light};
+    ASSERT_EQ(scene.objects.size(), 5u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(scene.objects[i]->id, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(scene.objects[i]->name, names[i]);
+        EXPECT_EQ(scene.objects[i]->type, types[i]);
+    }
+    EXPECT_EQ(scene.nextObjectId, 6);
+
+    const SceneObject& plane = *scene.objects[0];
+    EXPECT_EQ(plane.mesh->positions.size(), 4u);
+    EXPECT_EQ(plane.mesh->bounds().max.x, 10.0f);
+    EXPECT_EQ(plane.material, 1);
+    EXPECT_EQ(plane.transform.position, glm::vec3(0.0f));
+    const SceneObject& cube = *scene.objects[1];
+    EXPECT_EQ(cube.mesh->positions.size(), 8u);
+    EXPECT_EQ(cube.mesh->faces.size(), 6u);
+    EXPECT_EQ(cube.mesh->bounds().max, glm::vec3(1.0f));
+    EXPECT_EQ(cube.material, 0);
+    EXPECT_EQ(cube.transform.position, glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(scene.objects[2]->transform.position, glm::vec3(0.0f, 0.0f, 7.0f));
+    EXPECT_EQ(scene.objects[2]->transform.rotationEulerDeg, glm::vec3(0.0f));
+    const Transform cameraPose = lookAtTransform(glm::vec3(7.36f, 5.96f, 6.93f), glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(scene.objects[3]->transform.position, cameraPose.position);
+    EXPECT_EQ(scene.objects[3]->transform.rotationEulerDeg, cameraPose.rotationEulerDeg);
+    EXPECT_EQ(scene.objects[3]->yfovDeg, 50.0f);
+    const SceneObject& light = *scene.objects[4];
+    EXPECT_EQ(light.lightType, LightType::Point);
+    EXPECT_EQ(light.transform.position, glm::vec3(4.08f, 5.9f, -1.0f));
+    EXPECT_EQ(light.intensity, 80.0f);
+    EXPECT_EQ(light.range, 0.0f);
+
+    EXPECT_EQ(document.state.selection.selectedIds, std::vector<int32_t>{2});
+    EXPECT_EQ(document.state.selection.activeId, 2);
+    EXPECT_EQ(document.state.mode, EditorMode::Object);
+    EXPECT_EQ(document.state.edit.selectMode, ElementSelectMode::Vertex);
+
+    EXPECT_EQ(document.camera.target, glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(document.camera.distance, 16.0f);
+    EXPECT_EQ(document.camera.yawDeg, 40.0f);
+    EXPECT_EQ(document.camera.pitchDeg, 26.0f);
+    EXPECT_EQ(document.camera.fovDeg, 50.0f);
+    EXPECT_FALSE(document.camera.orthographic);
+
+    EXPECT_FALSE(document.dirty);
+    EXPECT_FALSE(document.continuousEditOpen);
+    EXPECT_TRUE(document.history.undoStack.empty());
+    EXPECT_EQ(document.sceneTitle(), "Untitled");
+}
+
+TEST(EditorDocumentNewScene, ResetsHistoryPathFlagsAndOpenDrag) {
+    EditorDocument document;
+    renameCube(document, "Rename", "Box");
+    document.undo();
+    document.scenePath = "/tmp/level.kivo";
+    document.camera.distance = 3.0f;
+    document.beginContinuousEdit();
+
+    document.newScene();
+
+    EXPECT_TRUE(document.history.undoStack.empty());
+    EXPECT_TRUE(document.history.redoStack.empty());
+    EXPECT_TRUE(document.scenePath.empty());
+    EXPECT_FALSE(document.dirty);
+    EXPECT_FALSE(document.continuousEditOpen);
+    EXPECT_EQ(document.camera.distance, 16.0f);
+    EXPECT_EQ(sceneStateText(document.state), sceneStateText(EditorDocument().state));
+}
+
+TEST(EditorDocumentTitle, FileNameOfPathOrUntitled) {
+    EditorDocument document;
+    EXPECT_EQ(document.sceneTitle(), "Untitled");
+    document.scenePath = "C:/Games/Level1.kivo";
+    EXPECT_EQ(document.sceneTitle(), "Level1.kivo");
+    document.scenePath = "/home/me/Scenes/Start.kivo";
+    EXPECT_EQ(document.sceneTitle(), "Start.kivo");
+}
+
+TEST(UndoHistory, UndoUndoRedoThenNewCommandEndsRedoChain) {
+    EditorDocument document;
+    renameCube(document, "First", "A");
+    renameCube(document, "Second", "B");
+    const std::string afterSecond = sceneStateText(document.state);
+    renameCube(document, "Third", "C");
+
+    ASSERT_TRUE(document.undo());
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(document.history.redoLabel(), "Second");
+    ASSERT_TRUE(document.redo());
+
+    EXPECT_EQ(labelsOf(document.history.undoStack), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(labelsOf(document.history.redoStack), std::vector<std::string>{"Third"});
+    EXPECT_EQ(sceneStateText(document.state), afterSecond);
+    EXPECT_EQ(document.history.undoLabel(), "Second");
+    EXPECT_EQ(document.history.redoLabel(), "Third");
+
+    renameCube(document, "Fourth", "D");
+    EXPECT_TRUE(document.history.redoStack.empty());
+    EXPECT_EQ(document.history.redoLabel(), "");
+    EXPECT_FALSE(document.redo());
+}
+
+TEST(UndoHistory, RestoresSelectionModeAndEditSelection) {
+    EditorDocument document;
+    ASSERT_TRUE(document.enterEditMode());
+    document.setElementSelectMode(ElementSelectMode::Face);
+    document.selectVertices({0, 3}, SelectOp::Replace);
+    const std::string before = sceneStateText(document.state);
+
+    document.pushUndo("Change");
+    document.exitEditMode();
+    document.selectObjects({1, 4}, SelectOp::Replace);
+    document.state.scene.findObject(1)->transform.position.x = 5.0f;
+    const std::string after = sceneStateText(document.state);
+
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(sceneStateText(document.state), before);
+    EXPECT_EQ(document.state.mode, EditorMode::Edit);
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(sceneStateText(document.state), after);
+}
+
+TEST(UndoHistory, UndoGivesMeshesNewIdsSoCachesRebuild) {
+    EditorDocument document;
+    const uint64_t liveId = document.state.scene.findObject(2)->mesh->id;
+    document.pushUndo("Change");
+    ASSERT_TRUE(document.undo());
+    EXPECT_NE(document.state.scene.findObject(2)->mesh->id, liveId);
+}
+
+TEST(UndoHistory, KeepsAtMostOneHundredEntries) {
+    EditorDocument document;
+    for (int i = 1; i <= 101; ++i) renameCube(document, "Step " + std::to_string(i), "Cube " + std::to_string(i));
+    EXPECT_EQ(document.history.undoStack.size(), 100u);
+    EXPECT_EQ(document.history.undoStack.front().label, "Step 2");
+
+    int undone = 0;
+    while (document.undo()) ++undone;
+    EXPECT_EQ(undone, 100);
+    // The first command can no longer be undone.
+    EXPECT_EQ(document.state.scene.findObject(2)->name, "Cube 1");
+    EXPECT_EQ(document.history.redoStack.size(), 100u);
+}
+
+TEST(UndoHistory, EmptyStacksRefuseAndLeaveDirtyAlone) {
+    EditorDocument document;
+    EXPECT_FALSE(document.undo());
+    EXPECT_FALSE(document.redo());
+    EXPECT_FALSE(document.dirty);
+    EXPECT_EQ(document.history.undoLabel(), "");
+}
+
+TEST(UndoHistory, UndoingAnAddHandsTheSameIdOutAgain) {
+    EditorDocument document;
+    ASSERT_EQ(document.addSpawnPoint()->id, 6);
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(document.state.scene.nextObjectId, 6);
+    EXPECT_EQ(document.addCamera()->id, 6);
+}
+
+TEST(ContinuousEdit, OneEntryForTheWholeDrag) {
+    EditorDocument document;
+    const std::string beforeDrag = sceneStateText(document.state);
+    document.beginContinuousEdit();
+    document.state.scene.findObject(2)->transform.position.x = 1.0f;
+    document.beginContinuousEdit();  // a second begin keeps the first snapshot
+    document.state.scene.findObject(2)->transform.position.x = 2.0f;
+    EXPECT_FALSE(document.dirty);
+    EXPECT_TRUE(document.history.undoStack.empty());
+
+    // Undo and redo wait for the drag to end.
+    EXPECT_FALSE(document.undo());
+    EXPECT_FALSE(document.redo());
+    EXPECT_EQ(document.state.scene.findObject(2)->transform.position.x, 2.0f);
+
+    document.endContinuousEdit("Move", true);
+    EXPECT_FALSE(document.continuousEditOpen);
+    EXPECT_TRUE(document.dirty);
+    ASSERT_EQ(document.history.undoStack.size(), 1u);
+    EXPECT_EQ(document.history.undoLabel(), "Move");
+    EXPECT_EQ(sceneStateText(document.editSnapshot), sceneStateText(SceneState()));
+
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(sceneStateText(document.state), beforeDrag);
+}
+
+TEST(ContinuousEdit, WithoutCommitRecordsNothingAndKeepsTheChanges) {
+    EditorDocument document;
+    document.beginContinuousEdit();
+    document.state.scene.findObject(2)->transform.position.x = 4.0f;
+    document.endContinuousEdit("Move", false);
+    EXPECT_FALSE(document.continuousEditOpen);
+    EXPECT_FALSE(document.dirty);
+    EXPECT_TRUE(document.history.undoStack.empty());
+    EXPECT_EQ(document.state.scene.findObject(2)->transform.position.x, 4.0f);
+
+    // Ending when nothing is open does nothing, also with commit.
+    document.endContinuousEdit("Move", true);
+    EXPECT_TRUE(document.history.undoStack.empty());
+    EXPECT_FALSE(document.dirty);
+}
+
+TEST(ContinuousEdit, CommitEndsTheRedoChain) {
+    EditorDocument document;
+    renameCube(document, "Rename", "Box");
+    ASSERT_TRUE(document.undo());
+    document.beginContinuousEdit();
+    document.endContinuousEdit("Move", true);
+    EXPECT_TRUE(document.history.redoStack.empty());
+}
+
+TEST(DirtyFlag, SetByRecordsUndoAndRedoOnlyNotBySelectionModeOrCamera) {
+    EditorDocument document;
+    document.selectObjects({1, 3}, SelectOp::Replace);
+    document.selectAllObjects();
+    document.selectObjects({2}, SelectOp::Replace);
+    ASSERT_TRUE(document.enterEditMode());
+    document.selectVertices({1}, SelectOp::Add);
+    document.setAllVerticesSelected(true);
+    document.invertVertexSelection();
+    document.setElementSelectMode(ElementSelectMode::Edge);
+    document.exitEditMode();
+    document.camera.orbit(10.0f, 5.0f);
+    document.camera.zoom(2.0f);
+    EXPECT_FALSE(document.dirty);
+    EXPECT_TRUE(document.history.undoStack.empty());
+
+    document.pushUndo("Change");
+    EXPECT_TRUE(document.dirty);
+    document.dirty = false;  // as after a save
+    ASSERT_TRUE(document.undo());
+    EXPECT_TRUE(document.dirty);
+    document.dirty = false;
+    ASSERT_TRUE(document.redo());
+    EXPECT_TRUE(document.dirty);
+}
+
+TEST(EditorDocumentAccessors, ActiveAndEditedObjects) {
+    EditorDocument document;
+    EXPECT_EQ(document.activeObject(), document.state.scene.findObject(2));
+    EXPECT_TRUE(document.hasActiveMesh());
+    EXPECT_EQ(document.editedObject(), nullptr);
+    EXPECT_EQ(document.editMesh(), nullptr);
+
+    document.selectObjects({5}, SelectOp::Replace);
+    EXPECT_EQ(document.activeObject()->name, "Light");
+    EXPECT_FALSE(document.hasActiveMesh());
+    document.selectObjects({}, SelectOp::Replace);
+    EXPECT_EQ(document.activeObject(), nullptr);
+    EXPECT_FALSE(document.hasActiveMesh());
+
+    document.selectObjects({2}, SelectOp::Replace);
+    ASSERT_TRUE(document.enterEditMode());
+    EXPECT_EQ(document.editedObject(), document.state.scene.findObject(2));
+    // The selection follows the mesh when it grew or shrank behind the document's back.
+    document.state.scene.findObject(2)->mesh->addVertex(glm::vec3(5.0f));
+    Mesh* mesh = document.editMesh();
+    ASSERT_EQ(mesh, document.state.scene.findObject(2)->mesh.get());
+    EXPECT_EQ(document.state.edit.vertexSelected.size(), 9u);
+}
+
+TEST(EditorDocumentFiles, SaveClearsDirtyAndKeepsTheHistory) {
+    test::TempDir folder;
+    EditorDocument document;
+    renameCube(document, "Rename", "Box");
+    const std::string path = folder.file("Level1.kivo");
+    std::string error;
+    ASSERT_TRUE(document.saveSceneAs(path, &error)) << error;
+    EXPECT_FALSE(document.dirty);
+    EXPECT_EQ(document.scenePath, path);
+    EXPECT_EQ(document.sceneTitle(), "Level1.kivo");
+    EXPECT_TRUE(test::fileExists(path));
+    ASSERT_EQ(document.history.undoStack.size(), 1u);
+
+    ASSERT_TRUE(document.undo());
+    EXPECT_TRUE(document.dirty);
+}
+
+TEST(EditorDocumentFiles, FailedSaveChangesNothing) {
+    test::TempDir folder;
+    EditorDocument document;
+    document.scenePath = folder.file("Old.kivo");
+    renameCube(document, "Rename", "Box");
+    std::string error;
+    EXPECT_FALSE(document.saveSceneAs(folder.file("missing/Level.kivo"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(document.scenePath, folder.file("Old.kivo"));
+    EXPECT_TRUE(document.dirty);
+}
+
+TEST(EditorDocumentFiles, OpenReplacesStateCameraPathAndHistory) {
+    test::TempDir folder;
+    const std::string path = folder.file("Saved.kivo");
+    EditorDocument saved;
+    saved.addPrimitive(PrimitiveType::Sphere);
+    saved.camera.target = glm::vec3(1.0f, 2.0f, 3.0f);
+    saved.camera.distance = 7.0f;
+    ASSERT_TRUE(saved.saveSceneAs(path, nullptr));
+
+    EditorDocument document;
+    renameCube(document, "Rename", "Box");
+    ASSERT_TRUE(document.enterEditMode());
+    document.beginContinuousEdit();
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(document.openScene(path, &error, &warnings)) << error;
+
+    EXPECT_EQ(document.state.scene.objects.size(), 6u);
+    EXPECT_EQ(document.state.scene.findObject(6)->name, "Sphere");
+    EXPECT_TRUE(document.state.selection.selectedIds.empty());
+    EXPECT_EQ(document.state.selection.activeId, 0);
+    EXPECT_EQ(document.state.mode, EditorMode::Object);
+    EXPECT_EQ(document.state.edit.objectId, 0);
+    EXPECT_EQ(document.state.edit.selectMode, ElementSelectMode::Vertex);
+    EXPECT_TRUE(document.history.undoStack.empty());
+    EXPECT_TRUE(document.history.redoStack.empty());
+    EXPECT_FALSE(document.continuousEditOpen);
+    EXPECT_FALSE(document.dirty);
+    EXPECT_EQ(document.scenePath, path);
+    EXPECT_EQ(document.camera.target, glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(document.camera.distance, 7.0f);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST(EditorDocumentFiles, FailedOpenKeepsTheDocument) {
+    test::TempDir folder;
+    const std::string broken = folder.file("Broken.kivo");
+    test::writeText(broken, "{ not json");
+    for (const std::string& path : {broken, folder.file("Missing.kivo")}) {
+        SCOPED_TRACE(path);
+        EditorDocument document;
+        document.scenePath = "/games/Current.kivo";
+        document.camera.distance = 5.0f;
+        renameCube(document, "Rename", "Box");
+        const std::string before = sceneStateText(document.state);
+        std::string error;
+        EXPECT_FALSE(document.openScene(path, &error, nullptr));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(sceneStateText(document.state), before);
+        EXPECT_EQ(document.scenePath, "/games/Current.kivo");
+        EXPECT_EQ(document.camera.distance, 5.0f);
+        EXPECT_EQ(document.history.undoLabel(), "Rename");
+        EXPECT_TRUE(document.dirty);
+    }
+}
+
+}  // namespace
+}  // namespace kivo
