@@ -19,9 +19,12 @@ glm::vec3 unitNormal(const glm::vec3& newell) {
 
 // Scratch buffers reused across the faces of one build, so that triangulating a large mesh does
 // not allocate per face.
+enum class EarState : uint8_t { Unknown, NotConvex, Blocked };
+
 struct TriangulationScratch {
     std::vector<glm::dvec2> points;
     std::vector<uint32_t> remaining;
+    std::vector<EarState> state;  // per corner position in the face
 };
 
 // 2D cross product of (b - a) and (c - a).
@@ -73,39 +76,67 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
     remaining.resize(n);
     for (size_t i = 0; i < n; ++i) remaining[i] = static_cast<uint32_t>(i);
 
+    // Each scan looks for the first ear in list order. Corners already found wanting keep that
+    // verdict until it can change: a corner that is not convex enough until one of its neighbours
+    // is clipped, a blocked corner until then or until a clipped corner that lay in its triangle
+    // is gone. The result is that of testing every corner afresh on every scan, without the cubic
+    // cost on large concave faces.
+    std::vector<EarState>& state = scratch.state;
+    state.assign(n, EarState::Unknown);
+    const auto inTriangle = [&](const glm::dvec2& pa, const glm::dvec2& pb, const glm::dvec2& pc, const glm::dvec2& p) {
+        return cross2(pa, pb, p) * orientation >= 0.0 && cross2(pb, pc, p) * orientation >= 0.0 &&
+               cross2(pc, pa, p) * orientation >= 0.0;
+    };
+
     while (remaining.size() > 3) {
         const size_t m = remaining.size();
-        bool clipped = false;
-        for (size_t j = 0; j < m; ++j) {
-            const uint32_t prev = remaining[(j + m - 1) % m];
+        size_t ear = m;
+        for (size_t j = 0; j < m && ear == m; ++j) {
             const uint32_t cur = remaining[j];
+            if (state[cur] != EarState::Unknown) continue;
+            const uint32_t prev = remaining[(j + m - 1) % m];
             const uint32_t next = remaining[(j + 1) % m];
             const glm::dvec2& pa = points[prev];
             const glm::dvec2& pb = points[cur];
             const glm::dvec2& pc = points[next];
-            if (cross2(pa, pb, pc) * orientation <= threshold) continue;
-
+            if (cross2(pa, pb, pc) * orientation <= threshold) {
+                state[cur] = EarState::NotConvex;
+                continue;
+            }
             bool blocked = false;
             for (uint32_t other : remaining) {
                 if (other == prev || other == cur || other == next) continue;
-                const glm::dvec2& p = points[other];
-                if (cross2(pa, pb, p) * orientation >= 0.0 && cross2(pb, pc, p) * orientation >= 0.0 &&
-                    cross2(pc, pa, p) * orientation >= 0.0) {
+                if (inTriangle(pa, pb, pc, points[other])) {
                     blocked = true;
                     break;
                 }
             }
-            if (blocked) continue;
-
-            out.push_back({prev, cur, next});
-            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(j));
-            clipped = true;
-            break;
+            if (blocked) {
+                state[cur] = EarState::Blocked;
+                continue;
+            }
+            ear = j;
         }
-        if (!clipped) {
+        if (ear == m) {
             // Self-intersecting or collinear remainder: a fan still covers it with m - 2 triangles.
             for (size_t k = 1; k + 1 < m; ++k) out.push_back({remaining[0], remaining[k], remaining[k + 1]});
             return;
+        }
+
+        const uint32_t prev = remaining[(ear + m - 1) % m];
+        const uint32_t cur = remaining[ear];
+        const uint32_t next = remaining[(ear + 1) % m];
+        out.push_back({prev, cur, next});
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(ear));
+        state[prev] = EarState::Unknown;
+        state[next] = EarState::Unknown;
+        const size_t left = remaining.size();
+        for (size_t k = 0; k < left; ++k) {
+            const uint32_t corner = remaining[k];
+            if (state[corner] != EarState::Blocked) continue;
+            const glm::dvec2& pa = points[remaining[(k + left - 1) % left]];
+            const glm::dvec2& pc = points[remaining[(k + 1) % left]];
+            if (inTriangle(pa, points[corner], pc, points[cur])) state[corner] = EarState::Unknown;
         }
     }
     out.push_back({remaining[0], remaining[1], remaining[2]});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 
@@ -176,6 +177,112 @@ TEST(Triangulation, LShapeNeverCoversTheNotch) {
                             triangleArea2d(c, a, notch) > 0;
         EXPECT_FALSE(inside);
     }
+}
+
+// The ear clipper written plainly: every scan tests every corner from the start of the list.
+Triples plainEarClipping(const Mesh& mesh, size_t face) {
+    const std::vector<uint32_t>& corners = mesh.faces[face].corners;
+    const size_t n = corners.size();
+    if (n < 3) return {};
+    if (n == 3) return {{0, 1, 2}};
+    const glm::vec3 normal = mesh.faceNormalUnnormalized(face);
+    const glm::vec3 a = glm::abs(normal);
+    const int drop = (a.x >= a.y && a.x >= a.z) ? 0 : (a.y >= a.z ? 1 : 2);
+    std::vector<glm::dvec2> p;
+    for (uint32_t c : corners) {
+        const glm::vec3& q = mesh.positions[c];
+        p.push_back(drop == 0 ? glm::dvec2(q.y, q.z) : drop == 1 ? glm::dvec2(q.x, q.z) : glm::dvec2(q.x, q.y));
+    }
+    double area = 0;
+    for (size_t i = 0; i < n; ++i) area += p[i].x * p[(i + 1) % n].y - p[i].y * p[(i + 1) % n].x;
+    const double s = area >= 0 ? 1 : -1;
+    const double threshold = (std::abs(area) + 1e-30) * 1e-12;
+    const auto cross = [&](uint32_t i, uint32_t j, uint32_t k) {
+        return (p[j].x - p[i].x) * (p[k].y - p[i].y) - (p[j].y - p[i].y) * (p[k].x - p[i].x);
+    };
+    std::vector<uint32_t> list(n);
+    for (size_t i = 0; i < n; ++i) list[i] = uint32_t(i);
+    Triples out;
+    while (list.size() > 3) {
+        const size_t m = list.size();
+        bool clipped = false;
+        for (size_t j = 0; j < m && !clipped; ++j) {
+            const uint32_t prev = list[(j + m - 1) % m], cur = list[j], next = list[(j + 1) % m];
+            if (cross(prev, cur, next) * s <= threshold) continue;
+            bool blocked = false;
+            for (uint32_t o : list) {
+                if (o == prev || o == cur || o == next) continue;
+                if (cross(prev, cur, o) * s >= 0 && cross(cur, next, o) * s >= 0 && cross(next, prev, o) * s >= 0) {
+                    blocked = true;
+                }
+            }
+            if (blocked) continue;
+            out.push_back({prev, cur, next});
+            list.erase(list.begin() + std::ptrdiff_t(j));
+            clipped = true;
+        }
+        if (!clipped) {
+            for (size_t k = 1; k + 1 < m; ++k) out.push_back({list[0], list[k], list[k + 1]});
+            return out;
+        }
+    }
+    out.push_back({list[0], list[1], list[2]});
+    return out;
+}
+
+// Random faces of three kinds: star-shaped concave ones, arbitrary (mostly self-intersecting)
+// ones, and ones on a small integer grid full of collinear and coincident corners, each in a
+// random plane orientation.
+TEST(Triangulation, MatchesThePlainEarClipperOnRandomFaces) {
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 600; ++trial) {
+        const int kind = trial % 3;
+        const int n = 4 + int(random() % 40);
+        std::vector<glm::vec3> points;
+        for (int i = 0; i < n; ++i) {
+            float x, y;
+            if (kind == 0) {
+                const float angle = float(i) * 6.2831855f / float(n);
+                const float radius = 0.2f + unit(random);
+                x = radius * std::cos(angle);
+                y = radius * std::sin(angle);
+            } else if (kind == 1) {
+                x = unit(random) * 10.0f;
+                y = unit(random) * 10.0f;
+            } else {
+                x = float(random() % 5);
+                y = float(random() % 5);
+            }
+            points.push_back(place(glm::dvec2(x, y), trial % 4));
+        }
+        if (trial % 2) std::reverse(points.begin(), points.end());
+        const Mesh mesh = polygonMesh(points);
+        const Triples triples = mesh.triangulateFace(0);
+        ASSERT_EQ(triples, plainEarClipping(mesh, 0)) << "trial " << trial;
+        ASSERT_EQ(triples.size(), size_t(n - 2));
+    }
+}
+
+TEST(Triangulation, LargeConcaveFaceIsCoveredExactly) {
+    // A comb of 300 teeth: 1,200 corners, most of them reflex or blocked on every scan.
+    std::vector<glm::dvec2> points = {{0, 0}, {600, 0}};
+    for (int t = 299; t >= 0; --t) {
+        const double x = 2.0 * t;
+        points.insert(points.end(), {{x + 2, 3}, {x + 1, 3}, {x + 1, 1}, {x, 1}});
+    }
+    points.pop_back();
+    std::vector<glm::vec3> placed;
+    for (const glm::dvec2& p : points) placed.push_back(place(p, 0));
+    const Triples triples = polygonMesh(placed).triangulateFace(0);
+    ASSERT_EQ(triples.size(), points.size() - 2);
+    double total = 0.0;
+    for (const CornerTriple& t : triples) {
+        const double area = triangleArea2d(points[t[0]], points[t[1]], points[t[2]]);
+        EXPECT_GT(area, 0.0);
+        total += area;
+    }
+    EXPECT_NEAR(total, signedArea2d(points), 1e-6);
 }
 
 TEST(RenderMesh, EmptyMeshAndFacesWithTooFewCornersGiveNothing) {
