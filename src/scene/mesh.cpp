@@ -1,0 +1,175 @@
+#include "scene/mesh.h"
+
+#include <atomic>
+
+namespace kivo {
+
+namespace {
+
+std::atomic<uint64_t> nextMeshId{1};
+
+uint64_t takeMeshId() { return nextMeshId.fetch_add(1); }
+
+void appendDecimal(std::string& text, uint64_t value) { text += std::to_string(value); }
+
+}  // namespace
+
+Mesh::Mesh() : id(takeMeshId()) {}
+
+Mesh::Mesh(const Mesh& other) : positions(other.positions), faces(other.faces), id(takeMeshId()) {}
+
+Mesh::Mesh(Mesh&& other) noexcept
+    : positions(std::move(other.positions)), faces(std::move(other.faces)), id(takeMeshId()) {
+    // The source lost its content, so anything cached for it is stale.
+    other.positions.clear();
+    other.faces.clear();
+    ++other.revision;
+}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    positions = other.positions;
+    faces = other.faces;
+    ++revision;
+    return *this;
+}
+
+Mesh& Mesh::operator=(Mesh&& other) noexcept {
+    if (this == &other) return *this;
+    positions = std::move(other.positions);
+    faces = std::move(other.faces);
+    ++revision;
+    other.positions.clear();
+    other.faces.clear();
+    ++other.revision;
+    return *this;
+}
+
+uint32_t Mesh::addVertex(const glm::vec3& position) {
+    positions.push_back(position);
+    return static_cast<uint32_t>(positions.size() - 1);
+}
+
+uint32_t Mesh::addFace(std::vector<uint32_t> corners, std::vector<glm::vec2> uvs, bool smooth) {
+    Face face;
+    if (!uvs.empty() && uvs.size() != corners.size()) uvs.clear();
+    face.corners = std::move(corners);
+    face.uvs = std::move(uvs);
+    face.smooth = smooth;
+    faces.push_back(std::move(face));
+    return static_cast<uint32_t>(faces.size() - 1);
+}
+
+void Mesh::clear() {
+    positions.clear();
+    faces.clear();
+    ++revision;
+}
+
+void Mesh::setSmooth(bool smooth) {
+    for (Face& face : faces) face.smooth = smooth;
+    ++revision;
+}
+
+std::vector<EdgeKey> Mesh::edges() const {
+    std::vector<EdgeKey> result;
+    EdgeSet seen;
+    for (const Face& face : faces) {
+        const size_t n = face.corners.size();
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t a = face.corners[i];
+            const uint32_t b = face.corners[(i + 1) % n];
+            if (a == b) continue;
+            const EdgeKey key = a < b ? EdgeKey{a, b} : EdgeKey{b, a};
+            if (seen.insert(key).second) result.push_back(key);
+        }
+    }
+    return result;
+}
+
+glm::vec3 Mesh::faceCenter(size_t face) const {
+    const std::vector<uint32_t>& corners = faces[face].corners;
+    if (corners.empty()) return glm::vec3(0.0f);
+    glm::vec3 sum(0.0f);
+    for (uint32_t corner : corners) sum += positions[corner];
+    return sum / static_cast<float>(corners.size());
+}
+
+glm::vec3 Mesh::faceNormalUnnormalized(size_t face) const {
+    const std::vector<uint32_t>& corners = faces[face].corners;
+    const size_t n = corners.size();
+    glm::vec3 normal(0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3& p = positions[corners[i]];
+        const glm::vec3& q = positions[corners[(i + 1) % n]];
+        normal.x += (p.y - q.y) * (p.z + q.z);
+        normal.y += (p.z - q.z) * (p.x + q.x);
+        normal.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return normal;
+}
+
+glm::vec3 Mesh::faceNormal(size_t face) const {
+    const glm::vec3 sum = faceNormalUnnormalized(face);
+    const float length = glm::length(sum);
+    return length > 1e-20f ? sum / length : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+std::vector<glm::vec3> Mesh::vertexNormals() const {
+    std::vector<glm::vec3> normals(positions.size(), glm::vec3(0.0f));
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (!faces[f].smooth) continue;
+        const glm::vec3 sum = faceNormalUnnormalized(f);
+        for (uint32_t corner : faces[f].corners) normals[corner] += sum;
+    }
+    for (glm::vec3& normal : normals) {
+        const float length = glm::length(normal);
+        normal = length > 1e-20f ? normal / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    }
+    return normals;
+}
+
+Bounds3 Mesh::bounds() const {
+    Bounds3 box;
+    for (const glm::vec3& position : positions) box.extend(position);
+    return box;
+}
+
+bool Mesh::hasUVs() const {
+    for (const Face& face : faces) {
+        if (!face.uvs.empty() && face.uvs.size() == face.corners.size()) return true;
+    }
+    return false;
+}
+
+bool Mesh::validate(std::string* error) const {
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const Face& face = faces[f];
+        std::string problem;
+        if (face.corners.size() < 3) {
+            problem = "face ";
+            appendDecimal(problem, f);
+            problem += " has fewer than 3 vertices";
+        } else if (!face.uvs.empty() && face.uvs.size() != face.corners.size()) {
+            problem = "face ";
+            appendDecimal(problem, f);
+            problem += " has mismatched UV count";
+        } else {
+            for (uint32_t corner : face.corners) {
+                if (corner < positions.size()) continue;
+                problem = "face ";
+                appendDecimal(problem, f);
+                problem += " references missing vertex ";
+                appendDecimal(problem, corner);
+                break;
+            }
+        }
+        if (!problem.empty()) {
+            if (error) *error = std::move(problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kivo

@@ -1,0 +1,277 @@
+#include "scene/scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kivo {
+
+namespace {
+
+constexpr int64_t kMaxObjectId = std::numeric_limits<int32_t>::max();
+constexpr size_t kNotFound = static_cast<size_t>(-1);
+
+// "Cube.004" -> "Cube"; names without a dot followed only by (at least one) digit stay whole.
+std::string stripNumericSuffix(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == name.size()) return name;
+    for (size_t i = dot + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return name;
+    }
+    return name.substr(0, dot);
+}
+
+}  // namespace
+
+SceneObject::SceneObject(int32_t objectId, ObjectType objectType, std::string objectName)
+    : name(std::move(objectName)), id(objectId), type(objectType) {
+    if (type == ObjectType::Mesh) mesh = std::make_unique<Mesh>();
+}
+
+SceneObject::SceneObject(const SceneObject& other)
+    : name(other.name),
+      transform(other.transform),
+      parent(other.parent),
+      visible(other.visible),
+      mesh(other.mesh ? std::make_unique<Mesh>(*other.mesh) : nullptr),
+      material(other.material),
+      yfovDeg(other.yfovDeg),
+      znear(other.znear),
+      zfar(other.zfar),
+      lightType(other.lightType),
+      color(other.color),
+      intensity(other.intensity),
+      range(other.range),
+      innerConeDeg(other.innerConeDeg),
+      outerConeDeg(other.outerConeDeg),
+      id(other.id),
+      type(other.type) {}
+
+SceneObject& SceneObject::operator=(const SceneObject& other) {
+    if (this != &other) *this = SceneObject(other);
+    return *this;
+}
+
+Scene::Scene(const Scene& other)
+    : materials(other.materials), textures(other.textures), nextObjectId(other.nextObjectId) {
+    objects.reserve(other.objects.size());
+    for (const auto& object : other.objects) objects.push_back(std::make_unique<SceneObject>(*object));
+}
+
+Scene& Scene::operator=(const Scene& other) {
+    if (this != &other) *this = Scene(other);
+    return *this;
+}
+
+size_t Scene::indexOfObject(int32_t id) const {
+    if (id == 0) return kNotFound;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->id == id) return i;
+    }
+    return kNotFound;
+}
+
+SceneObject* Scene::findObject(int32_t id) {
+    const size_t index = indexOfObject(id);
+    return index == kNotFound ? nullptr : objects[index].get();
+}
+
+const SceneObject* Scene::findObject(int32_t id) const {
+    const size_t index = indexOfObject(id);
+    return index == kNotFound ? nullptr : objects[index].get();
+}
+
+int32_t Scene::takeNextObjectId() {
+    // nextObjectId may have been loaded or set to anything; never hand out 0, a negative or a used id.
+    int64_t candidate = nextObjectId;
+    if (candidate <= 0 || findObject(nextObjectId)) {
+        int64_t largest = 0;
+        for (const auto& object : objects) largest = std::max<int64_t>(largest, object->id);
+        candidate = largest + 1;
+        if (candidate > kMaxObjectId) return 0;
+    }
+    // At the top of the range nextObjectId stays on the id just taken, so the next add looks for
+    // a free id above the largest and fails instead of wrapping round.
+    nextObjectId = static_cast<int32_t>(std::min(candidate + 1, kMaxObjectId));
+    return static_cast<int32_t>(candidate);
+}
+
+SceneObject* Scene::addObject(ObjectType type, const std::string& name) {
+    const int32_t id = takeNextObjectId();
+    if (id == 0) return nullptr;
+    objects.push_back(std::make_unique<SceneObject>(id, type, uniqueObjectName(name)));
+    return objects.back().get();
+}
+
+SceneObject* Scene::addObjectWithId(int32_t id, ObjectType type, const std::string& name) {
+    if (id <= 0 || findObject(id)) return nullptr;
+    objects.push_back(std::make_unique<SceneObject>(id, type, name));
+    const int64_t following = std::min(static_cast<int64_t>(id) + 1, kMaxObjectId);
+    if (nextObjectId <= 0 || following > nextObjectId) nextObjectId = static_cast<int32_t>(following);
+    return objects.back().get();
+}
+
+SceneObject* Scene::duplicateObject(int32_t id) {
+    const size_t index = indexOfObject(id);
+    if (index == kNotFound) return nullptr;
+    const int32_t copyId = takeNextObjectId();
+    if (copyId == 0) return nullptr;
+    auto copy = std::make_unique<SceneObject>(*objects[index]);
+    copy->id = copyId;
+    copy->name = uniqueObjectName(objects[index]->name);
+    auto inserted = objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(copy));
+    return inserted->get();
+}
+
+bool Scene::removeObject(int32_t id) {
+    const SceneObject* removed = findObject(id);
+    if (!removed) return false;
+    // A parent id that names no object means none: the children then become roots.
+    const int32_t grandparent = findObject(removed->parent) ? removed->parent : 0;
+    for (int32_t child : childrenOf(id)) setParent(child, grandparent, true);
+    const size_t index = indexOfObject(id);
+    objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+std::vector<int32_t> Scene::childrenOf(int32_t id) const {
+    std::vector<int32_t> result;
+    if (id != 0) {
+        for (const auto& object : objects) {
+            if (object->parent == id) result.push_back(object->id);
+        }
+        return result;
+    }
+    std::unordered_set<int32_t> ids;
+    ids.reserve(objects.size());
+    for (const auto& object : objects) ids.insert(object->id);
+    for (const auto& object : objects) {
+        if (object->parent == 0 || !ids.count(object->parent)) result.push_back(object->id);
+    }
+    return result;
+}
+
+bool Scene::isAncestor(int32_t ancestorId, int32_t id) const {
+    const SceneObject* current = findObject(id);
+    for (int step = 0; current && step < kMaxParentChainSteps; ++step) {
+        if (current->parent == 0) return false;
+        const SceneObject* parent = findObject(current->parent);
+        if (!parent) return false;
+        if (parent->id == ancestorId) return true;
+        current = parent;
+    }
+    return false;
+}
+
+bool Scene::setParent(int32_t id, int32_t parentId, bool keepWorld) {
+    SceneObject* object = findObject(id);
+    if (!object || id == parentId) return false;
+    if (parentId != 0) {
+        const SceneObject* walk = findObject(parentId);
+        if (!walk) return false;
+        for (int step = 0; walk && step < kMaxParentChainSteps; ++step) {
+            if (walk->id == id) return false;
+            walk = walk->parent == 0 ? nullptr : findObject(walk->parent);
+        }
+    }
+
+    if (parentId != 0 && parentId != object->parent) {
+        // Keep every chain within what the bounded walks can see, so a cycle can never hide
+        // beyond their reach. A link that does not lengthen the object's chain is always allowed.
+        std::unordered_map<int32_t, const SceneObject*> byId;
+        std::unordered_map<int32_t, std::vector<int32_t>> childIds;
+        byId.reserve(objects.size());
+        for (const auto& other : objects) {
+            byId.emplace(other->id, other.get());
+            if (other->parent != 0) childIds[other->parent].push_back(other->id);
+        }
+        // Bounded by the object count so that a cycle already in the data cannot hang the walk.
+        const int64_t walkLimit = static_cast<int64_t>(objects.size());
+        auto objectsFromRoot = [&](int32_t start) {
+            int64_t count = 0;
+            for (auto it = byId.find(start); it != byId.end() && count < walkLimit;
+                 it = byId.find(it->second->parent)) {
+                ++count;
+                if (it->second->parent == 0) break;
+            }
+            return count;
+        };
+        // Objects on the longest path from `id` down through its descendants, `id` included.
+        int64_t subtreeLevels = 0;
+        std::vector<std::pair<int32_t, int64_t>> pending{{id, 1}};
+        std::unordered_set<int32_t> visited{id};
+        while (!pending.empty() && subtreeLevels <= kMaxParentChainSteps) {
+            const auto [current, level] = pending.back();
+            pending.pop_back();
+            subtreeLevels = std::max(subtreeLevels, level);
+            auto children = childIds.find(current);
+            if (children == childIds.end()) continue;
+            for (int32_t child : children->second) {
+                if (visited.insert(child).second) pending.emplace_back(child, level + 1);
+            }
+        }
+        const int64_t newLength = objectsFromRoot(parentId) + subtreeLevels;
+        const int64_t oldLength = objectsFromRoot(object->parent) + subtreeLevels;
+        if (newLength > kMaxParentChainSteps && newLength > oldLength) return false;
+    }
+
+    const glm::mat4 world = worldMatrix(id);
+    object->parent = parentId;
+    if (keepWorld) object->transform = decomposeTransform(glm::inverse(worldMatrix(parentId)) * world);
+    return true;
+}
+
+glm::mat4 Scene::worldMatrix(int32_t id) const {
+    glm::mat4 accumulated(1.0f);
+    const SceneObject* current = findObject(id);
+    for (int step = 0; current && step < kMaxParentChainSteps; ++step) {
+        accumulated = current->transform.matrix() * accumulated;
+        current = current->parent == 0 ? nullptr : findObject(current->parent);
+    }
+    return accumulated;
+}
+
+glm::mat4 Scene::parentWorldMatrix(int32_t id) const {
+    const SceneObject* object = findObject(id);
+    return object ? worldMatrix(object->parent) : glm::mat4(1.0f);
+}
+
+void Scene::setWorldMatrix(int32_t id, const glm::mat4& world) {
+    SceneObject* object = findObject(id);
+    if (!object) return;
+    object->transform = decomposeTransform(glm::inverse(worldMatrix(object->parent)) * world);
+}
+
+std::string Scene::uniqueObjectName(const std::string& base) const {
+    std::unordered_set<std::string> used;
+    used.reserve(objects.size());
+    for (const auto& object : objects) used.insert(object->name);
+
+    const std::string name = base.empty() ? std::string("Object") : base;
+    if (!used.count(name)) return name;
+    const std::string stem = stripNumericSuffix(name);
+    char suffix[16];
+    for (int n = 1; n <= 99999; ++n) {
+        std::snprintf(suffix, sizeof(suffix), ".%03d", n);
+        std::string candidate = stem + suffix;
+        if (!used.count(candidate)) return candidate;
+    }
+    return stem;
+}
+
+int32_t Scene::addTexture(Texture texture) {
+    for (size_t i = 0; i < textures.size(); ++i) {
+        if (textures[i].data == texture.data) return static_cast<int32_t>(i);
+    }
+    textures.push_back(std::move(texture));
+    return static_cast<int32_t>(textures.size() - 1);
+}
+
+int32_t Scene::ensureDefaultMaterial() {
+    if (materials.empty()) materials.push_back(Material{});
+    return 0;
+}
+
+}  // namespace kivo
