@@ -1,0 +1,254 @@
+// Mesh::triangulateFace and Mesh::buildRenderMesh: ear clipping in the face's dominant plane and
+// render vertices shared by (mesh vertex, normal, UV).
+
+#include "scene/render_mesh.h"
+
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <unordered_map>
+
+namespace kivo {
+namespace {
+
+// Unit Newell normal, or (0, 1, 0) when the face has no area to speak of.
+glm::vec3 unitNormal(const glm::vec3& newell) {
+    const float length = glm::length(newell);
+    return length > 1e-20f ? newell / length : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+// Scratch buffers reused across the faces of one build, so that triangulating a large mesh does
+// not allocate per face.
+struct TriangulationScratch {
+    std::vector<glm::dvec2> points;
+    std::vector<uint32_t> remaining;
+};
+
+// 2D cross product of (b - a) and (c - a).
+double cross2(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
+    const glm::dvec2 ab = b - a;
+    const glm::dvec2 ac = c - a;
+    return ab.x * ac.y - ab.y * ac.x;
+}
+
+// Ear clipping of one face whose Newell sum is `newell`; appends n - 2 corner triples to `out`.
+void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, TriangulationScratch& scratch,
+                 std::vector<CornerTriple>& out) {
+    const size_t n = face.corners.size();
+    if (n < 3) return;
+    if (n == 3) {
+        out.push_back({0, 1, 2});
+        return;
+    }
+
+    // Drop the axis the face is most nearly perpendicular to.
+    const glm::vec3 a = glm::abs(newell);
+    int dropAxis = 2;
+    if (a.x >= a.y && a.x >= a.z) {
+        dropAxis = 0;
+    } else if (a.y >= a.z) {
+        dropAxis = 1;
+    }
+    const int u = dropAxis == 0 ? 1 : 0;
+    const int v = dropAxis == 2 ? 1 : 2;
+
+    // Doubles keep the orientation tests meaningful at the 1e-12 relative threshold.
+    std::vector<glm::dvec2>& points = scratch.points;
+    points.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3& p = mesh.positions[face.corners[i]];
+        points[i] = glm::dvec2(p[u], p[v]);
+    }
+
+    double area = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const glm::dvec2& p = points[i];
+        const glm::dvec2& q = points[(i + 1) % n];
+        area += p.x * q.y - p.y * q.x;
+    }
+    const double orientation = area >= 0.0 ? 1.0 : -1.0;
+    const double threshold = (std::abs(area) + 1e-30) * 1e-12;
+
+    std::vector<uint32_t>& remaining = scratch.remaining;
+    remaining.resize(n);
+    for (size_t i = 0; i < n; ++i) remaining[i] = static_cast<uint32_t>(i);
+
+    while (remaining.size() > 3) {
+        const size_t m = remaining.size();
+        bool clipped = false;
+        for (size_t j = 0; j < m; ++j) {
+            const uint32_t prev = remaining[(j + m - 1) % m];
+            const uint32_t cur = remaining[j];
+            const uint32_t next = remaining[(j + 1) % m];
+            const glm::dvec2& pa = points[prev];
+            const glm::dvec2& pb = points[cur];
+            const glm::dvec2& pc = points[next];
+            if (cross2(pa, pb, pc) * orientation <= threshold) continue;
+
+            bool blocked = false;
+            for (uint32_t other : remaining) {
+                if (other == prev || other == cur || other == next) continue;
+                const glm::dvec2& p = points[other];
+                if (cross2(pa, pb, p) * orientation >= 0.0 && cross2(pb, pc, p) * orientation >= 0.0 &&
+                    cross2(pc, pa, p) * orientation >= 0.0) {
+                    blocked = true;
+                    break;
+                }
+            }
+            if (blocked) continue;
+
+            out.push_back({prev, cur, next});
+            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(j));
+            clipped = true;
+            break;
+        }
+        if (!clipped) {
+            // Self-intersecting or collinear remainder: a fan still covers it with m - 2 triangles.
+            for (size_t k = 1; k + 1 < m; ++k) out.push_back({remaining[0], remaining[k], remaining[k + 1]});
+            return;
+        }
+    }
+    out.push_back({remaining[0], remaining[1], remaining[2]});
+}
+
+// What makes two face corners one render vertex: the mesh vertex and the exact bits of normal
+// and UV, with -0 folded into +0.
+struct VertexKey {
+    uint32_t vertex;
+    uint32_t bits[5];
+
+    bool operator==(const VertexKey&) const = default;
+};
+
+uint32_t keyBits(float value) {
+    return value == 0.0f ? 0u : std::bit_cast<uint32_t>(value);
+}
+
+VertexKey makeKey(uint32_t vertex, const glm::vec3& normal, const glm::vec2& uv) {
+    return {vertex, {keyBits(normal.x), keyBits(normal.y), keyBits(normal.z), keyBits(uv.x), keyBits(uv.y)}};
+}
+
+// Word-wise FNV-1a over the six key words.
+struct VertexKeyHash {
+    size_t operator()(const VertexKey& key) const noexcept {
+        uint64_t h = 1469598103934665603ull;
+        const auto mix = [&h](uint32_t word) { h = (h ^ static_cast<uint64_t>(word)) * 1099511628211ull; };
+        mix(key.vertex);
+        for (uint32_t word : key.bits) mix(word);
+        return static_cast<size_t>(h);
+    }
+};
+
+// Finds or adds the render vertex of a key. The first few render vertices of each mesh vertex are
+// kept in a short per-vertex chain, which follows the mesh's own vertex order and so stays cache
+// friendly on large meshes; a vertex with many distinct normals or UVs (a fan of flat faces around
+// one apex) continues in a hash map, so no vertex costs more than a constant per corner.
+class RenderVertexTable {
+public:
+    RenderVertexTable(size_t vertexCount, RenderMesh& out)
+        : out_(out), chainHead_(vertexCount, kNone), chainLength_(vertexCount, 0) {}
+
+    uint32_t findOrAdd(uint32_t vertex, const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv) {
+        const VertexKey key = makeKey(vertex, normal, uv);
+        for (uint32_t r = chainHead_[vertex]; r != kNone; r = chainNext_[r]) {
+            if (keys_[r] == key) return r;
+        }
+        const bool chainFull = chainLength_[vertex] >= kChainLimit;
+        if (chainFull) {
+            const auto found = overflow_.find(key);
+            if (found != overflow_.end()) return found->second;
+        }
+
+        const uint32_t index = static_cast<uint32_t>(out_.positions.size());
+        out_.positions.push_back(position);
+        out_.normals.push_back(normal);
+        out_.uvs.push_back(uv);
+        out_.sourceVertex.push_back(vertex);
+        keys_.push_back(key);
+        chainNext_.push_back(kNone);
+        if (chainFull) {
+            overflow_.emplace(key, index);
+        } else {
+            // New entries go to the front: the most recent combination is the likeliest next match.
+            chainNext_[index] = chainHead_[vertex];
+            chainHead_[vertex] = index;
+            ++chainLength_[vertex];
+        }
+        return index;
+    }
+
+private:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint8_t kChainLimit = 8;
+
+    RenderMesh& out_;
+    std::vector<uint32_t> chainHead_;   // per mesh vertex: newest render vertex of its chain
+    std::vector<uint8_t> chainLength_;  // per mesh vertex, up to kChainLimit
+    std::vector<uint32_t> chainNext_;   // per render vertex
+    std::vector<VertexKey> keys_;       // per render vertex
+    std::unordered_map<VertexKey, uint32_t, VertexKeyHash> overflow_;
+};
+
+}  // namespace
+
+std::vector<CornerTriple> Mesh::triangulateFace(size_t face) const {
+    std::vector<CornerTriple> triples;
+    const Face& f = faces[face];
+    if (f.corners.size() < 3) return triples;
+    triples.reserve(f.corners.size() - 2);
+    TriangulationScratch scratch;
+    triangulate(*this, f, faceNormalUnnormalized(face), scratch, triples);
+    return triples;
+}
+
+RenderMesh Mesh::buildRenderMesh() const {
+    RenderMesh out;
+    const std::vector<glm::vec3> smoothNormals = vertexNormals();
+
+    size_t triangleCount = 0;
+    for (const Face& face : faces) {
+        if (face.corners.size() >= 3) triangleCount += face.corners.size() - 2;
+    }
+    out.indices.reserve(triangleCount * 3);
+    out.triangleFace.reserve(triangleCount);
+    out.positions.reserve(positions.size());
+    out.normals.reserve(positions.size());
+    out.uvs.reserve(positions.size());
+    out.sourceVertex.reserve(positions.size());
+
+    RenderVertexTable table(positions.size(), out);
+    TriangulationScratch scratch;
+    std::vector<uint32_t> cornerVertices;
+    std::vector<CornerTriple> triples;
+
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const Face& face = faces[f];
+        const size_t n = face.corners.size();
+        if (n < 3) continue;
+
+        const glm::vec3 newell = faceNormalUnnormalized(f);
+        const glm::vec3 flatNormal = unitNormal(newell);
+        const bool useUVs = face.uvs.size() == n;
+
+        cornerVertices.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = face.corners[i];
+            assert(v < positions.size() && "face corners must name existing vertices");
+            const glm::vec3& normal = face.smooth ? smoothNormals[v] : flatNormal;
+            const glm::vec2 uv = useUVs ? face.uvs[i] : glm::vec2(0.0f);
+            cornerVertices[i] = table.findOrAdd(v, positions[v], normal, uv);
+        }
+
+        triples.clear();
+        triangulate(*this, face, newell, scratch, triples);
+        for (const CornerTriple& triple : triples) {
+            out.indices.push_back(cornerVertices[triple[0]]);
+            out.indices.push_back(cornerVertices[triple[1]]);
+            out.indices.push_back(cornerVertices[triple[2]]);
+            out.triangleFace.push_back(static_cast<uint32_t>(f));
+        }
+    }
+    return out;
+}
+
+}  // namespace kivo
