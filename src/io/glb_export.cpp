@@ -21,7 +21,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kHalfPi = 1.5707964f;
+// The largest float not above pi/2 (the float nearest to pi/2 lies above it).
+constexpr float kHalfPi = 1.5707962f;
 
 constexpr int32_t kTargetNone = 0;
 constexpr int32_t kTargetIndices = 1;

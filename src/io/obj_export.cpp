@@ -200,7 +200,8 @@ void appendObject(const Scene& scene, const SceneObject& object, const std::vect
 
     text += "o " + objSafeName(object.name) + "\n";
     for (const glm::vec3& p : mesh.positions) {
-        const glm::vec4 w = world * glm::vec4(p, 1.0f);
+        const glm::vec4 local(finiteOr(p.x, 0.0f), finiteOr(p.y, 0.0f), finiteOr(p.z, 0.0f), 1.0f);
+        const glm::vec4 w = world * local;
         text += 'v';
         for (int axis = 0; axis < 3; ++axis) appendFloat(text, finiteOr(w[axis], 0.0f));
         text += '\n';
