@@ -1,11 +1,11 @@
 #include "io/obj_export.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "io/files.h"
@@ -45,36 +45,65 @@ std::string textureFileExtension(const TextureData& data) {
 
 // Exact-value table of normals or UVs, shared by the whole file: each distinct value gets the
 // next 1-based index and one line. Keys are bit patterns with -0 folded into +0, so equality is
-// that of the float values (the values are finite).
+// that of the float values (the values are finite). Open addressing keeps lookups in one array.
 template <int N>
 struct ValueTable {
-    struct Key {
-        uint32_t bits[N];
-        bool operator==(const Key& other) const { return std::memcmp(bits, other.bits, sizeof bits) == 0; }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const noexcept {
-            uint64_t h = 1469598103934665603ull;
-            for (uint32_t word : key.bits) h = (h ^ word) * 1099511628211ull;
-            return size_t(h);
-        }
-    };
-    std::unordered_map<Key, uint32_t, KeyHash> indices;
+    using Key = std::array<uint32_t, N>;
+    std::vector<Key> keys;        // by index - 1
+    std::vector<uint32_t> slots;  // index, or 0 for an empty slot; the size is a power of two
 
-    // Index of the value; a new value is first appended to `text` as `prefix` and N numbers.
-    uint32_t lookup(const float* values, const char* prefix, std::string& text) {
+    static uint64_t hash(const Key& key) {
+        uint64_t h = 0;
+        for (uint32_t word : key) h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        // Final mix so that the low bits, which pick the slot, depend on every input bit.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    }
+
+    static bool sameKey(const Key& a, const Key& b) {
+        for (int i = 0; i < N; ++i) {
+            if (a[size_t(i)] != b[size_t(i)]) return false;
+        }
+        return true;
+    }
+
+    static Key keyOf(const float* values) {
         Key key;
         for (int i = 0; i < N; ++i) {
             const float folded = values[i] + 0.0f;  // -0 becomes +0
-            std::memcpy(&key.bits[i], &folded, 4);
+            std::memcpy(&key[size_t(i)], &folded, 4);
         }
-        auto [it, inserted] = indices.try_emplace(key, uint32_t(indices.size() + 1));
-        if (inserted) {
-            text += prefix;
-            for (int i = 0; i < N; ++i) appendFloat(text, values[i]);
-            text += '\n';
+        return key;
+    }
+
+    void grow() {
+        slots.assign(slots.empty() ? 1024 : slots.size() * 2, 0);
+        const size_t mask = slots.size() - 1;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            size_t slot = size_t(hash(keys[i])) & mask;
+            while (slots[slot] != 0) slot = (slot + 1) & mask;
+            slots[slot] = uint32_t(i + 1);
         }
-        return it->second;
+    }
+
+    // Index of the value; a new value is first appended to `text` as `prefix` and N numbers.
+    uint32_t lookup(const float* values, const char* prefix, std::string& text) {
+        const Key key = keyOf(values);
+        if ((keys.size() + 1) * 2 > slots.size()) grow();
+        const size_t mask = slots.size() - 1;
+        size_t slot = size_t(hash(key)) & mask;
+        while (slots[slot] != 0) {
+            if (sameKey(keys[slots[slot] - 1], key)) return slots[slot];
+            slot = (slot + 1) & mask;
+        }
+        keys.push_back(key);
+        slots[slot] = uint32_t(keys.size());
+        text += prefix;
+        for (int i = 0; i < N; ++i) appendFloat(text, values[i]);
+        text += '\n';
+        return slots[slot];
     }
 };
 
@@ -213,6 +242,16 @@ void appendObject(const Scene& scene, const SceneObject& object, const std::vect
     bool smooth = false;
 
     const std::vector<glm::vec3> vertexNormals = mesh.vertexNormals();
+    // A smooth corner's normal depends only on its vertex and a flat corner's only on its face,
+    // so each is looked up once; the table still numbers values in order of first use.
+    std::vector<uint32_t> smoothNormalIndex(mesh.positions.size(), 0);
+    // The last UV written at each vertex: along a continuous UV layout the neighbouring faces
+    // repeat it, and an equal value has the same index anyway.
+    struct LastUV {
+        ValueTable<2>::Key key{};
+        uint32_t index = 0;
+    };
+    std::vector<LastUV> lastUV(mesh.positions.size());
     std::vector<std::string> cornerTexts;
     for (size_t faceIndex = 0; faceIndex < mesh.faces.size(); ++faceIndex) {
         const Face& face = mesh.faces[faceIndex];
@@ -222,19 +261,25 @@ void appendObject(const Scene& scene, const SceneObject& object, const std::vect
             text += smooth ? "s 1\n" : "s off\n";
         }
         const bool hasUVs = face.uvs.size() == face.corners.size();
-        const glm::vec3 faceNormal = smooth ? glm::vec3(0.0f) : mesh.faceNormal(faceIndex);
+        uint32_t flatNormalIndex = 0;
         cornerTexts.resize(face.corners.size());
         for (size_t i = 0; i < face.corners.size(); ++i) {
             const uint32_t vertex = face.corners[i];
-            const glm::vec3 n = transformNormal(normals, smooth ? vertexNormals[vertex] : faceNormal);
-            const uint32_t normalIndex = normalTable.lookup(&n.x, "vn", text);
+            uint32_t& normalIndex = smooth ? smoothNormalIndex[vertex] : flatNormalIndex;
+            if (normalIndex == 0) {
+                const glm::vec3 n = transformNormal(normals, smooth ? vertexNormals[vertex] : mesh.faceNormal(faceIndex));
+                normalIndex = normalTable.lookup(&n.x, "vn", text);
+            }
             std::string& corner = cornerTexts[i];
             corner.clear();
             appendInteger(corner, vertexOffset + vertex + 1);
             corner += '/';
             if (hasUVs) {
                 const float uv[2] = {finiteOr(face.uvs[i].x, 0.0f), finiteOr(face.uvs[i].y, 0.0f)};
-                appendInteger(corner, uvTable.lookup(uv, "vt", text));
+                LastUV& last = lastUV[vertex];
+                const ValueTable<2>::Key key = ValueTable<2>::keyOf(uv);
+                if (last.index == 0 || !ValueTable<2>::sameKey(last.key, key)) last = {key, uvTable.lookup(uv, "vt", text)};
+                appendInteger(corner, last.index);
             }
             corner += '/';
             appendInteger(corner, normalIndex);
