@@ -166,7 +166,7 @@ Json lightJson(const SceneObject& object) {
     default: light["type"] = "point"; break;
     }
     // A range of 0 means unlimited here; glTF says so by leaving range out.
-    if (object.lightType != LightType::Directional && std::isfinite(object.range) && object.range > 0.0f) {
+    if (std::isfinite(object.range) && object.range > 0.0f) {
         light["range"] = jsonFloat(object.range);
     }
     if (object.lightType == LightType::Spot) {
