@@ -267,7 +267,8 @@ void appendObject(const Scene& scene, const SceneObject& object, const std::vect
             const uint32_t vertex = face.corners[i];
             uint32_t& normalIndex = smooth ? smoothNormalIndex[vertex] : flatNormalIndex;
             if (normalIndex == 0) {
-                const glm::vec3 n = transformNormal(normals, smooth ? vertexNormals[vertex] : mesh.faceNormal(faceIndex));
+                const glm::vec3 local = smooth ? vertexNormals[vertex] : mesh.faceNormal(faceIndex);
+                const glm::vec3 n = transformNormal(normals, local);
                 normalIndex = normalTable.lookup(&n.x, "vn", text);
             }
             std::string& corner = cornerTexts[i];
@@ -278,7 +279,9 @@ void appendObject(const Scene& scene, const SceneObject& object, const std::vect
                 const float uv[2] = {finiteOr(face.uvs[i].x, 0.0f), finiteOr(face.uvs[i].y, 0.0f)};
                 LastUV& last = lastUV[vertex];
                 const ValueTable<2>::Key key = ValueTable<2>::keyOf(uv);
-                if (last.index == 0 || !ValueTable<2>::sameKey(last.key, key)) last = {key, uvTable.lookup(uv, "vt", text)};
+                if (last.index == 0 || !ValueTable<2>::sameKey(last.key, key)) {
+                    last = {key, uvTable.lookup(uv, "vt", text)};
+                }
                 appendInteger(corner, last.index);
             }
             corner += '/';

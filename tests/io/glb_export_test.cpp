@@ -287,7 +287,8 @@ TEST(GlbExport, MaterialsTexturesAndTextureTransforms) {
     const json& pbr0 = materials[0]["pbrMetallicRoughness"];
     EXPECT_EQ(pbr0["baseColorTexture"]["index"], 0);
     EXPECT_FALSE(pbr0["baseColorTexture"].contains("extensions"));
-    const json& transform = materials[1]["pbrMetallicRoughness"]["baseColorTexture"]["extensions"]["KHR_texture_transform"];
+    const json& transform =
+        materials[1]["pbrMetallicRoughness"]["baseColorTexture"]["extensions"]["KHR_texture_transform"];
     EXPECT_EQ(materials[1]["pbrMetallicRoughness"]["baseColorTexture"]["index"], 0);
     EXPECT_EQ(transform["offset"], json::array({0.5, 0.25}));
     EXPECT_EQ(transform["scale"], json::array({2.0, 3.0}));
@@ -329,7 +330,8 @@ TEST(GlbExport, MaterialsTexturesAndTextureTransforms) {
         if (uv == glm::vec2(1.0f, 0.0f)) sawFlippedTop = true;
     }
     EXPECT_TRUE(sawFlippedTop);
-    const auto ngonUVs = accessorData<glm::vec2>(glb, meshes[3]["primitives"][0]["attributes"]["TEXCOORD_0"].get<int>());
+    const auto ngonUVs =
+        accessorData<glm::vec2>(glb, meshes[3]["primitives"][0]["attributes"]["TEXCOORD_0"].get<int>());
     for (const glm::vec2& uv : ngonUVs) EXPECT_EQ(uv, glm::vec2(0.0f, 1.0f));
 }
 
@@ -441,7 +443,8 @@ TEST(GlbExport, FileWriteFailureReportsTheWriter) {
 
 // Chunks are padded to 4 bytes: JSON with blanks, BIN with zeros; the buffer keeps its own length.
 TEST(GlbExport, ChunksArePadded) {
-    for (size_t imageSize : {4097u, 4098u, 4099u, 4100u}) {
+    for (size_t step = 0; step < 4; ++step) {
+        const size_t imageSize = 4097 + step;
         Scene scene;
         std::vector<uint8_t> bytes = makeCheckerTexture(4, 2)->bytes;
         bytes.resize(imageSize, 0);  // trailing bytes after the PNG's end are ignored by readers
@@ -450,7 +453,8 @@ TEST(GlbExport, ChunksArePadded) {
         material.baseColorTexture = 0;
         scene.materials.push_back(material);
         addMesh(scene, "Quad", makePlane(1.0f), 0);
-        for (int nameLength = 0; nameLength < 4; ++nameLength) scene.addObject(ObjectType::SpawnPoint, std::string(size_t(nameLength), 'x'));
+        // One more letter per step moves the JSON text's length through every remainder of 4.
+        scene.addObject(ObjectType::SpawnPoint, std::string(step + 1, 'x'));
 
         std::vector<uint8_t> out;
         ASSERT_TRUE(exportGlb(scene, {}, out, nullptr));

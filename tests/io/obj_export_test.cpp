@@ -265,7 +265,8 @@ TEST(ObjExport, MaterialNamesAreUniqueAmongUsedMaterials) {
     for (std::string line; std::getline(mtl, line);) {
         if (line.rfind("newmtl ", 0) == 0) newmtl.push_back(line.substr(7));
     }
-    EXPECT_EQ(newmtl, (std::vector<std::string>{"my_mat", "my_mat_1", "Material", "Material_1", "unnamed", "my_mat_1_1"}));
+    EXPECT_EQ(newmtl, (std::vector<std::string>{"my_mat", "my_mat_1", "Material", "Material_1", "unnamed",
+                                                "my_mat_1_1"}));
 
     std::vector<std::string> usemtl;
     std::istringstream obj(result.objText);
