@@ -19,7 +19,7 @@ APT_PACKAGES=(build-essential cmake pkg-config git ca-certificates dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
   libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev libxss-dev libdbus-1-dev
-  nodejs npm chromium xdg-utils)
+  nodejs npm chromium xdg-utils locales)
 
 install_apt() {
   local missing=()
@@ -133,7 +133,17 @@ install_npm() {
   touch "$stamp"
 }
 
+# A comma-decimal locale, so the tests can prove that exported numbers ignore the locale.
+install_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  log "generating the de_DE.UTF-8 locale for the tests"
+  sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+}
+
 install_apt
+install_test_locale
 install_sdl3
 install_imgui
 install_npm
