@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -32,6 +33,19 @@ void setError(std::string* error, std::string message) {
 constexpr const char* kFbxHelperMarker = "_$AssimpFbx$_";
 // The names the loader gives to things the file left unnamed.
 constexpr const char* kLoaderDefaultObjectName = "defaultobject";
+
+enum class HelperKind { None, Geometric, GeometricInverse, Other };
+
+// Geometric transforms move a node's geometry but not its children; they are folded into the
+// vertices (as the transform of the object would otherwise move its pivot).
+HelperKind helperKind(const aiNode* node) {
+    const std::string name = node->mName.C_Str();
+    const size_t marker = name.find(kFbxHelperMarker);
+    if (marker == std::string::npos) return HelperKind::None;
+    const std::string part = name.substr(marker + std::strlen(kFbxHelperMarker));
+    if (part.rfind("Geometric", 0) != 0) return HelperKind::Other;
+    return part.ends_with("Inverse") ? HelperKind::GeometricInverse : HelperKind::Geometric;
+}
 
 glm::mat4 toGlm(const aiMatrix4x4& m) {
     // aiMatrix4x4 is row-major (a1…a4 is the first row); glm indexes [column][row].
@@ -143,7 +157,7 @@ struct ModelImporter {
 
     void run();
     void importSubtree(const aiNode* node, int32_t parentId, const glm::mat4& parentWorld);
-    int32_t importNode(const aiNode* node, int32_t parentId, const glm::mat4& world);
+    int32_t importNode(const aiNode* node, int32_t parentId, const glm::mat4& world, const glm::mat4& geometry);
     int32_t importMaterial(unsigned materialIndex);
     int32_t importTexture(const aiMaterial& material);
     const aiMaterial* loadedMaterial(unsigned materialIndex) const;
@@ -156,7 +170,7 @@ void ModelImporter::run() {
         const aiNode* root = loaded->mRootNode;
         const glm::mat4 rootWorld = toGlm(root->mTransformation);
         int32_t rootId = 0;
-        if (root->mNumMeshes > 0) rootId = importNode(root, 0, rootWorld);
+        if (root->mNumMeshes > 0) rootId = importNode(root, 0, rootWorld, glm::mat4(1.0f));
         for (unsigned i = 0; i < root->mNumChildren; ++i) importSubtree(root->mChildren[i], rootId, rootWorld);
     }
 
@@ -199,16 +213,31 @@ void ModelImporter::importSubtree(const aiNode* start, int32_t parentId, const g
         const aiNode* node;
         int32_t parentId;
         glm::mat4 parentWorld;
+        glm::mat4 geometry;  // geometric transform of the mesh node below, not yet applied
     };
-    std::vector<Pending> pending{{start, parentId, parentWorld}};
+    std::vector<Pending> pending{{start, parentId, parentWorld, glm::mat4(1.0f)}};
     while (!pending.empty()) {
         Pending item = std::move(pending.back());
         pending.pop_back();
         const aiNode* node = item.node;
         if (!node) continue;
-        const glm::mat4 world = item.parentWorld * toGlm(node->mTransformation);
-        const int32_t id = node->mNumMeshes > 0 ? importNode(node, item.parentId, world) : item.parentId;
-        for (unsigned i = node->mNumChildren; i-- > 0;) pending.push_back({node->mChildren[i], id, world});
+
+        glm::mat4 world = item.parentWorld;
+        glm::mat4 geometry(1.0f);
+        int32_t id = item.parentId;
+        switch (helperKind(node)) {
+            case HelperKind::Geometric:
+                geometry = item.geometry * toGlm(node->mTransformation);
+                break;
+            case HelperKind::GeometricInverse:
+                break;  // undoes a geometric transform that went into the vertices instead
+            case HelperKind::None:
+            case HelperKind::Other:
+                world = world * toGlm(node->mTransformation);
+                if (node->mNumMeshes > 0) id = importNode(node, item.parentId, world, item.geometry);
+                break;
+        }
+        for (unsigned i = node->mNumChildren; i-- > 0;) pending.push_back({node->mChildren[i], id, world, geometry});
     }
 }
 
@@ -220,7 +249,8 @@ const aiMaterial* ModelImporter::loadedMaterial(unsigned materialIndex) const {
     return material;
 }
 
-int32_t ModelImporter::importNode(const aiNode* node, int32_t parentId, const glm::mat4& world) {
+int32_t ModelImporter::importNode(const aiNode* node, int32_t parentId, const glm::mat4& world,
+                                  const glm::mat4& geometry) {
     std::string baseName = cleanImportedText(node->mName.C_Str());
     const size_t helper = baseName.find(kFbxHelperMarker);
     if (helper != std::string::npos) baseName.resize(helper);
@@ -234,13 +264,14 @@ int32_t ModelImporter::importNode(const aiNode* node, int32_t parentId, const gl
     // Geometry is converted into scene space, so the transform is conjugated to match: the
     // world position of every vertex is the file's, converted.
     const glm::mat4 sceneWorld = toScene * world * fromScene;
+    const glm::mat4 vertexConversion = toScene * geometry;
 
     int32_t firstId = 0;
     for (unsigned i = 0; i < node->mNumMeshes; ++i) {
         const unsigned meshIndex = node->mMeshes[i];
         if (meshIndex >= loaded->mNumMeshes || !loaded->mMeshes[meshIndex]) continue;
         const aiMesh& part = *loaded->mMeshes[meshIndex];
-        Mesh built = convertMeshPart(part, toScene);
+        Mesh built = convertMeshPart(part, vertexConversion);
         if (built.faces.empty()) continue;
 
         std::string name = baseName;

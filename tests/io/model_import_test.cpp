@@ -164,6 +164,54 @@ TEST(ModelImport, CentimetreZUpFbxArrivesInMetresYUp) {
     }
 }
 
+TEST(ModelImport, FbxUnitScaleFactorIsHonoured) {
+    TempDir dir;
+    std::string text = test::readText(importFixture("box_cm_zup.fbx"));
+    const std::string centimetres = "\"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n";
+    text.replace(text.find(centimetres), centimetres.size(), "\"UnitScaleFactor\", \"double\", \"Number\", \"\",2.54\n");
+    test::writeText(dir.file("inches.fbx"), text);
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("inches.fbx"), nullptr, &error)) << error;
+    const SceneObject* box = objectNamed(scene, "Box");
+    ASSERT_TRUE(box);
+    expectNear(box->transform.position, glm::vec3(2.54f, 0, 0), "position");
+    expectNear(worldBounds(scene, *box).max, glm::vec3(3.81f, 2.54f, 1.27f), "max");
+}
+
+// Pivots compose into the object's transform; the geometric offset goes into the vertices, so
+// the object sits at its node and its child is placed without the offset.
+TEST(ModelImport, FbxPivotsAndGeometricOffsets) {
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, importFixture("pivot.fbx"), nullptr, &error)) << error;
+    ASSERT_EQ(scene.objects.size(), 2u);
+    const SceneObject* top = objectNamed(scene, "Top");
+    const SceneObject* bottom = objectNamed(scene, "Bottom");
+    ASSERT_TRUE(top && bottom);
+    EXPECT_EQ(bottom->parent, top->id);
+    expectNear(top->transform.position, glm::vec3(0.05f, 1.0f, 0.05f), "top position");
+    // A quarter turn about file Z is one about scene Y: X turns to -Z.
+    expectNear(glm::vec3(top->transform.matrix() * glm::vec4(1, 0, 0, 0)), glm::vec3(0, 0, -1), "top rotation");
+    expectNear(top->mesh->positions[0], glm::vec3(0, 0.3f, 0), "offset vertex");
+    expectNear(glm::vec3(scene.worldMatrix(top->id) * glm::vec4(top->mesh->positions[0], 1)),
+               glm::vec3(0.05f, 1.3f, 0.05f), "offset vertex in the world");
+    expectNear(glm::vec3(scene.worldMatrix(bottom->id)[3]), glm::vec3(0.05f, 1.0f, -0.95f), "bottom");
+}
+
+TEST(ModelImport, LeftOutPartsBecomeWarningsInOrder) {
+    TempDir dir;
+    copyFixture("box_with_extras.fbx", dir.file("extras.fbx"));
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("extras.fbx"), &result, &error)) << error;
+    EXPECT_EQ(result.meshObjectCount, 2);
+    EXPECT_EQ(result.warnings, (std::vector<std::string>{"1 camera(s) were not imported.",
+                                                         "1 light(s) were not imported.",
+                                                         "Animations were not imported."}));
+}
+
 TEST(ModelImport, ObjKeepsUnitsAxesPolygonsAndMaterials) {
     TempDir dir;
     copyFixture("shapes.obj", dir.file("shapes.obj"));
