@@ -137,6 +137,35 @@ std::string joinPath(const std::string& folder, const std::string& relative) {
     }
 }
 
+bool hasMaterialLibraryLine(const std::string& text) {
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t i = lineStart;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (text.compare(i, 6, "mtllib") == 0 && i + 6 < text.size() && (text[i + 6] == ' ' || text[i + 6] == '\t')) {
+            return true;
+        }
+        const size_t end = text.find('\n', lineStart);
+        if (end == std::string::npos) break;
+        lineStart = end + 1;
+    }
+    return false;
+}
+
+// An OBJ without a "mtllib" line still uses the MTL file of the same name beside it: the text
+// is handed to the loader with that line added. Empty when there is nothing to add.
+std::string objTextWithSiblingLibrary(const std::string& path) {
+    std::string text;
+    if (!readFile(path, &text, nullptr) || hasMaterialLibraryLine(text)) return {};
+    try {
+        const std::string library = pathToUtf8(std::filesystem::absolute(utf8ToPath(replaceExtension(path, ".mtl"))));
+        if (!isRegularFile(library) || library.find_first_of("\r\n") != std::string::npos) return {};
+        return "mtllib " + library + "\n" + text;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 float finiteOr(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
@@ -430,7 +459,12 @@ bool importModel(Scene& scene, const std::string& path, ImportResult* result, st
     std::string loadError;
     try {
         // No post-processing: polygons stay polygons and no normals are invented.
-        loaded = loader.ReadFile(path.c_str(), 0);
+        const std::string objText = extension == ".obj" ? objTextWithSiblingLibrary(path) : std::string();
+        if (!objText.empty()) {
+            loaded = loader.ReadFileFromMemory(objText.data(), objText.size(), 0, "obj");
+        } else {
+            loaded = loader.ReadFile(path.c_str(), 0);
+        }
         if (!loaded) loadError = loader.GetErrorString();
     } catch (const std::exception& e) {
         loaded = nullptr;

@@ -424,6 +424,24 @@ TEST(ModelImport, ObjWithoutItsMtlStillImports) {
     EXPECT_EQ(result.faceCount, 5u);
 }
 
+TEST(ModelImport, ObjWithoutMtllibUsesTheMtlOfTheSameName) {
+    TempDir dir;
+    std::string text = test::readText(importFixture("shapes.obj"));
+    text.erase(text.find("mtllib shapes.mtl\n"), std::string("mtllib shapes.mtl\n").size());
+    test::writeText(dir.file("my shapes.obj"), text);
+    copyFixture("shapes.mtl", dir.file("my shapes.mtl"));
+    copyFixture("brick.png", dir.file("brick.png"));
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("my shapes.obj"), &result, &error)) << error;
+    EXPECT_EQ(result.materialCount, 3);
+    EXPECT_EQ(result.textureCount, 1);
+    const SceneObject* tile = objectNamed(scene, "Tile");
+    ASSERT_TRUE(tile);
+    expectColor(scene.materials[size_t(tile->material)].baseColor, {0.1f, 0.5f, 0.9f, 0.5f}, "glass");
+}
+
 // Smoothing comes from the stored normals: equal to the face normal means flat, leaning
 // (averaged) normals mean smooth, and no normals means flat.
 TEST(ModelImport, StoredNormalsDecideSmoothing) {
