@@ -15,6 +15,7 @@
 #include <assimp/metadata.h>
 #include <assimp/scene.h>
 
+#include "io/fbx_embedded_content.h"
 #include "io/files.h"
 #include "io/import_mesh.h"
 #include "io/import_text.h"
@@ -453,15 +454,28 @@ bool importModel(Scene& scene, const std::string& path, ImportResult* result, st
     }
     const std::string fileName = fileNameOf(path);
 
+    // FBX is read here and handed over from memory, so that damaged embedded images can be
+    // taken out first; OBJ is read by the loader, which also opens its MTL library.
+    std::string fileText;
+    if (extension == ".fbx") {
+        std::string readError;
+        if (!readFile(path, &fileText, &readError)) {
+            setError(error, "Could not read " + fileName + ": " + cleanImportedText(readError));
+            return false;
+        }
+        if (!isBinaryFbx(fileText)) dropDamagedEmbeddedContent(fileText);
+    } else {
+        fileText = objTextWithSiblingLibrary(path);
+    }
+
     Assimp::Importer loader;
     loader.SetPropertyBool(AI_CONFIG_FBX_CONVERT_TO_M, false);  // units are converted here
     const aiScene* loaded = nullptr;
     std::string loadError;
     try {
         // No post-processing: polygons stay polygons and no normals are invented.
-        const std::string objText = extension == ".obj" ? objTextWithSiblingLibrary(path) : std::string();
-        if (!objText.empty()) {
-            loaded = loader.ReadFileFromMemory(objText.data(), objText.size(), 0, "obj");
+        if (!fileText.empty()) {
+            loaded = loader.ReadFileFromMemory(fileText.data(), fileText.size(), 0, extension.c_str() + 1);
         } else {
             loaded = loader.ReadFile(path.c_str(), 0);
         }

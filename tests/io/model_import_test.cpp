@@ -339,6 +339,33 @@ TEST(ModelImport, EmbeddedTextureLoads) {
     expectNear(box.max, glm::vec3(1, 0, 0), "max");
 }
 
+// Damaged base64 would make the loader free the image twice; the image counts as missing.
+TEST(ModelImport, DamagedEmbeddedImageCountsAsMissing) {
+    const std::string original = test::readText(importFixture("embedded_texture.fbx"));
+    const size_t content = original.find("Content: \"") + 10;
+    const std::string damages[] = {"", "@", ",", "=", "AB"};
+    TempDir dir;
+    for (size_t at : {content + 1, content + 20, content + 60}) {
+        for (const std::string& damage : damages) {
+            std::string text = original;
+            if (damage.empty()) {
+                text.erase(at, 1);
+            } else {
+                text.insert(at, damage);
+            }
+            SCOPED_TRACE(text.substr(content, 80));
+            test::writeText(dir.file("leaf.fbx"), text);
+            Scene scene;
+            ImportResult result;
+            std::string error;
+            ASSERT_TRUE(importModel(scene, dir.file("leaf.fbx"), &result, &error)) << error;
+            EXPECT_EQ(result.textureCount, 0);
+            EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                           "Texture not found: leaf.png (put it next to the model file and import again)."}));
+        }
+    }
+}
+
 // The file names the image by another machine's absolute and relative paths; a file of that
 // name beside the model, or in its textures or Textures folder, is found.
 TEST(ModelImport, ExternalTextureSearchOrder) {
@@ -559,6 +586,30 @@ TEST(ModelImport, RandomBytesAreSafe) {
             test::writeText(dir.file(name), bytes);
             importDamaged(dir.file(name), std::string(name) + " round " + std::to_string(round));
         }
+    }
+}
+
+// Small edits of valid files reach deeper into the loader than noise does.
+TEST(ModelImport, MutatedFilesAreSafe) {
+    TempDir dir;
+    copyFixture("shapes.mtl", dir.file("shapes.mtl"));
+    std::mt19937 random(7);
+    const char* names[] = {"box_cm_zup.fbx", "embedded_texture.fbx", "shapes.obj", "pivot.fbx", "box_with_extras.fbx"};
+    for (int round = 0; round < 400; ++round) {
+        const std::string name = names[round % 5];
+        std::string text = test::readText(importFixture(name));
+        const int edits = 1 + int(random() % 8);
+        for (int i = 0; i < edits && !text.empty(); ++i) {
+            const size_t at = random() % text.size();
+            switch (random() % 4) {
+                case 0: text[at] = char(random()); break;
+                case 1: text[at] = "0123456789-,*{}\"\n"[random() % 17]; break;
+                case 2: text.erase(at, random() % 20); break;
+                default: text.insert(at, std::string(1 + random() % 5, "9-,"[random() % 3])); break;
+            }
+        }
+        test::writeText(dir.file(name), text);
+        importDamaged(dir.file(name), name + " round " + std::to_string(round));
     }
 }
 
