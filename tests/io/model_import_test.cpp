@@ -212,6 +212,16 @@ TEST(ModelImport, LeftOutPartsBecomeWarningsInOrder) {
                                                          "Animations were not imported."}));
 }
 
+TEST(ModelImport, SkinnedMeshesArriveInRestPoseWithAWarning) {
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, importFixture("skinned.fbx"), &result, &error)) << error;
+    EXPECT_EQ(result.meshObjectCount, 2);  // the bone itself is no object
+    EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                   "1 skinned mesh(es) were imported in their rest pose (bones are not supported yet)."}));
+}
+
 TEST(ModelImport, ObjKeepsUnitsAxesPolygonsAndMaterials) {
     TempDir dir;
     copyFixture("shapes.obj", dir.file("shapes.obj"));
