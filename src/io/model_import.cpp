@@ -32,7 +32,7 @@ void setError(std::string* error, std::string message) {
 // Helper nodes the FBX loader inserts to carry pivots and geometric transforms are named
 // "<node>_$AssimpFbx$_<part>"; they add to the transform chain but are not objects.
 constexpr const char* kFbxHelperMarker = "_$AssimpFbx$_";
-// The names the loader gives to things the file left unnamed.
+// The name the loader gives to an OBJ object the file left unnamed.
 constexpr const char* kLoaderDefaultObjectName = "defaultobject";
 
 enum class HelperKind { None, Geometric, GeometricInverse, Other };
@@ -97,10 +97,11 @@ glm::mat4 fbxToSceneSpace(const aiMetadata* metadata) {
         front = glm::vec3(0, 0, 1);
     }
 
+    // Without a usable unit the FBX default, centimetres, applies.
     double centimetresPerUnit = 1.0;
     numericMetadata(metadata, "UnitScaleFactor", &centimetresPerUnit);
-    if (!std::isfinite(centimetresPerUnit) || centimetresPerUnit <= 0.0) centimetresPerUnit = 1.0;
-    const float metresPerUnit = float(centimetresPerUnit * 0.01);
+    float metresPerUnit = float(centimetresPerUnit * 0.01);
+    if (!std::isfinite(metresPerUnit) || !(metresPerUnit > 0.0f)) metresPerUnit = 0.01f;
 
     // Rows are the file's right, up and front directions: a file vector's scene coordinates are
     // its components along them.
@@ -156,15 +157,16 @@ bool hasMaterialLibraryLine(const std::string& text) {
 // An OBJ without a "mtllib" line still uses the MTL file of the same name beside it: the text
 // is handed to the loader with that line added. Empty when there is nothing to add.
 std::string objTextWithSiblingLibrary(const std::string& path) {
-    std::string text;
-    if (!readFile(path, &text, nullptr) || hasMaterialLibraryLine(text)) return {};
+    std::string library;
     try {
-        const std::string library = pathToUtf8(std::filesystem::absolute(utf8ToPath(replaceExtension(path, ".mtl"))));
-        if (!isRegularFile(library) || library.find_first_of("\r\n") != std::string::npos) return {};
-        return "mtllib " + library + "\n" + text;
+        library = pathToUtf8(std::filesystem::absolute(utf8ToPath(replaceExtension(path, ".mtl"))));
     } catch (const std::exception&) {
         return {};
     }
+    if (!isRegularFile(library) || library.find_first_of("\r\n") != std::string::npos) return {};
+    std::string text;
+    if (!readFile(path, &text, nullptr) || hasMaterialLibraryLine(text)) return {};
+    return "mtllib " + library + "\n" + text;
 }
 
 float finiteOr(float value, float fallback) {
