@@ -47,10 +47,11 @@ Mesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) {
     Mesh mesh;
     if (!source.mVertices || !source.mFaces) return mesh;
 
+    // Normals go through the cofactor matrix, the way the Newell normal of a converted face
+    // does: it keeps them perpendicular under uneven scale and flips them with a mirror.
     const glm::mat3 linear(conversion);
-    // Normals follow the rotation only; a mirroring conversion also flips the Newell normal of
-    // the converted face, so the normals are flipped with it.
-    const glm::mat3 normalConversion = glm::determinant(linear) < 0.0f ? -linear : linear;
+    const glm::mat3 normalConversion(glm::cross(linear[1], linear[2]), glm::cross(linear[2], linear[0]),
+                                     glm::cross(linear[0], linear[1]));
     const aiVector3D* uvs = source.mTextureCoords[0];
     const aiVector3D* normals = source.mNormals;
 

@@ -16,7 +16,7 @@ namespace kivo {
 // at a point share that vertex, and two distinct file vertices at one position become one.
 // UVs come from the first UV channel, unchanged. A face is smooth when one of its corner
 // normals from the file differs from the face normal (dot below 0.996); without normals every
-// face is flat. `conversion` is applied to positions and, without its scale, to normals.
+// face is flat. `conversion` is applied to positions, and its cofactor matrix to normals.
 Mesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion);
 
 }  // namespace kivo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include <assimp/metadata.h>
 #include <assimp/scene.h>
 
+#include "io/fbx_embedded_content.h"
 #include "io/files.h"
 #include "io/import_mesh.h"
 #include "io/import_text.h"
@@ -30,8 +32,21 @@ void setError(std::string* error, std::string message) {
 // Helper nodes the FBX loader inserts to carry pivots and geometric transforms are named
 // "<node>_$AssimpFbx$_<part>"; they add to the transform chain but are not objects.
 constexpr const char* kFbxHelperMarker = "_$AssimpFbx$_";
-// The names the loader gives to things the file left unnamed.
+// The name the loader gives to an OBJ object the file left unnamed.
 constexpr const char* kLoaderDefaultObjectName = "defaultobject";
+
+enum class HelperKind { None, Geometric, GeometricInverse, Other };
+
+// Geometric transforms move a node's geometry but not its children; they are folded into the
+// vertices (as the transform of the object would otherwise move its pivot).
+HelperKind helperKind(const aiNode* node) {
+    const std::string name = node->mName.C_Str();
+    const size_t marker = name.find(kFbxHelperMarker);
+    if (marker == std::string::npos) return HelperKind::None;
+    const std::string part = name.substr(marker + std::strlen(kFbxHelperMarker));
+    if (part.rfind("Geometric", 0) != 0) return HelperKind::Other;
+    return part.ends_with("Inverse") ? HelperKind::GeometricInverse : HelperKind::Geometric;
+}
 
 glm::mat4 toGlm(const aiMatrix4x4& m) {
     // aiMatrix4x4 is row-major (a1…a4 is the first row); glm indexes [column][row].
@@ -82,10 +97,11 @@ glm::mat4 fbxToSceneSpace(const aiMetadata* metadata) {
         front = glm::vec3(0, 0, 1);
     }
 
+    // Without a usable unit the FBX default, centimetres, applies.
     double centimetresPerUnit = 1.0;
     numericMetadata(metadata, "UnitScaleFactor", &centimetresPerUnit);
-    if (!std::isfinite(centimetresPerUnit) || centimetresPerUnit <= 0.0) centimetresPerUnit = 1.0;
-    const float metresPerUnit = float(centimetresPerUnit * 0.01);
+    float metresPerUnit = float(centimetresPerUnit * 0.01);
+    if (!std::isfinite(metresPerUnit) || !(metresPerUnit > 0.0f)) metresPerUnit = 0.01f;
 
     // Rows are the file's right, up and front directions: a file vector's scene coordinates are
     // its components along them.
@@ -123,6 +139,36 @@ std::string joinPath(const std::string& folder, const std::string& relative) {
     }
 }
 
+bool hasMaterialLibraryLine(const std::string& text) {
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t i = lineStart;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (text.compare(i, 6, "mtllib") == 0 && i + 6 < text.size() && (text[i + 6] == ' ' || text[i + 6] == '\t')) {
+            return true;
+        }
+        const size_t end = text.find('\n', lineStart);
+        if (end == std::string::npos) break;
+        lineStart = end + 1;
+    }
+    return false;
+}
+
+// An OBJ without a "mtllib" line still uses the MTL file of the same name beside it: the text
+// is handed to the loader with that line added. Empty when there is nothing to add.
+std::string objTextWithSiblingLibrary(const std::string& path) {
+    std::string library;
+    try {
+        library = pathToUtf8(std::filesystem::absolute(utf8ToPath(replaceExtension(path, ".mtl"))));
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!isRegularFile(library) || library.find_first_of("\r\n") != std::string::npos) return {};
+    std::string text;
+    if (!readFile(path, &text, nullptr) || hasMaterialLibraryLine(text)) return {};
+    return "mtllib " + library + "\n" + text;
+}
+
 float finiteOr(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
@@ -143,7 +189,7 @@ struct ModelImporter {
 
     void run();
     void importSubtree(const aiNode* node, int32_t parentId, const glm::mat4& parentWorld);
-    int32_t importNode(const aiNode* node, int32_t parentId, const glm::mat4& world);
+    int32_t importNode(const aiNode* node, int32_t parentId, const glm::mat4& world, const glm::mat4& geometry);
     int32_t importMaterial(unsigned materialIndex);
     int32_t importTexture(const aiMaterial& material);
     const aiMaterial* loadedMaterial(unsigned materialIndex) const;
@@ -156,7 +202,7 @@ void ModelImporter::run() {
         const aiNode* root = loaded->mRootNode;
         const glm::mat4 rootWorld = toGlm(root->mTransformation);
         int32_t rootId = 0;
-        if (root->mNumMeshes > 0) rootId = importNode(root, 0, rootWorld);
+        if (root->mNumMeshes > 0) rootId = importNode(root, 0, rootWorld, glm::mat4(1.0f));
         for (unsigned i = 0; i < root->mNumChildren; ++i) importSubtree(root->mChildren[i], rootId, rootWorld);
     }
 
@@ -199,16 +245,31 @@ void ModelImporter::importSubtree(const aiNode* start, int32_t parentId, const g
         const aiNode* node;
         int32_t parentId;
         glm::mat4 parentWorld;
+        glm::mat4 geometry;  // geometric transform of the mesh node below, not yet applied
     };
-    std::vector<Pending> pending{{start, parentId, parentWorld}};
+    std::vector<Pending> pending{{start, parentId, parentWorld, glm::mat4(1.0f)}};
     while (!pending.empty()) {
         Pending item = std::move(pending.back());
         pending.pop_back();
         const aiNode* node = item.node;
         if (!node) continue;
-        const glm::mat4 world = item.parentWorld * toGlm(node->mTransformation);
-        const int32_t id = node->mNumMeshes > 0 ? importNode(node, item.parentId, world) : item.parentId;
-        for (unsigned i = node->mNumChildren; i-- > 0;) pending.push_back({node->mChildren[i], id, world});
+
+        glm::mat4 world = item.parentWorld;
+        glm::mat4 geometry(1.0f);
+        int32_t id = item.parentId;
+        switch (helperKind(node)) {
+            case HelperKind::Geometric:
+                geometry = item.geometry * toGlm(node->mTransformation);
+                break;
+            case HelperKind::GeometricInverse:
+                break;  // undoes a geometric transform that went into the vertices instead
+            case HelperKind::None:
+            case HelperKind::Other:
+                world = world * toGlm(node->mTransformation);
+                if (node->mNumMeshes > 0) id = importNode(node, item.parentId, world, item.geometry);
+                break;
+        }
+        for (unsigned i = node->mNumChildren; i-- > 0;) pending.push_back({node->mChildren[i], id, world, geometry});
     }
 }
 
@@ -220,7 +281,8 @@ const aiMaterial* ModelImporter::loadedMaterial(unsigned materialIndex) const {
     return material;
 }
 
-int32_t ModelImporter::importNode(const aiNode* node, int32_t parentId, const glm::mat4& world) {
+int32_t ModelImporter::importNode(const aiNode* node, int32_t parentId, const glm::mat4& world,
+                                  const glm::mat4& geometry) {
     std::string baseName = cleanImportedText(node->mName.C_Str());
     const size_t helper = baseName.find(kFbxHelperMarker);
     if (helper != std::string::npos) baseName.resize(helper);
@@ -234,13 +296,14 @@ int32_t ModelImporter::importNode(const aiNode* node, int32_t parentId, const gl
     // Geometry is converted into scene space, so the transform is conjugated to match: the
     // world position of every vertex is the file's, converted.
     const glm::mat4 sceneWorld = toScene * world * fromScene;
+    const glm::mat4 vertexConversion = toScene * geometry;
 
     int32_t firstId = 0;
     for (unsigned i = 0; i < node->mNumMeshes; ++i) {
         const unsigned meshIndex = node->mMeshes[i];
         if (meshIndex >= loaded->mNumMeshes || !loaded->mMeshes[meshIndex]) continue;
         const aiMesh& part = *loaded->mMeshes[meshIndex];
-        Mesh built = convertMeshPart(part, toScene);
+        Mesh built = convertMeshPart(part, vertexConversion);
         if (built.faces.empty()) continue;
 
         std::string name = baseName;
@@ -393,13 +456,31 @@ bool importModel(Scene& scene, const std::string& path, ImportResult* result, st
     }
     const std::string fileName = fileNameOf(path);
 
+    // FBX is read here and handed over from memory, so that damaged embedded images can be
+    // taken out first; OBJ is read by the loader, which also opens its MTL library.
+    std::string fileText;
+    if (extension == ".fbx") {
+        std::string readError;
+        if (!readFile(path, &fileText, &readError)) {
+            setError(error, "Could not read " + fileName + ": " + cleanImportedText(readError));
+            return false;
+        }
+        if (!isBinaryFbx(fileText)) dropDamagedEmbeddedContent(fileText);
+    } else {
+        fileText = objTextWithSiblingLibrary(path);
+    }
+
     Assimp::Importer loader;
     loader.SetPropertyBool(AI_CONFIG_FBX_CONVERT_TO_M, false);  // units are converted here
     const aiScene* loaded = nullptr;
     std::string loadError;
     try {
         // No post-processing: polygons stay polygons and no normals are invented.
-        loaded = loader.ReadFile(path.c_str(), 0);
+        if (!fileText.empty()) {
+            loaded = loader.ReadFileFromMemory(fileText.data(), fileText.size(), 0, extension.c_str() + 1);
+        } else {
+            loaded = loader.ReadFile(path.c_str(), 0);
+        }
         if (!loaded) loadError = loader.GetErrorString();
     } catch (const std::exception& e) {
         loaded = nullptr;

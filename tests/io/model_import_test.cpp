@@ -164,6 +164,64 @@ TEST(ModelImport, CentimetreZUpFbxArrivesInMetresYUp) {
     }
 }
 
+TEST(ModelImport, FbxUnitScaleFactorIsHonoured) {
+    TempDir dir;
+    std::string text = test::readText(importFixture("box_cm_zup.fbx"));
+    const std::string centimetres = "\"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n";
+    text.replace(text.find(centimetres), centimetres.size(), "\"UnitScaleFactor\", \"double\", \"Number\", \"\",2.54\n");
+    test::writeText(dir.file("inches.fbx"), text);
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("inches.fbx"), nullptr, &error)) << error;
+    const SceneObject* box = objectNamed(scene, "Box");
+    ASSERT_TRUE(box);
+    expectNear(box->transform.position, glm::vec3(2.54f, 0, 0), "position");
+    expectNear(worldBounds(scene, *box).max, glm::vec3(3.81f, 2.54f, 1.27f), "max");
+}
+
+// Pivots compose into the object's transform; the geometric offset goes into the vertices, so
+// the object sits at its node and its child is placed without the offset.
+TEST(ModelImport, FbxPivotsAndGeometricOffsets) {
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, importFixture("pivot.fbx"), nullptr, &error)) << error;
+    ASSERT_EQ(scene.objects.size(), 2u);
+    const SceneObject* top = objectNamed(scene, "Top");
+    const SceneObject* bottom = objectNamed(scene, "Bottom");
+    ASSERT_TRUE(top && bottom);
+    EXPECT_EQ(bottom->parent, top->id);
+    expectNear(top->transform.position, glm::vec3(0.05f, 1.0f, 0.05f), "top position");
+    // A quarter turn about file Z is one about scene Y: X turns to -Z.
+    expectNear(glm::vec3(top->transform.matrix() * glm::vec4(1, 0, 0, 0)), glm::vec3(0, 0, -1), "top rotation");
+    expectNear(top->mesh->positions[0], glm::vec3(0, 0.3f, 0), "offset vertex");
+    expectNear(glm::vec3(scene.worldMatrix(top->id) * glm::vec4(top->mesh->positions[0], 1)),
+               glm::vec3(0.05f, 1.3f, 0.05f), "offset vertex in the world");
+    expectNear(glm::vec3(scene.worldMatrix(bottom->id)[3]), glm::vec3(0.05f, 1.0f, -0.95f), "bottom");
+}
+
+TEST(ModelImport, LeftOutPartsBecomeWarningsInOrder) {
+    TempDir dir;
+    copyFixture("box_with_extras.fbx", dir.file("extras.fbx"));
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("extras.fbx"), &result, &error)) << error;
+    EXPECT_EQ(result.meshObjectCount, 2);
+    EXPECT_EQ(result.warnings, (std::vector<std::string>{"1 camera(s) were not imported.",
+                                                         "1 light(s) were not imported.",
+                                                         "Animations were not imported."}));
+}
+
+TEST(ModelImport, SkinnedMeshesArriveInRestPoseWithAWarning) {
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, importFixture("skinned.fbx"), &result, &error)) << error;
+    EXPECT_EQ(result.meshObjectCount, 2);  // the bone itself is no object
+    EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                   "1 skinned mesh(es) were imported in their rest pose (bones are not supported yet)."}));
+}
+
 TEST(ModelImport, ObjKeepsUnitsAxesPolygonsAndMaterials) {
     TempDir dir;
     copyFixture("shapes.obj", dir.file("shapes.obj"));
@@ -291,6 +349,33 @@ TEST(ModelImport, EmbeddedTextureLoads) {
     expectNear(box.max, glm::vec3(1, 0, 0), "max");
 }
 
+// Damaged base64 would make the loader free the image twice; the image counts as missing.
+TEST(ModelImport, DamagedEmbeddedImageCountsAsMissing) {
+    const std::string original = test::readText(importFixture("embedded_texture.fbx"));
+    const size_t content = original.find("Content: \"") + 10;
+    const std::string damages[] = {"", "@", ",", "=", "AB"};
+    TempDir dir;
+    for (size_t at : {content + 1, content + 20, content + 60}) {
+        for (const std::string& damage : damages) {
+            std::string text = original;
+            if (damage.empty()) {
+                text.erase(at, 1);
+            } else {
+                text.insert(at, damage);
+            }
+            SCOPED_TRACE(text.substr(content, 80));
+            test::writeText(dir.file("leaf.fbx"), text);
+            Scene scene;
+            ImportResult result;
+            std::string error;
+            ASSERT_TRUE(importModel(scene, dir.file("leaf.fbx"), &result, &error)) << error;
+            EXPECT_EQ(result.textureCount, 0);
+            EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                           "Texture not found: leaf.png (put it next to the model file and import again)."}));
+        }
+    }
+}
+
 // The file names the image by another machine's absolute and relative paths; a file of that
 // name beside the model, or in its textures or Textures folder, is found.
 TEST(ModelImport, ExternalTextureSearchOrder) {
@@ -374,6 +459,24 @@ TEST(ModelImport, ObjWithoutItsMtlStillImports) {
     ASSERT_TRUE(importModel(scene, dir.file("shapes.obj"), &result, &error)) << error;
     EXPECT_EQ(result.meshObjectCount, 3);
     EXPECT_EQ(result.faceCount, 5u);
+}
+
+TEST(ModelImport, ObjWithoutMtllibUsesTheMtlOfTheSameName) {
+    TempDir dir;
+    std::string text = test::readText(importFixture("shapes.obj"));
+    text.erase(text.find("mtllib shapes.mtl\n"), std::string("mtllib shapes.mtl\n").size());
+    test::writeText(dir.file("my shapes.obj"), text);
+    copyFixture("shapes.mtl", dir.file("my shapes.mtl"));
+    copyFixture("brick.png", dir.file("brick.png"));
+    Scene scene;
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("my shapes.obj"), &result, &error)) << error;
+    EXPECT_EQ(result.materialCount, 3);
+    EXPECT_EQ(result.textureCount, 1);
+    const SceneObject* tile = objectNamed(scene, "Tile");
+    ASSERT_TRUE(tile);
+    expectColor(scene.materials[size_t(tile->material)].baseColor, {0.1f, 0.5f, 0.9f, 0.5f}, "glass");
 }
 
 // Smoothing comes from the stored normals: equal to the face normal means flat, leaning
@@ -493,6 +596,30 @@ TEST(ModelImport, RandomBytesAreSafe) {
             test::writeText(dir.file(name), bytes);
             importDamaged(dir.file(name), std::string(name) + " round " + std::to_string(round));
         }
+    }
+}
+
+// Small edits of valid files reach deeper into the loader than noise does.
+TEST(ModelImport, MutatedFilesAreSafe) {
+    TempDir dir;
+    copyFixture("shapes.mtl", dir.file("shapes.mtl"));
+    std::mt19937 random(7);
+    const char* names[] = {"box_cm_zup.fbx", "embedded_texture.fbx", "shapes.obj", "pivot.fbx", "box_with_extras.fbx"};
+    for (int round = 0; round < 400; ++round) {
+        const std::string name = names[round % 5];
+        std::string text = test::readText(importFixture(name));
+        const int edits = 1 + int(random() % 8);
+        for (int i = 0; i < edits && !text.empty(); ++i) {
+            const size_t at = random() % text.size();
+            switch (random() % 4) {
+                case 0: text[at] = char(random()); break;
+                case 1: text[at] = "0123456789-,*{}\"\n"[random() % 17]; break;
+                case 2: text.erase(at, random() % 20); break;
+                default: text.insert(at, std::string(1 + random() % 5, "9-,"[random() % 3])); break;
+            }
+        }
+        test::writeText(dir.file(name), text);
+        importDamaged(dir.file(name), name + " round " + std::to_string(round));
     }
 }
 
