@@ -181,6 +181,15 @@ TEST(MeshCompact, PositionsUVsSmoothAndSelectionMoveWithTheirVertices) {
     EXPECT_EQ(selection, (Bytes{0, 1, 1}));
 }
 
+TEST(MeshCompact, FaceNamingAMissingVertexIsDropped) {
+    Mesh mesh = loneQuad();
+    mesh.addFace({2, 3, 9}, {}, false);
+    Bytes selection;
+    mesh.compact(selection);
+    EXPECT_EQ(cornersOf(mesh), (std::vector<Corners>{{0, 1, 2, 3}}));
+    EXPECT_EQ(mesh.positions.size(), 4u);
+}
+
 // ---- Delete ----
 
 enum class DeleteKind { Vertices, Edges, Faces };
