@@ -77,8 +77,9 @@ void runOnWholeGrid(benchmark::State& state, Operation operation, bool welded, b
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * faceCount);
-    state.counters["ns_per_face"] = benchmark::Counter(
-        double(faceCount) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per face, printed with an SI prefix (for example "150n" for 150 ns).
+    state.counters["time_per_face"] = benchmark::Counter(
+        double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 bool extrudeFaces(Mesh& mesh, VertexSelection& selection) {
