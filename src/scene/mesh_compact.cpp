@@ -25,6 +25,13 @@ void dropRepeatedCorners(Face& face) {
     if (withUVs) face.uvs.resize(kept);
 }
 
+bool namesMissingVertex(const Face& face, size_t vertexCount) {
+    for (uint32_t vertex : face.corners) {
+        if (vertex >= vertexCount) return true;
+    }
+    return false;
+}
+
 bool hasThreeDistinctVertices(const std::vector<uint32_t>& corners) {
     if (corners.empty()) return false;
     const uint32_t first = corners[0];
@@ -49,6 +56,9 @@ void Mesh::compact(VertexSelection& selection) {
         Face& face = faces[f];
         dropRepeatedCorners(face);
         if (!hasThreeDistinctVertices(face.corners)) continue;
+        // A face naming a vertex that does not exist cannot be renumbered; it goes rather than
+        // writing outside the vertex table.
+        if (namesMissingVertex(face, positions.size())) continue;
         if (keptFaces != f) faces[keptFaces] = std::move(face);
         ++keptFaces;
     }

@@ -1,8 +1,8 @@
 // Extrude: selected faces move out as one region along their summed normal with side walls on
 // the region's boundary; without a selected face, the selected edges grow a wall each.
 #include <algorithm>
-#include <unordered_map>
 
+#include "scene/edge_index.h"
 #include "scene/mesh.h"
 
 namespace kivo {
@@ -35,18 +35,19 @@ void selectOnly(VertexSelection& selection, size_t vertexCount, const std::vecto
 }
 
 bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uint32_t>& region, float distance) {
-    std::unordered_map<EdgeKey, uint32_t, EdgeKeyHash> edgeUses;
-    edgeUses.reserve(region.size() * 4);
+    std::vector<EdgeKey> regionEdges;
+    regionEdges.reserve(region.size() * 4);
     glm::vec3 normalSum(0.0f);
     for (uint32_t f : region) {
         const std::vector<uint32_t>& corners = mesh.faces[f].corners;
-        for (size_t i = 0; i < corners.size(); ++i) ++edgeUses[edgeKey(corners[i], corners[(i + 1) % corners.size()])];
+        for (size_t i = 0; i < corners.size(); ++i) regionEdges.push_back(edgeKey(corners[i], corners[(i + 1) % corners.size()]));
         normalSum += mesh.faceNormalUnnormalized(f);
     }
+    const EdgeIndex edgeIds(mesh.positions.size(), regionEdges);
+    std::vector<uint32_t> edgeUses(edgeIds.size(), 0);
+    for (const EdgeKey& edge : regionEdges) ++edgeUses[edgeIds.find(edge.first, edge.second)];
     // A closed selection has no boundary to put walls on.
-    if (std::none_of(edgeUses.begin(), edgeUses.end(), [](const auto& entry) { return entry.second == 1; })) {
-        return false;
-    }
+    if (std::find(edgeUses.begin(), edgeUses.end(), 1u) == edgeUses.end()) return false;
     const float length = glm::length(normalSum);
     const glm::vec3 direction = length > 1e-12f ? normalSum / length : glm::vec3(0.0f);
     const glm::vec3 offset = direction * distance;
@@ -64,7 +65,7 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
         for (size_t i = 0; i < n; ++i) {
             const uint32_t m = face.corners[i];
             const uint32_t o = face.corners[(i + 1) % n];
-            if (edgeUses[edgeKey(m, o)] != 1) continue;
+            if (edgeUses[edgeIds.find(m, o)] != 1) continue;
             walls.push_back(Face{{m, o, copyOf[o], copyOf[m]}, kWallUVs, face.smooth});
         }
     }
@@ -87,9 +88,8 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
         uint32_t from = kNoVertex;
         uint32_t to = kNoVertex;
     };
-    std::unordered_map<EdgeKey, Direction, EdgeKeyHash> directions;
-    directions.reserve(selected.size());
-    for (const EdgeKey& edge : selected) directions.emplace(edge, Direction{});
+    const EdgeIndex edgeIds(mesh.positions.size(), selected);
+    std::vector<Direction> directions(edgeIds.size());
 
     // Each use of a selected edge adds the face's normal to both of its ends; only the total of
     // those per-vertex sums matters, so it is summed directly.
@@ -100,11 +100,12 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
         glm::vec3 faceNormal(0.0f);
         bool normalKnown = false;
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t e = corners[i];
-            const uint32_t f2 = corners[(i + 1) % n];
-            auto found = directions.find(edgeKey(e, f2));
-            if (found == directions.end()) continue;
-            if (found->second.from == kNoVertex) found->second = Direction{e, f2};
+            const uint32_t from = corners[i];
+            const uint32_t to = corners[(i + 1) % n];
+            if (from == to) continue;
+            const uint32_t id = edgeIds.find(from, to);
+            if (id == EdgeIndex::kNone) continue;
+            if (directions[id].from == kNoVertex) directions[id] = Direction{from, to};
             if (!normalKnown) {
                 faceNormal = mesh.faceNormalUnnormalized(f);
                 normalKnown = true;
@@ -124,7 +125,7 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
         copyVertex(mesh.positions, copyOf, added, edge.second, offset);
     }
     for (const EdgeKey& edge : selected) {
-        const Direction& dir = directions[edge];
+        const Direction& dir = directions[edgeIds.find(edge.first, edge.second)];
         const uint32_t e = dir.from;
         const uint32_t f = dir.to;
         mesh.faces.push_back(Face{{f, e, copyOf[e], copyOf[f]}, kWallUVs, false});

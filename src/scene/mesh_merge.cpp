@@ -2,9 +2,9 @@
 // earlier survivor within a distance. Both rewrite the faces and compact the mesh.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "scene/mesh.h"
+#include "scene/survivor_grid.h"
 
 namespace kivo {
 
@@ -23,66 +23,6 @@ void retargetCorners(std::vector<Face>& faces, const std::vector<uint32_t>& targ
         for (uint32_t& vertex : face.corners) vertex = target[vertex];
     }
 }
-
-// Survivors bucketed by cube cells at least as wide as the merge distance, so every vertex close
-// enough to a survivor lies in the survivor's cell or one of its 26 neighbours. Cell coordinates
-// stay doubles: no overflow for huge positions or tiny distances.
-struct CellKey {
-    double x, y, z;
-    bool operator==(const CellKey&) const = default;
-};
-
-struct CellKeyHash {
-    size_t operator()(const CellKey& key) const noexcept {
-        const std::hash<double> hash;
-        size_t h = hash(key.x);
-        h ^= hash(key.y) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h ^= hash(key.z) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        return h;
-    }
-};
-
-class SurvivorGrid {
-public:
-    // `cellSize` > 0; infinite puts every finite position in one cell.
-    SurvivorGrid(double cellSize, size_t vertexCount) : cellSize_(cellSize), nextInCell_(vertexCount, kNone) {}
-
-    CellKey cellOf(const glm::vec3& p) const {
-        // Adding +0 turns a -0 cell into +0, which hashes like the +0 it compares equal to.
-        return {std::floor(p.x / cellSize_) + 0.0, std::floor(p.y / cellSize_) + 0.0,
-                std::floor(p.z / cellSize_) + 0.0};
-    }
-
-    void insert(const glm::vec3& p, uint32_t vertex) {
-        auto [slot, isNew] = firstInCell_.try_emplace(cellOf(p), vertex);
-        if (!isNew) {
-            nextInCell_[vertex] = slot->second;
-            slot->second = vertex;
-        }
-    }
-
-    // Calls `visit` for every survivor in the 27 cells around `p`; a cell may come twice when
-    // the coordinates are too large for neighbours to differ, which the caller tolerates.
-    template <typename Visit>
-    void forEachNear(const glm::vec3& p, Visit visit) const {
-        const CellKey centre = cellOf(p);
-        for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dz = -1; dz <= 1; ++dz) {
-                    auto found = firstInCell_.find(CellKey{centre.x + dx, centre.y + dy, centre.z + dz});
-                    if (found == firstInCell_.end()) continue;
-                    for (uint32_t vertex = found->second; vertex != kNone; vertex = nextInCell_[vertex]) visit(vertex);
-                }
-            }
-        }
-    }
-
-private:
-    static constexpr uint32_t kNone = UINT32_MAX;
-    double cellSize_;
-    std::unordered_map<CellKey, uint32_t, CellKeyHash> firstInCell_;
-    std::vector<uint32_t> nextInCell_;
-};
 
 bool isFinite(const glm::vec3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -115,18 +55,23 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     const float limit = distance * distance;
     if (std::isnan(limit)) return 0;
 
-    // A pair passes when its squared distance, computed in floats, is at most `limit`; the cell is
-    // a little wider than the distance so float rounding never puts such a pair two cells apart,
-    // and not narrower than the distance below which squares underflow to zero.
-    const double cellSize = std::isinf(limit) ? INFINITY : std::max(std::fabs(double(distance)) * 1.01, 1e-20);
-    SurvivorGrid survivors(cellSize, positions.size());
+    // A pair passes when its squared distance, computed in floats, is at most `limit`. Such a pair
+    // is at most a little more than the distance apart, or closer than the distance below which
+    // squares underflow to zero; an infinite limit lets every finite pair pass.
+    const double reach = std::isinf(limit) ? INFINITY : std::max(std::fabs(double(distance)) * 1.01, 1e-20);
+    SurvivorGrid survivors(positions, reach);
 
     // Scanning in ascending order, a vertex merges into the lowest earlier survivor close enough;
     // that is the same as letting each survivor in turn claim the later ones still unclaimed.
     std::vector<uint32_t> target(positions.size());
     for (size_t v = 0; v < target.size(); ++v) target[v] = static_cast<uint32_t>(v);
     int32_t merged = 0;
+    constexpr uint32_t kPrefetchAhead = 8;
     for (uint32_t k = 0; k < positions.size(); ++k) {
+        const uint32_t ahead = k + kPrefetchAhead;
+        if (ahead < positions.size() && selection[ahead] != 0 && isFinite(positions[ahead])) {
+            survivors.prefetch(positions[ahead]);
+        }
         if (selection[k] == 0) continue;
         const glm::vec3 p = positions[k];
         // Squared distances with a non-finite coordinate are never within a finite limit.
@@ -144,7 +89,7 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
             target[k] = best;
             ++merged;
         } else {
-            survivors.insert(p, k);
+            survivors.insert(k);
         }
     }
     if (merged == 0) return 0;

@@ -1,8 +1,8 @@
 // Split edges: every selected edge gets a midpoint vertex that each face using the edge takes
 // into its corner list (with the mean UV); the midpoints join the selection.
 #include <algorithm>
-#include <unordered_map>
 
+#include "scene/edge_index.h"
 #include "scene/mesh.h"
 
 namespace kivo {
@@ -12,10 +12,11 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
     const std::vector<EdgeKey> selected = selectedEdges(selection);
     if (selected.empty()) return 0;
 
-    std::unordered_map<EdgeKey, uint32_t, EdgeKeyHash> midpointOf;
-    midpointOf.reserve(selected.size());
+    const uint32_t firstMidpoint = static_cast<uint32_t>(positions.size());
+    const EdgeIndex edgeIds(positions.size(), selected);
+    std::vector<uint32_t> midpointOf(edgeIds.size());
     for (const EdgeKey& edge : selected) {
-        midpointOf.emplace(edge, static_cast<uint32_t>(positions.size()));
+        midpointOf[edgeIds.find(edge.first, edge.second)] = static_cast<uint32_t>(positions.size());
         positions.push_back((positions[edge.first] + positions[edge.second]) * 0.5f);
     }
 
@@ -32,9 +33,10 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
             const uint32_t b = face.corners[next];
             corners.push_back(a);
             if (withUVs) uvs.push_back(face.uvs[i]);
-            auto found = midpointOf.find(EdgeKey(std::min(a, b), std::max(a, b)));
-            if (found == midpointOf.end()) continue;
-            corners.push_back(found->second);
+            if (a == b) continue;
+            const uint32_t id = edgeIds.find(a, b);
+            if (id == EdgeIndex::kNone) continue;
+            corners.push_back(midpointOf[id]);
             if (withUVs) uvs.push_back((face.uvs[i] + face.uvs[next]) * 0.5f);
         }
         if (corners.size() == n) continue;
@@ -43,7 +45,7 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
     }
 
     resizeSelection(selection);
-    for (const auto& [edge, midpoint] : midpointOf) selection[midpoint] = 1;
+    std::fill(selection.begin() + firstMidpoint, selection.end(), uint8_t(1));
     ++revision;
     return static_cast<int32_t>(selected.size());
 }

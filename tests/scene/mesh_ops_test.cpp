@@ -181,6 +181,15 @@ TEST(MeshCompact, PositionsUVsSmoothAndSelectionMoveWithTheirVertices) {
     EXPECT_EQ(selection, (Bytes{0, 1, 1}));
 }
 
+TEST(MeshCompact, FaceNamingAMissingVertexIsDropped) {
+    Mesh mesh = loneQuad();
+    mesh.addFace({2, 3, 9}, {}, false);
+    Bytes selection;
+    mesh.compact(selection);
+    EXPECT_EQ(cornersOf(mesh), (std::vector<Corners>{{0, 1, 2, 3}}));
+    EXPECT_EQ(mesh.positions.size(), 4u);
+}
+
 // ---- Delete ----
 
 enum class DeleteKind { Vertices, Edges, Faces };
@@ -498,6 +507,16 @@ TEST(MeshFlip, FaceWithoutUVsAndShortSelection) {
     EXPECT_EQ(mesh.faces[0].corners, (Corners{3, 4, 1, 0}));
 }
 
+TEST(MeshFlip, WholeCubeTurnsInsideOut) {
+    Mesh mesh = cube();
+    Bytes selection(8, 1);
+    ASSERT_TRUE(mesh.flipNormals(selection));
+    for (size_t f = 0; f < mesh.faces.size(); ++f) {
+        EXPECT_LT(glm::dot(mesh.faceNormal(f), mesh.faceCenter(f)), 0.0f) << "face " << f;
+    }
+    EXPECT_EQ(mesh.revision, 2u);
+}
+
 TEST(MeshFlip, NoSelectedFaceRefuses) {
     Mesh mesh = twoQuads();
     Bytes selection = selectOnly(mesh, {1, 4});
@@ -614,6 +633,21 @@ TEST(MeshMergeByDistance, UnselectedVerticesStayApart) {
     Bytes selection = {0, 0, 1, 0, 1};
     EXPECT_EQ(mesh.mergeByDistance(selection, 0.001f), 1);
     EXPECT_EQ(mesh.positions.size(), 4u);
+
+    Mesh untouched = triangleFan({{0, 0, 0}, {0, 0, 0}});
+    Bytes nothing;
+    EXPECT_EQ(untouched.mergeByDistance(nothing, 1.0f), 0);
+    EXPECT_EQ(untouched.positions.size(), 4u);
+    EXPECT_EQ(untouched.revision, 1u);
+    EXPECT_EQ(nothing, Bytes(4, 0));
+}
+
+TEST(MeshMergeByDistance, NonFinitePositionsNeverMerge) {
+    Mesh mesh = triangleFan({{NAN, 0, 0}, {NAN, 0, 0}, {INFINITY, 0, 0}, {INFINITY, 0, 0}, {0, 0, 0}});
+    Bytes selection(7, 1);
+    selection[0] = selection[1] = 0;
+    EXPECT_EQ(mesh.mergeByDistance(selection, 1.0f), 0);
+    EXPECT_EQ(mesh.positions.size(), 7u);
 }
 
 TEST(MeshMergeByDistance, MergedFacesCollapse) {

@@ -1,0 +1,128 @@
+// Times extrude, merge by distance and delete on every face of a quad grid at two sizes, and
+// reports the time per face so that the two sizes can be compared for linear growth. Each size
+// runs twice: "warm" right after copying the mesh (a small mesh then sits in cache while a large
+// one cannot), and "cold" after pushing the mesh out of the caches, which compares the sizes
+// under the same conditions.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "scene/mesh.h"
+
+namespace kivo {
+namespace {
+
+// A near-square grid of `quadCount` quads with unit UVs. When `welded` is false every quad has
+// four vertices of its own, each doubled exactly where neighbours meet, for merging to weld.
+Mesh makeGrid(int64_t quadCount, bool welded) {
+    const auto columns = static_cast<uint32_t>(std::max<int64_t>(1, std::llround(std::sqrt(double(quadCount)))));
+    const auto rows = static_cast<uint32_t>((quadCount + columns - 1) / columns);
+    const auto point = [](uint32_t c, uint32_t r) { return glm::vec3(float(c), 0.0f, float(r)); };
+    Mesh mesh;
+    if (welded) {
+        for (uint32_t r = 0; r <= rows; ++r) {
+            for (uint32_t c = 0; c <= columns; ++c) mesh.addVertex(point(c, r));
+        }
+    }
+    int64_t added = 0;
+    for (uint32_t r = 0; r < rows && added < quadCount; ++r) {
+        for (uint32_t c = 0; c < columns && added < quadCount; ++c, ++added) {
+            uint32_t a, b, d, e;
+            if (welded) {
+                a = r * (columns + 1) + c;
+                b = a + 1;
+                d = a + columns + 1;
+                e = d + 1;
+            } else {
+                a = mesh.addVertex(point(c, r));
+                b = mesh.addVertex(point(c + 1, r));
+                d = mesh.addVertex(point(c, r + 1));
+                e = mesh.addVertex(point(c + 1, r + 1));
+            }
+            mesh.addFace({a, d, e, b}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, false);
+        }
+    }
+    return mesh;
+}
+
+// Writes a buffer larger than the last-level cache, so whatever was cached before is gone.
+void evictCaches() {
+    static std::vector<uint8_t> buffer(size_t(96) << 20);
+    static uint8_t round = 0;
+    ++round;
+    for (size_t i = 0; i < buffer.size(); i += 64) buffer[i] = round;
+    benchmark::ClobberMemory();
+}
+
+using Operation = bool (*)(Mesh&, VertexSelection&);
+
+void runOnWholeGrid(benchmark::State& state, Operation operation, bool welded, bool cold) {
+    const int64_t faceCount = state.range(0);
+    const Mesh grid = makeGrid(faceCount, welded);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh mesh = grid;
+        VertexSelection selection(mesh.positions.size(), 1);
+        if (cold) evictCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(operation(mesh, selection));
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        // The edited mesh is freed outside the timed region.
+        mesh = Mesh();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * faceCount);
+    // Seconds per face, printed with an SI prefix (for example "150n" for 150 ns).
+    state.counters["time_per_face"] = benchmark::Counter(
+        double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+bool extrudeFaces(Mesh& mesh, VertexSelection& selection) {
+    return mesh.extrude(selection, 0.5f);
+}
+
+bool mergeByDistance(Mesh& mesh, VertexSelection& selection) {
+    return mesh.mergeByDistance(selection, 0.001f) > 0;
+}
+
+bool deleteFaces(Mesh& mesh, VertexSelection& selection) {
+    return mesh.deleteFaces(selection);
+}
+
+}  // namespace
+}  // namespace kivo
+
+int main(int argc, char** argv) {
+    using namespace kivo;
+    // The short mode caps the cold runs, whose cache eviction takes far longer than the work.
+    const bool shortMode = std::getenv(KIVO_SHORT_BENCH_ENV) != nullptr;
+    struct Family {
+        const char* name;
+        Operation operation;
+        bool welded;  // merge works on a grid whose quads each have their own vertices
+    };
+    const Family families[] = {
+        {"Extrude", extrudeFaces, true}, {"MergeByDistance", mergeByDistance, false}, {"DeleteFaces", deleteFaces, true}};
+    for (const Family& family : families) {
+        for (bool cold : {false, true}) {
+            for (int64_t faces : {int64_t(1000), int64_t(100000)}) {
+                const std::string name = std::string("BM_") + family.name + (cold ? "/cold" : "/warm");
+                auto* bench = benchmark::RegisterBenchmark(name.c_str(), [family, cold](benchmark::State& state) {
+                    runOnWholeGrid(state, family.operation, family.welded, cold);
+                });
+                bench->Arg(faces)->Unit(benchmark::kMicrosecond);
+                if (cold && shortMode) bench->Iterations(faces >= 100000 ? 2 : 20);
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
