@@ -8,7 +8,7 @@ namespace {
 
 void BM_VertexNormals(benchmark::State& state) {
     const int64_t quads = state.range(0);
-    const kivo::Mesh mesh = kivo::bench::makeQuadGrid(quads, true);
+    const kivo::Mesh mesh = kivo::bench::makeQuadGrid(quads);
     for (auto _ : state) {
         std::vector<glm::vec3> normals = mesh.vertexNormals();
         benchmark::DoNotOptimize(normals.data());

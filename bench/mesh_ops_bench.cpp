@@ -11,43 +11,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "quad_grid.h"
 #include "scene/mesh.h"
 
 namespace kivo {
 namespace {
-
-// A near-square grid of `quadCount` quads with unit UVs. When `welded` is false every quad has
-// four vertices of its own, each doubled exactly where neighbours meet, for merging to weld.
-Mesh makeGrid(int64_t quadCount, bool welded) {
-    const auto columns = static_cast<uint32_t>(std::max<int64_t>(1, std::llround(std::sqrt(double(quadCount)))));
-    const auto rows = static_cast<uint32_t>((quadCount + columns - 1) / columns);
-    const auto point = [](uint32_t c, uint32_t r) { return glm::vec3(float(c), 0.0f, float(r)); };
-    Mesh mesh;
-    if (welded) {
-        for (uint32_t r = 0; r <= rows; ++r) {
-            for (uint32_t c = 0; c <= columns; ++c) mesh.addVertex(point(c, r));
-        }
-    }
-    int64_t added = 0;
-    for (uint32_t r = 0; r < rows && added < quadCount; ++r) {
-        for (uint32_t c = 0; c < columns && added < quadCount; ++c, ++added) {
-            uint32_t a, b, d, e;
-            if (welded) {
-                a = r * (columns + 1) + c;
-                b = a + 1;
-                d = a + columns + 1;
-                e = d + 1;
-            } else {
-                a = mesh.addVertex(point(c, r));
-                b = mesh.addVertex(point(c + 1, r));
-                d = mesh.addVertex(point(c, r + 1));
-                e = mesh.addVertex(point(c + 1, r + 1));
-            }
-            mesh.addFace({a, d, e, b}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, false);
-        }
-    }
-    return mesh;
-}
 
 // Writes a buffer larger than the last-level cache, so whatever was cached before is gone.
 void evictCaches() {
@@ -62,7 +30,7 @@ using Operation = bool (*)(Mesh&, VertexSelection&);
 
 void runOnWholeGrid(benchmark::State& state, Operation operation, bool welded, bool cold) {
     const int64_t faceCount = state.range(0);
-    const Mesh grid = makeGrid(faceCount, welded);
+    const Mesh grid = bench::makeQuadGrid(faceCount, {.smooth = false, .welded = welded});
     for (auto _ : state) {
         state.PauseTiming();
         Mesh mesh = grid;

@@ -16,7 +16,7 @@ void BM_SceneCopy(benchmark::State& state) {
     kivo::Scene scene;
     scene.ensureDefaultMaterial();
     kivo::SceneObject* object = scene.addObject(kivo::ObjectType::Mesh, "Grid");
-    *object->mesh = kivo::bench::makeQuadGrid(quads, false);
+    *object->mesh = kivo::bench::makeQuadGrid(quads, {.smooth = false});
     object->material = 0;
 
     for (auto _ : state) {
