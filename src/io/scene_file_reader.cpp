@@ -53,11 +53,11 @@ struct ParentLink {
 };
 
 // Parent links of the loaded objects, indexed by id, so that checking a link costs one walk up
-// the chain instead of a scene search per step.
+// the chain through pointers instead of a scene search per step.
 struct LinkNode {
     SceneObject* object = nullptr;
-    int32_t parent = 0;  // accepted parent, 0 for none
-    int32_t height = 1;  // objects on the longest chain from this object down, itself included
+    LinkNode* parent = nullptr;  // accepted parent, null for none
+    int32_t height = 1;          // objects on the longest chain from this object down, itself included
 };
 
 // An optional vector member taken only with exactly N numbers (after converting every element).
@@ -262,13 +262,14 @@ void linkParents(const std::vector<ParentLink>& links, std::unordered_map<int32_
         LinkNode& child = nodes->at(link.id);
         const bool named = link.parentValid && link.parent >= 1 && link.parent <= std::numeric_limits<int32_t>::max();
         const auto parentIt = named ? nodes->find(int32_t(link.parent)) : nodes->end();
-        bool accepted = parentIt != nodes->end() && parentIt->first != link.id;
+        LinkNode* parent = parentIt != nodes->end() ? &parentIt->second : nullptr;
+        bool accepted = parent != nullptr && parent != &child;
         if (accepted) {
             // Objects from the root down to the new parent; accepted links never form a cycle
             // and never exceed the limit, so this walk ends within kMaxParentChainSteps steps.
             int32_t depth = 0;
-            for (int32_t current = parentIt->first; current != 0; current = nodes->at(current).parent) {
-                if (current == link.id) {
+            for (const LinkNode* node = parent; node; node = node->parent) {
+                if (node == &child) {
                     accepted = false;
                     break;
                 }
@@ -280,14 +281,13 @@ void linkParents(const std::vector<ParentLink>& links, std::unordered_map<int32_
             context->warn("Ignored invalid parent link of object " + std::to_string(link.id) + ".");
             continue;
         }
-        child.parent = parentIt->first;
-        child.object->parent = parentIt->first;  // as Scene::setParent without keeping the world transform
+        child.parent = parent;
+        child.object->parent = parent->object->id;  // as Scene::setParent without keeping the world transform
+        // Heights above the new link grow until a node already stands over a longer chain.
         int32_t height = child.height;
-        for (int32_t current = child.parent; current != 0; current = nodes->at(current).parent) {
-            LinkNode& node = nodes->at(current);
-            if (node.height >= height + 1) break;
-            node.height = height + 1;
-            height = node.height;
+        for (LinkNode* node = parent; node && node->height < height + 1; node = node->parent) {
+            node->height = height + 1;
+            height = node->height;
         }
     }
 }
