@@ -166,7 +166,7 @@ std::string idText(const Json& value, bool inRange, int64_t number) {
     return inRange ? std::to_string(number) : value.dump();
 }
 
-void readObjectFields(const Json& record, SceneObject* object, LoadContext* context) {
+void readTransform(const Json& record, SceneObject* object, LoadContext* context) {
     object->visible = jsonValueOr<bool>(record, "visible", true);
     const Json& transform = jsonSubObject(record, "transform", kEmptyObject);
     object->transform.position =
@@ -174,24 +174,44 @@ void readObjectFields(const Json& record, SceneObject* object, LoadContext* cont
     object->transform.rotationEulerDeg =
         readVec3(jsonSubObject(transform, "rotationEulerDeg", kNullJson), glm::vec3(0.0f), &context->sawNull);
     object->transform.scale = readVec3(jsonSubObject(transform, "scale", kNullJson), glm::vec3(1.0f), &context->sawNull);
+}
 
-    if (object->type == ObjectType::Camera) {
-        const Json& camera = jsonSubObject(record, "camera", kEmptyObject);
-        object->yfovDeg = jsonValueOr<float>(camera, "yfovDeg", object->yfovDeg);
-        object->znear = jsonValueOr<float>(camera, "znear", object->znear);
-        object->zfar = jsonValueOr<float>(camera, "zfar", object->zfar);
-    } else if (object->type == ObjectType::Light) {
-        const Json& light = jsonSubObject(record, "light", kEmptyObject);
-        const std::string lightType = jsonValueOr<std::string>(light, "type", "point");
-        object->lightType = lightType == "directional" ? LightType::Directional
-                            : lightType == "spot"      ? LightType::Spot
-                                                       : LightType::Point;
-        object->color = readVec3(jsonSubObject(light, "color", kNullJson), object->color, &context->sawNull);
-        object->intensity = jsonValueOr<float>(light, "intensity", object->intensity);
-        object->range = jsonValueOr<float>(light, "range", object->range);
-        object->innerConeDeg = jsonValueOr<float>(light, "innerConeDeg", object->innerConeDeg);
-        object->outerConeDeg = jsonValueOr<float>(light, "outerConeDeg", object->outerConeDeg);
+void readCameraFields(const Json& record, SceneObject* object) {
+    const Json& camera = jsonSubObject(record, "camera", kEmptyObject);
+    object->yfovDeg = jsonValueOr<float>(camera, "yfovDeg", object->yfovDeg);
+    object->znear = jsonValueOr<float>(camera, "znear", object->znear);
+    object->zfar = jsonValueOr<float>(camera, "zfar", object->zfar);
+}
+
+void readLightFields(const Json& record, SceneObject* object, LoadContext* context) {
+    const Json& light = jsonSubObject(record, "light", kEmptyObject);
+    const std::string lightType = jsonValueOr<std::string>(light, "type", "point");
+    object->lightType = lightType == "directional" ? LightType::Directional
+                        : lightType == "spot"      ? LightType::Spot
+                                                   : LightType::Point;
+    object->color = readVec3(jsonSubObject(light, "color", kNullJson), object->color, &context->sawNull);
+    object->intensity = jsonValueOr<float>(light, "intensity", object->intensity);
+    object->range = jsonValueOr<float>(light, "range", object->range);
+    object->innerConeDeg = jsonValueOr<float>(light, "innerConeDeg", object->innerConeDeg);
+    object->outerConeDeg = jsonValueOr<float>(light, "outerConeDeg", object->outerConeDeg);
+}
+
+// Material index and geometry of a mesh object. False with the message for an inconsistent mesh.
+bool readMeshFields(const Json& record, const std::string& name, size_t materialCount, SceneObject* object,
+                    LoadContext* context, std::string* error) {
+    const int32_t material = jsonValueOr<int32_t>(record, "material", -1);
+    object->material = material;
+    if (material >= 0 && size_t(material) >= materialCount) {
+        context->warn("Object \"" + name + "\" references a missing material.");
+        object->material = -1;
     }
+    if (!record.contains("mesh")) return true;
+    std::string meshError;
+    if (!meshFromJson(record["mesh"], object->mesh.get(), &meshError, &context->sawNull)) {
+        setError(error, "Object \"" + name + "\": " + meshError);
+        return false;
+    }
+    return true;
 }
 
 // Reads the objects into the scene and collects their parent links. False with the message
@@ -224,7 +244,7 @@ bool readObjects(const Json& list, Scene* scene, std::vector<ParentLink>* links,
         if (id + 1 > scene->nextObjectId) scene->nextObjectId = int32_t(id + 1);
         (*nodes)[int32_t(id)].object = object;
 
-        readObjectFields(record, object, context);
+        readTransform(record, object, context);
 
         ParentLink link;
         link.id = int32_t(id);
@@ -233,19 +253,11 @@ bool readObjects(const Json& list, Scene* scene, std::vector<ParentLink>* links,
         links->push_back(link);
 
         if (type == ObjectType::Mesh) {
-            const int32_t material = jsonValueOr<int32_t>(record, "material", -1);
-            object->material = material;
-            if (material >= 0 && size_t(material) >= scene->materials.size()) {
-                context->warn("Object \"" + name + "\" references a missing material.");
-                object->material = -1;
-            }
-            if (record.contains("mesh")) {
-                std::string meshError;
-                if (!meshFromJson(record["mesh"], object->mesh.get(), &meshError, &context->sawNull)) {
-                    setError(error, "Object \"" + name + "\": " + meshError);
-                    return false;
-                }
-            }
+            if (!readMeshFields(record, name, scene->materials.size(), object, context, error)) return false;
+        } else if (type == ObjectType::Camera) {
+            readCameraFields(record, object);
+        } else if (type == ObjectType::Light) {
+            readLightFields(record, object, context);
         }
         context->reportNulls();
     }
