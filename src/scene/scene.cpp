@@ -23,6 +23,47 @@ std::string stripNumericSuffix(const std::string& name) {
     return name.substr(0, dot);
 }
 
+// Keeps every parent chain within what the bounded walks can see, so that a cycle can never
+// hide beyond their reach: true when making `parentId` the parent of `id` would give a chain of
+// more than kMaxParentChainSteps objects. A link that does not lengthen the object's chain
+// (in data built around the checks) is never refused.
+bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
+    std::unordered_map<int32_t, const SceneObject*> byId;
+    std::unordered_map<int32_t, std::vector<int32_t>> childIds;
+    byId.reserve(scene.objects.size());
+    for (const auto& other : scene.objects) {
+        byId.emplace(other->id, other.get());
+        if (other->parent != 0) childIds[other->parent].push_back(other->id);
+    }
+    // Bounded by the object count so that a cycle already in the data cannot hang the walk.
+    const int64_t walkLimit = static_cast<int64_t>(scene.objects.size());
+    auto objectsFromRoot = [&](int32_t start) {
+        int64_t count = 0;
+        for (auto it = byId.find(start); it != byId.end() && count < walkLimit; it = byId.find(it->second->parent)) {
+            ++count;
+            if (it->second->parent == 0) break;
+        }
+        return count;
+    };
+    // Objects on the longest path from `id` down through its descendants, `id` included.
+    int64_t subtreeLevels = 0;
+    std::vector<std::pair<int32_t, int64_t>> pending{{id, 1}};
+    std::unordered_set<int32_t> visited{id};
+    while (!pending.empty() && subtreeLevels <= kMaxParentChainSteps) {
+        const auto [current, level] = pending.back();
+        pending.pop_back();
+        subtreeLevels = std::max(subtreeLevels, level);
+        auto children = childIds.find(current);
+        if (children == childIds.end()) continue;
+        for (int32_t child : children->second) {
+            if (visited.insert(child).second) pending.emplace_back(child, level + 1);
+        }
+    }
+    const int64_t newLength = objectsFromRoot(parentId) + subtreeLevels;
+    const int64_t oldLength = objectsFromRoot(byId.at(id)->parent) + subtreeLevels;
+    return newLength > kMaxParentChainSteps && newLength > oldLength;
+}
+
 }  // namespace
 
 SceneObject::SceneObject(int32_t objectId, ObjectType objectType, std::string objectName)
@@ -177,44 +218,11 @@ bool Scene::setParent(int32_t id, int32_t parentId, bool keepWorld) {
         }
     }
 
-    if (parentId != 0 && parentId != object->parent) {
-        // Keep every chain within what the bounded walks can see, so a cycle can never hide
-        // beyond their reach. A link that does not lengthen the object's chain is always allowed.
-        std::unordered_map<int32_t, const SceneObject*> byId;
-        std::unordered_map<int32_t, std::vector<int32_t>> childIds;
-        byId.reserve(objects.size());
-        for (const auto& other : objects) {
-            byId.emplace(other->id, other.get());
-            if (other->parent != 0) childIds[other->parent].push_back(other->id);
-        }
-        // Bounded by the object count so that a cycle already in the data cannot hang the walk.
-        const int64_t walkLimit = static_cast<int64_t>(objects.size());
-        auto objectsFromRoot = [&](int32_t start) {
-            int64_t count = 0;
-            for (auto it = byId.find(start); it != byId.end() && count < walkLimit;
-                 it = byId.find(it->second->parent)) {
-                ++count;
-                if (it->second->parent == 0) break;
-            }
-            return count;
-        };
-        // Objects on the longest path from `id` down through its descendants, `id` included.
-        int64_t subtreeLevels = 0;
-        std::vector<std::pair<int32_t, int64_t>> pending{{id, 1}};
-        std::unordered_set<int32_t> visited{id};
-        while (!pending.empty() && subtreeLevels <= kMaxParentChainSteps) {
-            const auto [current, level] = pending.back();
-            pending.pop_back();
-            subtreeLevels = std::max(subtreeLevels, level);
-            auto children = childIds.find(current);
-            if (children == childIds.end()) continue;
-            for (int32_t child : children->second) {
-                if (visited.insert(child).second) pending.emplace_back(child, level + 1);
-            }
-        }
-        const int64_t newLength = objectsFromRoot(parentId) + subtreeLevels;
-        const int64_t oldLength = objectsFromRoot(object->parent) + subtreeLevels;
-        if (newLength > kMaxParentChainSteps && newLength > oldLength) return false;
+    // A chain holds each object at most once, so only scenes with more objects than the walks'
+    // reach can build one too long for them.
+    if (parentId != 0 && parentId != object->parent && objects.size() > size_t(kMaxParentChainSteps) &&
+        linkOverextendsChain(*this, id, parentId)) {
+        return false;
     }
 
     const glm::mat4 world = worldMatrix(id);

@@ -219,6 +219,17 @@ TEST(SceneUniqueName, CountsPastThreeDigits) {
     EXPECT_EQ(scene.uniqueObjectName("Cube"), "Cube.1000");
 }
 
+TEST(SceneUniqueName, AllSuffixesTakenGivesStrippedName) {
+    Scene scene;
+    scene.objects.push_back(std::make_unique<SceneObject>(1, ObjectType::Camera, "Cube"));
+    char name[16];
+    for (int n = 1; n <= 99999; ++n) {
+        std::snprintf(name, sizeof(name), "Cube.%03d", n);
+        scene.objects.push_back(std::make_unique<SceneObject>(n + 1, ObjectType::Camera, name));
+    }
+    EXPECT_EQ(scene.uniqueObjectName("Cube.042"), "Cube");
+}
+
 TEST(SceneDuplicate, InsertsCopyAfterSourceWithNewIdsAndName) {
     Scene scene;
     scene.addObject(ObjectType::Mesh, "A");
