@@ -19,9 +19,12 @@ glm::vec3 unitNormal(const glm::vec3& newell) {
 
 // Scratch buffers reused across the faces of one build, so that triangulating a large mesh does
 // not allocate per face.
+enum class EarState : uint8_t { Unknown, NotConvex, Blocked };
+
 struct TriangulationScratch {
     std::vector<glm::dvec2> points;
     std::vector<uint32_t> remaining;
+    std::vector<EarState> state;  // per corner position in the face
 };
 
 // 2D cross product of (b - a) and (c - a).
@@ -73,39 +76,67 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
     remaining.resize(n);
     for (size_t i = 0; i < n; ++i) remaining[i] = static_cast<uint32_t>(i);
 
+    // Each scan looks for the first ear in list order. Corners already found wanting keep that
+    // verdict until it can change: a corner that is not convex enough until one of its neighbours
+    // is clipped, a blocked corner until then or until a clipped corner that lay in its triangle
+    // is gone. The result is that of testing every corner afresh on every scan, without the cubic
+    // cost on large concave faces.
+    std::vector<EarState>& state = scratch.state;
+    state.assign(n, EarState::Unknown);
+    const auto inTriangle = [&](const glm::dvec2& pa, const glm::dvec2& pb, const glm::dvec2& pc, const glm::dvec2& p) {
+        return cross2(pa, pb, p) * orientation >= 0.0 && cross2(pb, pc, p) * orientation >= 0.0 &&
+               cross2(pc, pa, p) * orientation >= 0.0;
+    };
+
     while (remaining.size() > 3) {
         const size_t m = remaining.size();
-        bool clipped = false;
-        for (size_t j = 0; j < m; ++j) {
-            const uint32_t prev = remaining[(j + m - 1) % m];
+        size_t ear = m;
+        for (size_t j = 0; j < m && ear == m; ++j) {
             const uint32_t cur = remaining[j];
+            if (state[cur] != EarState::Unknown) continue;
+            const uint32_t prev = remaining[(j + m - 1) % m];
             const uint32_t next = remaining[(j + 1) % m];
             const glm::dvec2& pa = points[prev];
             const glm::dvec2& pb = points[cur];
             const glm::dvec2& pc = points[next];
-            if (cross2(pa, pb, pc) * orientation <= threshold) continue;
-
+            if (cross2(pa, pb, pc) * orientation <= threshold) {
+                state[cur] = EarState::NotConvex;
+                continue;
+            }
             bool blocked = false;
             for (uint32_t other : remaining) {
                 if (other == prev || other == cur || other == next) continue;
-                const glm::dvec2& p = points[other];
-                if (cross2(pa, pb, p) * orientation >= 0.0 && cross2(pb, pc, p) * orientation >= 0.0 &&
-                    cross2(pc, pa, p) * orientation >= 0.0) {
+                if (inTriangle(pa, pb, pc, points[other])) {
                     blocked = true;
                     break;
                 }
             }
-            if (blocked) continue;
-
-            out.push_back({prev, cur, next});
-            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(j));
-            clipped = true;
-            break;
+            if (blocked) {
+                state[cur] = EarState::Blocked;
+                continue;
+            }
+            ear = j;
         }
-        if (!clipped) {
+        if (ear == m) {
             // Self-intersecting or collinear remainder: a fan still covers it with m - 2 triangles.
             for (size_t k = 1; k + 1 < m; ++k) out.push_back({remaining[0], remaining[k], remaining[k + 1]});
             return;
+        }
+
+        const uint32_t prev = remaining[(ear + m - 1) % m];
+        const uint32_t cur = remaining[ear];
+        const uint32_t next = remaining[(ear + 1) % m];
+        out.push_back({prev, cur, next});
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(ear));
+        state[prev] = EarState::Unknown;
+        state[next] = EarState::Unknown;
+        const size_t left = remaining.size();
+        for (size_t k = 0; k < left; ++k) {
+            const uint32_t corner = remaining[k];
+            if (state[corner] != EarState::Blocked) continue;
+            const glm::dvec2& pa = points[remaining[(k + left - 1) % left]];
+            const glm::dvec2& pc = points[remaining[(k + 1) % left]];
+            if (inTriangle(pa, points[corner], pc, points[cur])) state[corner] = EarState::Unknown;
         }
     }
     out.push_back({remaining[0], remaining[1], remaining[2]});
@@ -145,13 +176,15 @@ struct VertexKeyHash {
 // one apex) continues in a hash map, so no vertex costs more than a constant per corner.
 class RenderVertexTable {
 public:
-    RenderVertexTable(size_t vertexCount, RenderMesh& out)
-        : out_(out), chainHead_(vertexCount, kNone), chainLength_(vertexCount, 0) {}
+    RenderVertexTable(size_t vertexCount, size_t cornerCount, RenderMesh& out)
+        : out_(out), chainHead_(vertexCount, kNone), chainLength_(vertexCount, 0) {
+        chainNext_.reserve(cornerCount);
+    }
 
     uint32_t findOrAdd(uint32_t vertex, const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv) {
         const VertexKey key = makeKey(vertex, normal, uv);
         for (uint32_t r = chainHead_[vertex]; r != kNone; r = chainNext_[r]) {
-            if (keys_[r] == key) return r;
+            if (makeKey(vertex, out_.normals[r], out_.uvs[r]) == key) return r;
         }
         const bool chainFull = chainLength_[vertex] >= kChainLimit;
         if (chainFull) {
@@ -164,7 +197,6 @@ public:
         out_.normals.push_back(normal);
         out_.uvs.push_back(uv);
         out_.sourceVertex.push_back(vertex);
-        keys_.push_back(key);
         chainNext_.push_back(kNone);
         if (chainFull) {
             overflow_.emplace(key, index);
@@ -185,7 +217,6 @@ private:
     std::vector<uint32_t> chainHead_;   // per mesh vertex: newest render vertex of its chain
     std::vector<uint8_t> chainLength_;  // per mesh vertex, up to kChainLimit
     std::vector<uint32_t> chainNext_;   // per render vertex
-    std::vector<VertexKey> keys_;       // per render vertex
     std::unordered_map<VertexKey, uint32_t, VertexKeyHash> overflow_;
 };
 
@@ -206,17 +237,22 @@ RenderMesh Mesh::buildRenderMesh() const {
     const std::vector<glm::vec3> smoothNormals = vertexNormals();
 
     size_t triangleCount = 0;
+    size_t cornerCount = 0;
     for (const Face& face : faces) {
-        if (face.corners.size() >= 3) triangleCount += face.corners.size() - 2;
+        if (face.corners.size() < 3) continue;
+        triangleCount += face.corners.size() - 2;
+        cornerCount += face.corners.size();
     }
     out.indices.reserve(triangleCount * 3);
     out.triangleFace.reserve(triangleCount);
-    out.positions.reserve(positions.size());
-    out.normals.reserve(positions.size());
-    out.uvs.reserve(positions.size());
-    out.sourceVertex.reserve(positions.size());
+    // At most one render vertex per corner. Reserving that much touches no memory beyond what is
+    // filled, and spares the copies of a growing array on large meshes.
+    out.positions.reserve(cornerCount);
+    out.normals.reserve(cornerCount);
+    out.uvs.reserve(cornerCount);
+    out.sourceVertex.reserve(cornerCount);
 
-    RenderVertexTable table(positions.size(), out);
+    RenderVertexTable table(positions.size(), cornerCount, out);
     TriangulationScratch scratch;
     std::vector<uint32_t> cornerVertices;
     std::vector<CornerTriple> triples;

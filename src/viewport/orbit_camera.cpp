@@ -40,16 +40,22 @@ glm::vec3 OrbitCamera::rightVector() const {
     return glm::vec3(std::cos(yaw), 0.0f, -std::sin(yaw));
 }
 
+// Unit direction from the eye to the target. A zero distance (a saved file may hold one) leaves
+// no difference to normalise, so the direction then comes from the angles alone.
+glm::vec3 OrbitCamera::forwardVector() const {
+    const glm::vec3 toTarget = target - eyePosition();
+    const float length = glm::length(toTarget);
+    return length > 0.0f ? toTarget / length : -eyeDirection(yawDeg, pitchDeg);
+}
+
 glm::vec3 OrbitCamera::upVector() const {
-    glm::vec3 forward = target - eyePosition();
-    const float length = glm::length(forward);
-    // A zero distance (possible in a saved file) would leave no direction to normalise.
-    forward = length > 0.0f ? forward / length : -eyeDirection(yawDeg, pitchDeg);
-    return glm::normalize(glm::cross(rightVector(), forward));
+    return glm::normalize(glm::cross(rightVector(), forwardVector()));
 }
 
 glm::mat4 OrbitCamera::viewMatrix() const {
-    return glm::lookAtRH(eyePosition(), target, upVector());
+    const glm::vec3 eye = eyePosition();
+    const glm::vec3 lookAt = eye == target ? eye + forwardVector() : target;
+    return glm::lookAtRH(eye, lookAt, upVector());
 }
 
 glm::mat4 OrbitCamera::projection(float aspect) const {

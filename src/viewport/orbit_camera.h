@@ -22,6 +22,8 @@ struct OrbitCamera {
     glm::vec3 eyePosition() const;
     // (cos yaw, 0, -sin yaw): screen right, never tilted.
     glm::vec3 rightVector() const;
+    // Unit direction from the eye to the target.
+    glm::vec3 forwardVector() const;
     // Screen up; tilts with the pitch.
     glm::vec3 upVector() const;
     // Right-handed look-at from the eye to the target.
