@@ -11,6 +11,7 @@ namespace {
 // floats: converting an out-of-range double to an integer type is undefined behaviour.
 template <typename Int>
 Int toInteger(const Json& value) {
+    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     if (value.is_number_float()) {
         const double truncated = std::trunc(value.get<double>());
         constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
@@ -25,8 +26,9 @@ Int toInteger(const Json& value) {
 }
 
 float toFloat(const Json& value) {
-    // get<double> accepts every number kind and true/false; narrowing to float then follows IEEE
-    // rounding, so a magnitude beyond float's range becomes an infinity.
+    if (value.is_boolean()) return value.get<bool>() ? 1.0f : 0.0f;
+    // Narrowing the double follows IEEE rounding: a magnitude beyond float's range becomes an
+    // infinity, which the writer later replaces by the field's default.
     return static_cast<float>(value.get<double>());
 }
 
@@ -66,6 +68,10 @@ void jsonConvert(const Json& value, std::vector<int32_t>* out) { convertIntegerA
 void jsonConvert(const Json& value, std::vector<uint32_t>* out) { convertIntegerArray(value, out); }
 
 bool jsonToInt64(const Json& value, int64_t* out) {
+    if (value.is_boolean()) {
+        *out = value.get<bool>() ? 1 : 0;
+        return true;
+    }
     if (value.is_number_unsigned()) {
         const uint64_t number = value.get<uint64_t>();
         if (number > uint64_t(std::numeric_limits<int64_t>::max())) return false;
@@ -79,7 +85,7 @@ bool jsonToInt64(const Json& value, int64_t* out) {
         *out = static_cast<int64_t>(truncated);
         return true;
     }
-    *out = value.get<int64_t>();  // signed integers, booleans; throws for other types
+    *out = value.get<int64_t>();  // signed integers; throws for every other type
     return true;
 }
 

@@ -53,11 +53,11 @@ struct ParentLink {
 };
 
 // Parent links of the loaded objects, indexed by id, so that checking a link costs one walk up
-// the chain instead of a scene search per step.
+// the chain through pointers instead of a scene search per step.
 struct LinkNode {
     SceneObject* object = nullptr;
-    int32_t parent = 0;  // accepted parent, 0 for none
-    int32_t height = 1;  // objects on the longest chain from this object down, itself included
+    LinkNode* parent = nullptr;  // accepted parent, null for none
+    int32_t height = 1;          // objects on the longest chain from this object down, itself included
 };
 
 // An optional vector member taken only with exactly N numbers (after converting every element).
@@ -166,7 +166,7 @@ std::string idText(const Json& value, bool inRange, int64_t number) {
     return inRange ? std::to_string(number) : value.dump();
 }
 
-void readObjectFields(const Json& record, SceneObject* object, LoadContext* context) {
+void readTransform(const Json& record, SceneObject* object, LoadContext* context) {
     object->visible = jsonValueOr<bool>(record, "visible", true);
     const Json& transform = jsonSubObject(record, "transform", kEmptyObject);
     object->transform.position =
@@ -174,24 +174,44 @@ void readObjectFields(const Json& record, SceneObject* object, LoadContext* cont
     object->transform.rotationEulerDeg =
         readVec3(jsonSubObject(transform, "rotationEulerDeg", kNullJson), glm::vec3(0.0f), &context->sawNull);
     object->transform.scale = readVec3(jsonSubObject(transform, "scale", kNullJson), glm::vec3(1.0f), &context->sawNull);
+}
 
-    if (object->type == ObjectType::Camera) {
-        const Json& camera = jsonSubObject(record, "camera", kEmptyObject);
-        object->yfovDeg = jsonValueOr<float>(camera, "yfovDeg", object->yfovDeg);
-        object->znear = jsonValueOr<float>(camera, "znear", object->znear);
-        object->zfar = jsonValueOr<float>(camera, "zfar", object->zfar);
-    } else if (object->type == ObjectType::Light) {
-        const Json& light = jsonSubObject(record, "light", kEmptyObject);
-        const std::string lightType = jsonValueOr<std::string>(light, "type", "point");
-        object->lightType = lightType == "directional" ? LightType::Directional
-                            : lightType == "spot"      ? LightType::Spot
-                                                       : LightType::Point;
-        object->color = readVec3(jsonSubObject(light, "color", kNullJson), object->color, &context->sawNull);
-        object->intensity = jsonValueOr<float>(light, "intensity", object->intensity);
-        object->range = jsonValueOr<float>(light, "range", object->range);
-        object->innerConeDeg = jsonValueOr<float>(light, "innerConeDeg", object->innerConeDeg);
-        object->outerConeDeg = jsonValueOr<float>(light, "outerConeDeg", object->outerConeDeg);
+void readCameraFields(const Json& record, SceneObject* object) {
+    const Json& camera = jsonSubObject(record, "camera", kEmptyObject);
+    object->yfovDeg = jsonValueOr<float>(camera, "yfovDeg", object->yfovDeg);
+    object->znear = jsonValueOr<float>(camera, "znear", object->znear);
+    object->zfar = jsonValueOr<float>(camera, "zfar", object->zfar);
+}
+
+void readLightFields(const Json& record, SceneObject* object, LoadContext* context) {
+    const Json& light = jsonSubObject(record, "light", kEmptyObject);
+    const std::string lightType = jsonValueOr<std::string>(light, "type", "point");
+    object->lightType = lightType == "directional" ? LightType::Directional
+                        : lightType == "spot"      ? LightType::Spot
+                                                   : LightType::Point;
+    object->color = readVec3(jsonSubObject(light, "color", kNullJson), object->color, &context->sawNull);
+    object->intensity = jsonValueOr<float>(light, "intensity", object->intensity);
+    object->range = jsonValueOr<float>(light, "range", object->range);
+    object->innerConeDeg = jsonValueOr<float>(light, "innerConeDeg", object->innerConeDeg);
+    object->outerConeDeg = jsonValueOr<float>(light, "outerConeDeg", object->outerConeDeg);
+}
+
+// Material index and geometry of a mesh object. False with the message for an inconsistent mesh.
+bool readMeshFields(const Json& record, const std::string& name, size_t materialCount, SceneObject* object,
+                    LoadContext* context, std::string* error) {
+    const int32_t material = jsonValueOr<int32_t>(record, "material", -1);
+    object->material = material;
+    if (material >= 0 && size_t(material) >= materialCount) {
+        context->warn("Object \"" + name + "\" references a missing material.");
+        object->material = -1;
     }
+    if (!record.contains("mesh")) return true;
+    std::string meshError;
+    if (!meshFromJson(record["mesh"], object->mesh.get(), &meshError, &context->sawNull)) {
+        setError(error, "Object \"" + name + "\": " + meshError);
+        return false;
+    }
+    return true;
 }
 
 // Reads the objects into the scene and collects their parent links. False with the message
@@ -224,7 +244,7 @@ bool readObjects(const Json& list, Scene* scene, std::vector<ParentLink>* links,
         if (id + 1 > scene->nextObjectId) scene->nextObjectId = int32_t(id + 1);
         (*nodes)[int32_t(id)].object = object;
 
-        readObjectFields(record, object, context);
+        readTransform(record, object, context);
 
         ParentLink link;
         link.id = int32_t(id);
@@ -233,19 +253,11 @@ bool readObjects(const Json& list, Scene* scene, std::vector<ParentLink>* links,
         links->push_back(link);
 
         if (type == ObjectType::Mesh) {
-            const int32_t material = jsonValueOr<int32_t>(record, "material", -1);
-            object->material = material;
-            if (material >= 0 && size_t(material) >= scene->materials.size()) {
-                context->warn("Object \"" + name + "\" references a missing material.");
-                object->material = -1;
-            }
-            if (record.contains("mesh")) {
-                std::string meshError;
-                if (!meshFromJson(record["mesh"], object->mesh.get(), &meshError, &context->sawNull)) {
-                    setError(error, "Object \"" + name + "\": " + meshError);
-                    return false;
-                }
-            }
+            if (!readMeshFields(record, name, scene->materials.size(), object, context, error)) return false;
+        } else if (type == ObjectType::Camera) {
+            readCameraFields(record, object);
+        } else if (type == ObjectType::Light) {
+            readLightFields(record, object, context);
         }
         context->reportNulls();
     }
@@ -262,13 +274,14 @@ void linkParents(const std::vector<ParentLink>& links, std::unordered_map<int32_
         LinkNode& child = nodes->at(link.id);
         const bool named = link.parentValid && link.parent >= 1 && link.parent <= std::numeric_limits<int32_t>::max();
         const auto parentIt = named ? nodes->find(int32_t(link.parent)) : nodes->end();
-        bool accepted = parentIt != nodes->end() && parentIt->first != link.id;
+        LinkNode* parent = parentIt != nodes->end() ? &parentIt->second : nullptr;
+        bool accepted = parent != nullptr && parent != &child;
         if (accepted) {
             // Objects from the root down to the new parent; accepted links never form a cycle
             // and never exceed the limit, so this walk ends within kMaxParentChainSteps steps.
             int32_t depth = 0;
-            for (int32_t current = parentIt->first; current != 0; current = nodes->at(current).parent) {
-                if (current == link.id) {
+            for (const LinkNode* node = parent; node; node = node->parent) {
+                if (node == &child) {
                     accepted = false;
                     break;
                 }
@@ -280,14 +293,13 @@ void linkParents(const std::vector<ParentLink>& links, std::unordered_map<int32_
             context->warn("Ignored invalid parent link of object " + std::to_string(link.id) + ".");
             continue;
         }
-        child.parent = parentIt->first;
-        child.object->parent = parentIt->first;  // as Scene::setParent without keeping the world transform
+        child.parent = parent;
+        child.object->parent = parent->object->id;  // as Scene::setParent without keeping the world transform
+        // Heights above the new link grow until a node already stands over a longer chain.
         int32_t height = child.height;
-        for (int32_t current = child.parent; current != 0; current = nodes->at(current).parent) {
-            LinkNode& node = nodes->at(current);
-            if (node.height >= height + 1) break;
-            node.height = height + 1;
-            height = node.height;
+        for (LinkNode* node = parent; node && node->height < height + 1; node = node->parent) {
+            node->height = height + 1;
+            height = node->height;
         }
     }
 }

@@ -1,7 +1,6 @@
-// Reads a .kivo scene file into a new scene and viewport camera. Tolerant where the scene can
-// still be used (unreadable textures, unknown object types, dangling material or parent
-// references become warnings), strict where it would be wrong (bad ids, inconsistent meshes,
-// wrong JSON types fail the whole load). A failed load leaves the caller's record untouched.
+// Reads a .kivo scene file into a new scene and viewport camera: unusable parts (textures, object
+// types, material or parent references) become warnings, while bad ids, inconsistent meshes and
+// wrong JSON types fail the whole load. A failed load leaves the caller's record untouched.
 #pragma once
 
 #include <string>
