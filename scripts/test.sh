@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the project and runs every test:
 #   1. an optimised build that runs each benchmark in a short mode;
-#   2. the tests, built with AddressSanitizer and UndefinedBehaviorSanitizer (last, so the
+#   2. the scene reader's fuzzer, briefly, on its seed corpus;
+#   3. the tests, built with AddressSanitizer and UndefinedBehaviorSanitizer (last, so the
 #      closing lines are the test summary).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +20,14 @@ if ls "$root"/bench/*.cpp >/dev/null 2>&1; then
   grep -E '^[0-9]+: ' "$bench_log" | sed -E 's/^[0-9]+: //' | grep -vE '^(Test command|Environment|Test timeout|Working Directory|Testing:|Test time|Test #)' || true
   [ $status -eq 0 ] || { tail -40 "$bench_log"; exit $status; }
 fi
+
+fuzz_log="$root/build/fuzz.log"
+mkdir -p "$root/build"
+if ! FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash "$root/scripts/fuzz.sh" >"$fuzz_log" 2>&1; then
+  tail -60 "$fuzz_log"
+  exit 1
+fi
+grep -E '^(stat::number_of_executed_units|Done )' "$fuzz_log" | sed 's/^/scene reader fuzzer: /' || true
 
 cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build/asan" -j"$jobs"

@@ -18,7 +18,7 @@
 #include "io/fbx_embedded_content.h"
 #include "io/files.h"
 #include "io/import_mesh.h"
-#include "io/import_text.h"
+#include "io/utf8_sanitize.h"
 #include "scene/image.h"
 
 namespace kivo {
@@ -283,12 +283,12 @@ const aiMaterial* ModelImporter::loadedMaterial(unsigned materialIndex) const {
 
 int32_t ModelImporter::importNode(const aiNode* node, int32_t parentId, const glm::mat4& world,
                                   const glm::mat4& geometry) {
-    std::string baseName = cleanImportedText(node->mName.C_Str());
+    std::string baseName = sanitizeUtf8(node->mName.C_Str());
     const size_t helper = baseName.find(kFbxHelperMarker);
     if (helper != std::string::npos) baseName.resize(helper);
     if (baseName == kLoaderDefaultObjectName) baseName.clear();
     if (baseName.empty() && node->mMeshes[0] < loaded->mNumMeshes) {
-        baseName = cleanImportedText(loaded->mMeshes[node->mMeshes[0]]->mName.C_Str());
+        baseName = sanitizeUtf8(loaded->mMeshes[node->mMeshes[0]]->mName.C_Str());
         if (baseName == kLoaderDefaultObjectName) baseName.clear();
     }
     if (baseName.empty()) baseName = "Mesh";
@@ -309,7 +309,7 @@ int32_t ModelImporter::importNode(const aiNode* node, int32_t parentId, const gl
         std::string name = baseName;
         if (firstId != 0) {
             const aiMaterial* material = loadedMaterial(part.mMaterialIndex);
-            std::string suffix = material ? cleanImportedText(material->GetName().C_Str()) : std::string();
+            std::string suffix = material ? sanitizeUtf8(material->GetName().C_Str()) : std::string();
             if (suffix.empty()) suffix = std::to_string(i);
             name += "_" + suffix;
         }
@@ -335,7 +335,7 @@ int32_t ModelImporter::importMaterial(unsigned materialIndex) {
     if (auto cached = materialCache.find(materialIndex); cached != materialCache.end()) return cached->second;
 
     Material material;
-    material.name = cleanImportedText(source->GetName().C_Str());
+    material.name = sanitizeUtf8(source->GetName().C_Str());
     if (material.name.empty()) material.name = "Material";
 
     // The loader already multiplies the diffuse colour by its factor.
@@ -419,7 +419,7 @@ int32_t ModelImporter::importTexture(const aiMaterial& material) {
         }
     }
 
-    const std::string displayName = cleanImportedText(fileName.empty() ? reference : fileName);
+    const std::string displayName = sanitizeUtf8(fileName.empty() ? reference : fileName);
     if (!data) {
         missingTextures.push_back(displayName);
         textureCache[reference] = -1;
@@ -462,7 +462,7 @@ bool importModel(Scene& scene, const std::string& path, ImportResult* result, st
     if (extension == ".fbx") {
         std::string readError;
         if (!readFile(path, &fileText, &readError)) {
-            setError(error, "Could not read " + fileName + ": " + cleanImportedText(readError));
+            setError(error, "Could not read " + fileName + ": " + sanitizeUtf8(readError));
             return false;
         }
         if (!isBinaryFbx(fileText)) dropDamagedEmbeddedContent(fileText);
@@ -491,7 +491,7 @@ bool importModel(Scene& scene, const std::string& path, ImportResult* result, st
     }
     if (!loaded) {
         if (loadError.empty()) loadError = "unknown failure";
-        setError(error, "Could not read " + fileName + ": " + cleanImportedText(loadError));
+        setError(error, "Could not read " + fileName + ": " + sanitizeUtf8(loadError));
         return false;
     }
 

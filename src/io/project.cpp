@@ -1,6 +1,7 @@
 #include "io/project.h"
 
 #include "io/files.h"
+#include "io/utf8_sanitize.h"
 
 #include <algorithm>
 #include <exception>
@@ -29,39 +30,6 @@ std::string asciiLower(std::string text) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     }
     return text;
-}
-
-// Replaces every byte that does not start a well-formed UTF-8 sequence (overlong forms and
-// surrogates included) by U+FFFD, so the text can always be written as JSON.
-std::string withValidUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80                    ? 1
-                              : (lead >= 0xC2 && lead <= 0xDF) ? 2
-                              : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                              : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                                               : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (valid && length >= 3) {
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-                (lead == 0xF4 && second > 0x8F)) {
-                valid = false;
-            }
-        }
-        if (valid) {
-            out.append(text, i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
 }
 
 // Manifests written on Windows separate folders with '\'; here that byte would be part of a
@@ -203,7 +171,7 @@ bool Project::addScene(const std::string& name, std::string* outPath, std::strin
         return false;
     }
     // Names come from the user or from file names; the manifest must always be writable JSON.
-    std::string base = withValidUtf8(name);
+    std::string base = sanitizeUtf8(name);
     for (char& c : base) {
         if (c == '*' || c == '/' || c == ':' || c == '\\' || c == '\0') c = '_';
     }
