@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_meshes.h"
+
 #include <algorithm>
 #include <random>
 
@@ -13,22 +15,8 @@ using Bytes = VertexSelection;
 
 const std::vector<glm::vec2> kUnitSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
-// Cube of edge 2 around the origin: vertices 0-3 at y = -1, 4-7 at y = +1; faces in the order
-// bottom, top, front (+Z), back (-Z), right (+X), left (-X), all wound outwards, with unit UVs.
 Mesh cube() {
-    Mesh mesh;
-    for (float y : {-1.0f, 1.0f}) {
-        mesh.addVertex({-1, y, -1});
-        mesh.addVertex({1, y, -1});
-        mesh.addVertex({1, y, 1});
-        mesh.addVertex({-1, y, 1});
-    }
-    for (const Corners& corners :
-         {Corners{0, 1, 2, 3}, Corners{4, 7, 6, 5}, Corners{3, 2, 6, 7}, Corners{1, 0, 4, 5}, Corners{2, 1, 5, 6},
-          Corners{0, 3, 7, 4}}) {
-        mesh.addFace(corners, kUnitSquare, false);
-    }
-    return mesh;
+    return test::edgeTwoCube(true);
 }
 
 constexpr uint32_t kTopFace = 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_meshes.h"
+
 #include <limits>
 
 namespace kivo {
@@ -27,13 +29,7 @@ void expectMatrixNear(const glm::mat4& actual, const glm::mat4& expected, float 
     }
 }
 
-Transform makeTransform(glm::vec3 position, glm::vec3 rotationDeg, glm::vec3 scale) {
-    Transform t;
-    t.position = position;
-    t.rotationEulerDeg = rotationDeg;
-    t.scale = scale;
-    return t;
-}
+using test::makeTransform;
 
 // Objects 1 … count, each a child of the one before (built directly, without setParent checks).
 Scene chainScene(int count) {

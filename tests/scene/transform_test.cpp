@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_meshes.h"
+
 #include <cmath>
 #include <limits>
 
@@ -20,13 +22,7 @@ void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float to
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-Transform makeTransform(glm::vec3 position, glm::vec3 rotationDeg, glm::vec3 scale) {
-    Transform t;
-    t.position = position;
-    t.rotationEulerDeg = rotationDeg;
-    t.scale = scale;
-    return t;
-}
+using test::makeTransform;
 
 TEST(TransformMatrix, MatchesColumnFormula) {
     const Transform t = makeTransform({1, -2, 3}, {30, -40, 75}, {2, 0.5f, -3});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_meshes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -14,22 +16,8 @@ using Corners = std::vector<uint32_t>;
 using UVs = std::vector<glm::vec2>;
 using FaceList = std::vector<uint32_t>;
 
-// Cube of edge 2 around the origin: vertices 0-3 at y = -1, 4-7 at y = +1; faces in the order
-// bottom, top, front (+Z), back (-Z), right (+X), left (-X), all wound outwards, without UVs.
 Mesh cube() {
-    Mesh mesh;
-    for (float y : {-1.0f, 1.0f}) {
-        mesh.addVertex({-1, y, -1});
-        mesh.addVertex({1, y, -1});
-        mesh.addVertex({1, y, 1});
-        mesh.addVertex({-1, y, 1});
-    }
-    for (const Corners& corners :
-         {Corners{0, 1, 2, 3}, Corners{4, 7, 6, 5}, Corners{3, 2, 6, 7}, Corners{1, 0, 4, 5}, Corners{2, 1, 5, 6},
-          Corners{0, 3, 7, 4}}) {
-        mesh.addFace(corners, {}, false);
-    }
-    return mesh;
+    return test::edgeTwoCube(false);
 }
 
 enum CubeFace : uint32_t { Bottom, Top, Front, Back, Right, Left };

@@ -1,0 +1,38 @@
+// Small meshes and transforms that several test suites build their cases from.
+#pragma once
+
+#include <vector>
+
+#include "scene/mesh.h"
+#include "scene/scene.h"
+
+namespace kivo::test {
+
+// Cube of edge 2 around the origin: vertices 0-3 at y = -1, 4-7 at y = +1; faces in the order
+// bottom, top, front (+Z), back (-Z), right (+X), left (-X), all wound outwards, flat, with the
+// unit square as UVs when asked.
+inline Mesh edgeTwoCube(bool unitUvs) {
+    Mesh mesh;
+    for (float y : {-1.0f, 1.0f}) {
+        mesh.addVertex({-1, y, -1});
+        mesh.addVertex({1, y, -1});
+        mesh.addVertex({1, y, 1});
+        mesh.addVertex({-1, y, 1});
+    }
+    const std::vector<glm::vec2> unitSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const std::vector<uint32_t>& corners : {std::vector<uint32_t>{0, 1, 2, 3}, {4, 7, 6, 5}, {3, 2, 6, 7},
+                                                 {1, 0, 4, 5}, {2, 1, 5, 6}, {0, 3, 7, 4}}) {
+        mesh.addFace(corners, unitUvs ? unitSquare : std::vector<glm::vec2>{}, false);
+    }
+    return mesh;
+}
+
+inline Transform makeTransform(glm::vec3 position, glm::vec3 rotationDeg, glm::vec3 scale) {
+    Transform t;
+    t.position = position;
+    t.rotationEulerDeg = rotationDeg;
+    t.scale = scale;
+    return t;
+}
+
+}  // namespace kivo::test
