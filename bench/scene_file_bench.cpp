@@ -43,7 +43,7 @@ kivo::Scene makeScene(int64_t vertices) {
     scene.materials.push_back(material);
     kivo::SceneObject* object = scene.addObject(kivo::ObjectType::Mesh, "Grid");
     const int64_t gridSide = std::max<int64_t>(1, std::llround(std::sqrt(double(vertices))) - 1);
-    *object->mesh = kivo::bench::makeQuadGrid(gridSide * gridSide, true);
+    *object->mesh = kivo::bench::makeQuadGrid(gridSide * gridSide);
     object->material = 0;
     return scene;
 }
