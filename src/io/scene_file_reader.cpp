@@ -92,7 +92,6 @@ std::vector<float> optionalFloatArray(const Json& container, const char* key, bo
 // A texture "path" may be read only when it is relative and stays inside the folder above the
 // scene's folder once symbolic links and ".." steps are resolved.
 bool texturePathAllowed(const std::string& folder, const std::string& path) {
-    if (path.find('\0') != std::string::npos) return false;  // the OS would stop reading at the NUL
     const fs::path relative = utf8ToPath(path);
     if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) return false;
     // A relative folder of one element ("Scenes") has an empty parent, which would resolve to
