@@ -29,6 +29,11 @@ struct FileDescriptor {
     }
 };
 
+// The system stops reading a path at the first NUL byte; such a text would name another file.
+bool hasNulByte(const std::string& path) {
+    return path.find('\0') != std::string::npos;
+}
+
 bool writeAll(int fd, const unsigned char* bytes, size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, bytes, size);
@@ -76,7 +81,7 @@ std::string ensureExtension(const std::string& path, const std::string& extensio
 
 bool readFile(const std::string& path, std::string* out, std::string* error) {
     FileDescriptor file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (!hasNulByte(path)) file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
     // A directory, FIFO or device is not a file the editor can read whole.
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -106,7 +111,7 @@ bool readFile(const std::string& path, std::string* out, std::string* error) {
 bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
     const std::string tempPath = path + ".tmp";
     FileDescriptor file;
-    file.fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!hasNulByte(path)) file.fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file.fd < 0) {
         setError(error, "Cannot open file for writing: " + path);
         return false;

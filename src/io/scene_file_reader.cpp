@@ -92,11 +92,14 @@ std::vector<float> optionalFloatArray(const Json& container, const char* key, bo
 // A texture "path" may be read only when it is relative and stays inside the folder above the
 // scene's folder once symbolic links and ".." steps are resolved.
 bool texturePathAllowed(const std::string& folder, const std::string& path) {
-    if (path.find('\0') != std::string::npos) return false;  // the OS would stop reading at the NUL
     const fs::path relative = utf8ToPath(path);
     if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) return false;
-    const fs::path folderPath = utf8ToPath(folder);
-    std::error_code fullError, baseError;
+    // A relative folder of one element ("Scenes") has an empty parent, which would resolve to
+    // an empty path and so refuse every texture; resolving against the working folder first
+    // keeps both sides absolute.
+    std::error_code absoluteError, fullError, baseError;
+    const fs::path folderPath = fs::absolute(utf8ToPath(folder), absoluteError);
+    if (absoluteError) return false;
     const fs::path full = fs::weakly_canonical(folderPath / relative, fullError);
     const fs::path base = fs::weakly_canonical(folderPath.parent_path(), baseError);
     if (fullError || baseError) return false;

@@ -36,10 +36,16 @@ bool startsWith(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-// Bytes one decoded pixel occupies while stb_image works (HDR decodes through floats).
+// Bytes one decoded pixel occupies while stb_image works: HDR decodes through floats and
+// 16-bit sources through 16-bit channels before the 8-bit result is made.
 uint64_t decodeBytesPerPixel(const std::vector<uint8_t>& bytes) {
     const int size = int(std::min<size_t>(bytes.size(), size_t(INT32_MAX)));
-    return stbi_is_hdr_from_memory(bytes.data(), size) ? 16 + 4 : 4;
+    if (stbi_is_hdr_from_memory(bytes.data(), size)) return 16 + 4;
+    // stb_image's own 16-bit test misreads PSD headers, so their depth field is read here.
+    const bool psd = startsWith(bytes, {'8', 'B', 'P', 'S'});
+    const bool sixteenBit = psd ? bytes.size() >= 24 && bytes[22] == 0 && bytes[23] == 16
+                                : stbi_is_16_bit_from_memory(bytes.data(), size) != 0;
+    return sixteenBit ? 8 + 4 : 4;
 }
 
 std::vector<uint8_t> encodePng(const uint8_t* pixels, int32_t width, int32_t height, bool* ok) {

@@ -69,6 +69,20 @@ TEST(ReadFile, RefusesMissingFilesFoldersAndSpecialFiles) {
     }
 }
 
+// The system stops reading a path at a NUL byte, so such a path would name another file.
+TEST(ReadFileAndWriteFileAtomic, RefusePathsWithANulByte) {
+    TempDir dir;
+    test::writeText(dir.file("name"), "old");
+    const std::string path = dir.file("name") + std::string("\0.png", 5);
+    std::string out = "untouched", error;
+    EXPECT_FALSE(readFile(path, &out, &error));
+    EXPECT_EQ(error, "Cannot open file for reading: " + path);
+    EXPECT_EQ(out, "untouched");
+    EXPECT_FALSE(writeFileAtomic(path, "new", 3, &error));
+    EXPECT_EQ(error, "Cannot open file for writing: " + path);
+    EXPECT_EQ(test::readText(dir.file("name")), "old");
+}
+
 TEST(WriteFileAtomic, WritesReplacesAndLeavesNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.file("Main.kivo");

@@ -138,6 +138,37 @@ TEST(SceneFileWriter, ProjectSceneWritesTextureFilesAndRelativePaths) {
     EXPECT_EQ(fileCount(root + "/Assets/Textures"), 2u);
 }
 
+// A scene opened through a path relative to the project folder finds its texture files too.
+TEST(SceneFileWriter, ProjectSceneOpenedByARelativePathReadsItsTextureFiles) {
+    test::TempDir dir;
+    const std::string root = makeProject(dir);
+    const Scene scene = makeFullScene();
+    ASSERT_TRUE(saveSceneFile(root + "/Scenes/Level.kivo", scene, OrbitCamera(), nullptr));
+
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    SceneFileData loaded;
+    std::string error;
+    std::vector<std::string> warnings;
+    const bool ok = loadSceneFile("Scenes/Level.kivo", &loaded, &error, &warnings);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    expectScenesEqual(scene, loaded.scene);
+}
+
+TEST(SceneFileWriter, ProjectSceneWritesNoFileForATextureWithoutData) {
+    test::TempDir dir;
+    const std::string root = makeProject(dir);
+    Scene scene;
+    scene.textures.push_back(Texture{"Lost.png", nullptr, ""});
+    const std::string path = root + "/Scenes/Level.kivo";
+    ASSERT_TRUE(saveSceneFile(path, scene, OrbitCamera(), nullptr));
+    const nlohmann::json document = nlohmann::json::parse(test::readText(path));
+    EXPECT_EQ(document["textures"], nlohmann::json::array({{{"name", "Lost.png"}}}));
+    EXPECT_EQ(fileCount(root + "/Assets/Textures"), 0u);
+}
+
 TEST(SceneFileWriter, OnlyScenesInAProjectScenesFolderExternalizeTextures) {
     test::TempDir dir;
     const std::string root = makeProject(dir);

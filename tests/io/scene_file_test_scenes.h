@@ -20,7 +20,7 @@ inline std::shared_ptr<TextureData> makeJpegTexture(int width, int height) {
 }
 
 // Every object type, parents (one listed before its parent), materials with and without
-// textures, a PNG and a JPEG texture and one texture without data, meshes with and without UVs.
+// textures, a PNG and a JPEG texture, meshes with and without UVs.
 inline Scene makeFullScene() {
     Scene scene;
     scene.textures.push_back(Texture{"Brick Wall.png", makeCheckerTexture(8, 2), ""});

@@ -164,12 +164,25 @@ TEST(MakeTextureData, TinyFileClaimingAHugeImageIsRefusedBeforeDecoding) {
     std::string error;
     EXPECT_FALSE(makeTextureData(tga, &error));
     EXPECT_EQ(error, "image size 16000x16000 is not supported");
+
+    // A 16-bit PSD header of 6000 × 6000: stb_image would first decode it at 8 bytes a pixel.
+    Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0x17, 0x70, 0, 0, 0x17, 0x70, 0, 16, 0, 3};
+    EXPECT_FALSE(makeTextureData(psd, &error));
+    EXPECT_EQ(error, "image size 6000x6000 is not supported");
 }
 
 TEST(MakeTextureData, EmptyBytesAndIdsGrowByOne) {
     std::string error;
     EXPECT_FALSE(makeTextureData({}, &error));
     EXPECT_EQ(error.rfind("unsupported or damaged image (", 0), 0u) << error;
+
+    ImageRGBA kept{2, 1, Bytes(8, 7)};
+    const Bytes text = {'t', 'e', 'x', 't'};
+    error.clear();
+    EXPECT_FALSE(decodeImageRGBA(text.data(), int32_t(text.size()), &kept, &error));
+    EXPECT_EQ(error.rfind("unsupported or damaged image (", 0), 0u) << error;
+    EXPECT_EQ(kept.width, 2);
+    EXPECT_EQ(kept.pixels, Bytes(8, 7));
 
     Bytes png = encode("png", 2, 2);
     auto a = makeTextureData(png, nullptr);
