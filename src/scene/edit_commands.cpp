@@ -1,7 +1,8 @@
 // Edit Mode commands of the document (delete, extrude, flip, merge and split the selected
-// elements of the edited mesh) and the UV mapping command. Each runs its mesh operation on a working copy of the mesh and of
-// the vertex selection and commits both, under one undo entry, only when the operation succeeds,
-// so a failing operation never leaves a half-edited mesh behind.
+// elements of the edited mesh) and the UV mapping command. Each Edit Mode command runs its mesh
+// operation on a working copy of the mesh and of the vertex selection and commits both, under
+// one undo entry, only when the operation succeeds, so a failing operation never leaves a
+// half-edited mesh behind.
 #include <string>
 #include <utility>
 
@@ -117,9 +118,8 @@ bool EditorDocument::applyUvMapping(UvMappingOp op, float tileSize, std::string*
     if (state.mode == EditorMode::Edit) {
         if (SceneObject* object = editedObject()) targets.push_back(object);
     } else {
-        for (int32_t id : state.selection.selectedIds) {
-            SceneObject* object = state.scene.findObject(id);
-            if (object && object->mesh && !object->mesh->faces.empty()) targets.push_back(object);
+        for (SceneObject* object : selectedObjects(state)) {
+            if (object->mesh && !object->mesh->faces.empty()) targets.push_back(object);
         }
     }
     if (targets.empty()) {
