@@ -42,20 +42,18 @@ bool runEditCommand(EditorDocument& document, const char* label, const char* fai
 }  // namespace
 
 bool EditorDocument::deleteSelectedElements(std::string* error) {
-    switch (state.edit.selectMode) {
-    case ElementSelectMode::Vertex:
-        return runEditCommand(*this, "Delete", "No vertices selected.", error,
-                              [](Mesh& mesh, VertexSelection& selection) { return mesh.deleteVertices(selection); });
-    case ElementSelectMode::Edge:
-        return runEditCommand(*this, "Delete", "No edges selected.", error,
-                              [](Mesh& mesh, VertexSelection& selection) { return mesh.deleteEdges(selection); });
-    case ElementSelectMode::Face:
-        return runEditCommand(*this, "Delete", "No faces selected.", error,
-                              [](Mesh& mesh, VertexSelection& selection) { return mesh.deleteFaces(selection); });
-    }
-    // An unknown select mode deletes nothing.
-    return runEditCommand(*this, "Delete", "No faces selected.", error,
-                          [](Mesh&, VertexSelection&) { return false; });
+    const ElementSelectMode mode = state.edit.selectMode;
+    const char* message = mode == ElementSelectMode::Vertex ? "No vertices selected."
+                          : mode == ElementSelectMode::Edge ? "No edges selected."
+                                                            : "No faces selected.";
+    return runEditCommand(*this, "Delete", message, error, [mode](Mesh& mesh, VertexSelection& selection) {
+        switch (mode) {
+        case ElementSelectMode::Vertex: return mesh.deleteVertices(selection);
+        case ElementSelectMode::Edge: return mesh.deleteEdges(selection);
+        case ElementSelectMode::Face: return mesh.deleteFaces(selection);
+        }
+        return false;  // an unknown select mode deletes nothing
+    });
 }
 
 bool EditorDocument::extrudeSelection(float distance, std::string* error) {
