@@ -1,7 +1,8 @@
 // Edit Mode commands of the document (delete, extrude, flip, merge and split the selected
-// elements of the edited mesh) and the UV mapping command. Each runs its mesh operation on a working copy of the mesh and of
-// the vertex selection and commits both, under one undo entry, only when the operation succeeds,
-// so a failing operation never leaves a half-edited mesh behind.
+// elements of the edited mesh) and the UV mapping command. Each Edit Mode command runs its mesh
+// operation on a working copy of the mesh and of the vertex selection and commits both, under
+// one undo entry, only when the operation succeeds, so a failing operation never leaves a
+// half-edited mesh behind.
 #include <string>
 #include <utility>
 
@@ -41,20 +42,18 @@ bool runEditCommand(EditorDocument& document, const char* label, const char* fai
 }  // namespace
 
 bool EditorDocument::deleteSelectedElements(std::string* error) {
-    switch (state.edit.selectMode) {
-    case ElementSelectMode::Vertex:
-        return runEditCommand(*this, "Delete", "No vertices selected.", error,
-                              [](Mesh& mesh, VertexSelection& selection) { return mesh.deleteVertices(selection); });
-    case ElementSelectMode::Edge:
-        return runEditCommand(*this, "Delete", "No edges selected.", error,
-                              [](Mesh& mesh, VertexSelection& selection) { return mesh.deleteEdges(selection); });
-    case ElementSelectMode::Face:
-        return runEditCommand(*this, "Delete", "No faces selected.", error,
-                              [](Mesh& mesh, VertexSelection& selection) { return mesh.deleteFaces(selection); });
-    }
-    // An unknown select mode deletes nothing.
-    return runEditCommand(*this, "Delete", "No faces selected.", error,
-                          [](Mesh&, VertexSelection&) { return false; });
+    const ElementSelectMode mode = state.edit.selectMode;
+    const char* message = mode == ElementSelectMode::Vertex ? "No vertices selected."
+                          : mode == ElementSelectMode::Edge ? "No edges selected."
+                                                            : "No faces selected.";
+    return runEditCommand(*this, "Delete", message, error, [mode](Mesh& mesh, VertexSelection& selection) {
+        switch (mode) {
+        case ElementSelectMode::Vertex: return mesh.deleteVertices(selection);
+        case ElementSelectMode::Edge: return mesh.deleteEdges(selection);
+        case ElementSelectMode::Face: return mesh.deleteFaces(selection);
+        }
+        return false;  // an unknown select mode deletes nothing
+    });
 }
 
 bool EditorDocument::extrudeSelection(float distance, std::string* error) {
@@ -117,9 +116,8 @@ bool EditorDocument::applyUvMapping(UvMappingOp op, float tileSize, std::string*
     if (state.mode == EditorMode::Edit) {
         if (SceneObject* object = editedObject()) targets.push_back(object);
     } else {
-        for (int32_t id : state.selection.selectedIds) {
-            SceneObject* object = state.scene.findObject(id);
-            if (object && object->mesh && !object->mesh->faces.empty()) targets.push_back(object);
+        for (SceneObject* object : selectedObjects(state)) {
+            if (object->mesh && !object->mesh->faces.empty()) targets.push_back(object);
         }
     }
     if (targets.empty()) {

@@ -42,19 +42,24 @@ int32_t addDefaultContent(Scene& scene) {
     return cube->id;
 }
 
+// A freshly opened or created scene: no history, no open drag, nothing unsaved.
+void startOver(EditorDocument& document, SceneState state, std::string path) {
+    document.state = std::move(state);
+    document.history.clear();
+    document.scenePath = std::move(path);
+    document.dirty = false;
+    document.continuousEditOpen = false;
+    document.editSnapshot = SceneState();
+}
+
 }  // namespace
 
 EditorDocument::EditorDocument() { newScene(); }
 
 void EditorDocument::newScene() {
-    state = SceneState();
-    history.clear();
-    scenePath.clear();
-    dirty = false;
-    continuousEditOpen = false;
-    editSnapshot = SceneState();
-
-    state.selection.selectOnly(addDefaultContent(state.scene));
+    SceneState fresh;
+    fresh.selection.selectOnly(addDefaultContent(fresh.scene));
+    startOver(*this, std::move(fresh), std::string());
 
     camera = OrbitCamera();
     camera.target = glm::vec3(0.0f, 1.0f, 0.0f);
@@ -67,14 +72,10 @@ void EditorDocument::newScene() {
 bool EditorDocument::openScene(const std::string& path, std::string* error, std::vector<std::string>* warnings) {
     SceneFileData loaded;
     if (!loadSceneFile(path, &loaded, error, warnings)) return false;
-    state = SceneState();
-    state.scene = std::move(loaded.scene);
-    history.clear();
-    continuousEditOpen = false;
-    editSnapshot = SceneState();
+    SceneState opened;
+    opened.scene = std::move(loaded.scene);
+    startOver(*this, std::move(opened), path);
     camera = loaded.camera;
-    scenePath = path;
-    dirty = false;
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Commands that add, remove, copy and re-parent objects and change materials, textures and
-// shading. Each one copies the live state first, applies its change, and records the copy under
-// its label only when something changed, so a refusal leaves no entry behind.
-#include <algorithm>
+// shading. A command whose change can still fail half-way copies the live state first, applies
+// the change and records the copy under its label only when something changed; the others record
+// before they change anything. Either way a refusal leaves no entry behind.
 #include <string>
 #include <utility>
 
@@ -96,9 +96,10 @@ int32_t EditorDocument::duplicateSelected() {
     std::vector<int32_t> copies;
     int32_t activeCopy = 0;
     for (int32_t id : state.selection.selectedIds) {
+        // Every copy takes an id no object has, so the list holds no id twice.
         const SceneObject* copy = state.scene.duplicateObject(id);
         if (!copy) continue;
-        if (std::find(copies.begin(), copies.end(), copy->id) == copies.end()) copies.push_back(copy->id);
+        copies.push_back(copy->id);
         if (id == state.selection.activeId) activeCopy = copy->id;
     }
     if (copies.empty()) return 0;
@@ -160,9 +161,8 @@ bool EditorDocument::setShadeSmooth(bool smooth) {
     if (state.mode == EditorMode::Edit) {
         if (SceneObject* object = editedObject()) targets.push_back(object->mesh.get());
     } else {
-        for (int32_t id : state.selection.selectedIds) {
-            SceneObject* object = state.scene.findObject(id);
-            if (object && object->mesh) targets.push_back(object->mesh.get());
+        for (SceneObject* object : selectedObjects(state)) {
+            if (object->mesh) targets.push_back(object->mesh.get());
         }
     }
     if (targets.empty()) return false;
@@ -180,8 +180,7 @@ bool EditorDocument::importModel(const std::string& path, ImportResult* result, 
     ImportResult imported;
     if (!kivo::importModel(state.scene, path, &imported, error)) return false;
     leaveEditMode(state);
-    state.selection.clear();
-    for (int32_t id : imported.objectIds) state.selection.addActive(id);
+    selectObjects(imported.objectIds, SelectOp::Replace);
     recordUndo("Import " + fileNameOf(path), std::move(before));
     if (result) *result = std::move(imported);
     return true;

@@ -1,6 +1,7 @@
 #include "scene/scene_state.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kivo {
 
@@ -26,6 +27,20 @@ void ObjectSelection::addActive(int32_t id) {
 void ObjectSelection::clear() {
     selectedIds.clear();
     activeId = 0;
+}
+
+std::vector<SceneObject*> selectedObjects(SceneState& state) {
+    std::vector<SceneObject*> result;
+    if (state.selection.selectedIds.empty()) return result;
+    std::unordered_map<int32_t, SceneObject*> byId;
+    byId.reserve(state.scene.objects.size());
+    // The first object with an id wins, as in Scene::findObject.
+    for (const auto& object : state.scene.objects) byId.emplace(object->id, object.get());
+    result.reserve(state.selection.selectedIds.size());
+    for (int32_t id : state.selection.selectedIds) {
+        if (auto it = byId.find(id); it != byId.end()) result.push_back(it->second);
+    }
+    return result;
 }
 
 void leaveEditMode(SceneState& state) {

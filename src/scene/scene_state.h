@@ -46,6 +46,10 @@ struct SceneState {
     EditSelection edit;
 };
 
+// The selected objects that exist, in selection order, found with one pass over the scene so
+// large selections stay linear.
+std::vector<SceneObject*> selectedObjects(SceneState& state);
+
 // Back to Object Mode: no edited object, no vertex bytes; the object selection and the element
 // select mode stay. Nothing happens outside Edit Mode.
 void leaveEditMode(SceneState& state);

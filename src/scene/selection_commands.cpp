@@ -1,42 +1,90 @@
 // Object and vertex selection, Edit Mode entry and exit. None of these records an undo entry
 // or touches the dirty flag; the selections still travel with every snapshot.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "scene/editor_document.h"
 
 namespace kivo {
 
+namespace {
+
+// Edits an object selection in bulk with the rules of ObjectSelection (append unless selected
+// and make active; on removal of the active id the last remaining id becomes active), but in
+// time linear in the ids: membership comes from a hash map, and a removed id leaves a 0 in its
+// slot (0 names no object) until finish() squeezes the holes out.
+struct BulkSelection {
+    explicit BulkSelection(ObjectSelection& selection) : list_(selection.selectedIds), active_(selection.activeId) {
+        slots_.reserve(list_.size());
+        for (size_t i = 0; i < list_.size(); ++i) slots_.emplace(list_[i], i);
+    }
+
+    bool isSelected(int32_t id) const { return slots_.count(id) != 0; }
+
+    void addActive(int32_t id) {
+        if (slots_.emplace(id, list_.size()).second) list_.push_back(id);
+        active_ = id;
+    }
+
+    void deselect(int32_t id) {
+        if (auto it = slots_.find(id); it != slots_.end()) {
+            list_[it->second] = 0;
+            slots_.erase(it);
+        }
+        if (active_ != id) return;
+        while (!list_.empty() && list_.back() == 0) list_.pop_back();
+        active_ = list_.empty() ? 0 : list_.back();
+    }
+
+    void finish() { std::erase(list_, 0); }
+
+    std::vector<int32_t>& list_;
+    int32_t& active_;
+    std::unordered_map<int32_t, size_t> slots_;
+};
+
+}  // namespace
+
 void EditorDocument::selectObjects(const std::vector<int32_t>& ids, SelectOp op) {
     ObjectSelection& selection = state.selection;
     if (op == SelectOp::Replace) selection.clear();
+    if (ids.empty()) return;
+    std::unordered_set<int32_t> existing;
+    existing.reserve(state.scene.objects.size());
+    for (const auto& object : state.scene.objects) existing.insert(object->id);
+
+    BulkSelection bulk(selection);
     for (int32_t id : ids) {
-        if (!state.scene.findObject(id)) continue;
+        if (id == 0 || !existing.count(id)) continue;
         switch (op) {
         case SelectOp::Replace:
         case SelectOp::Add:
-            selection.addActive(id);
+            bulk.addActive(id);
             break;
         case SelectOp::Toggle:
             // A click on a selected but inactive object makes it active instead of dropping it.
-            if (selection.isSelected(id) && selection.activeId == id) {
-                selection.deselect(id);
+            if (bulk.isSelected(id) && selection.activeId == id) {
+                bulk.deselect(id);
             } else {
-                selection.addActive(id);
+                bulk.addActive(id);
             }
             break;
         case SelectOp::Subtract:
-            selection.deselect(id);
+            bulk.deselect(id);
             break;
         }
     }
+    bulk.finish();
 }
 
 void EditorDocument::selectAllObjects() {
     ObjectSelection& selection = state.selection;
     const int32_t previousActive = selection.activeId;
     selection.clear();
-    for (const auto& object : state.scene.objects) selection.addActive(object->id);
-    if (previousActive != 0 && selection.isSelected(previousActive)) selection.activeId = previousActive;
+    BulkSelection bulk(selection);
+    for (const auto& object : state.scene.objects) bulk.addActive(object->id);
+    if (previousActive != 0 && bulk.isSelected(previousActive)) selection.activeId = previousActive;
 }
 
 bool EditorDocument::enterEditMode() {

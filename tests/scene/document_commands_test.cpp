@@ -319,6 +319,67 @@ TEST(SelectObjects, SelectAllKeepsTheActiveObjectOrTakesTheLast) {
     EXPECT_EQ(document.state.selection.activeId, 5);
 }
 
+// A scene far larger than any hand-made one, built without the per-add id checks, so the
+// selection commands below must not look every id up with a walk over the whole scene.
+EditorDocument documentWithManyObjects(int32_t count) {
+    EditorDocument document;
+    document.state = SceneState();
+    Scene& scene = document.state.scene;
+    for (int32_t id = 1; id <= count; ++id) {
+        const ObjectType type = id % 2 == 0 ? ObjectType::Mesh : ObjectType::Light;
+        scene.objects.push_back(std::make_unique<SceneObject>(id, type, "Object " + std::to_string(id)));
+        if (type == ObjectType::Mesh) *scene.objects.back()->mesh = makeCube(1.0f);
+    }
+    scene.nextObjectId = count + 1;
+    return document;
+}
+
+TEST(SelectObjects, LargeSelectionsKeepTheirRules) {
+    constexpr int32_t kCount = 20000;
+    EditorDocument document = documentWithManyObjects(kCount);
+    std::vector<int32_t> all = objectIds(document.state.scene);
+    std::vector<int32_t> reversed(all.rbegin(), all.rend());
+    const ObjectSelection& selection = document.state.selection;
+
+    // Every id twice plus unknown ones: each id once, in first-selection order, the last one active.
+    std::vector<int32_t> ids = reversed;
+    ids.push_back(kCount + 7);
+    ids.insert(ids.end(), all.begin(), all.end());
+    document.selectObjects(ids, SelectOp::Replace);
+    EXPECT_EQ(selection.selectedIds, reversed);
+    EXPECT_EQ(selection.activeId, kCount);
+
+    // Subtracting every other id, the active one among them, leaves the last remaining id active.
+    std::vector<int32_t> even;
+    for (int32_t id = 2; id <= kCount; id += 2) even.push_back(id);
+    document.selectObjects(even, SelectOp::Subtract);
+    ASSERT_EQ(selection.selectedIds.size(), all.size() / 2);
+    EXPECT_EQ(selection.selectedIds.front(), kCount - 1);
+    EXPECT_EQ(selection.selectedIds.back(), 1);
+    EXPECT_EQ(selection.activeId, 1);
+
+    // A toggle of the active id drops it; of a selected inactive one makes it active; of an
+    // unselected one appends it.
+    document.selectObjects({1, 5, 2}, SelectOp::Toggle);
+    EXPECT_EQ(selection.selectedIds.size(), all.size() / 2);
+    EXPECT_FALSE(selection.isSelected(1));
+    EXPECT_EQ(selection.selectedIds.back(), 2);
+    EXPECT_EQ(selection.activeId, 2);
+    document.selectObjects({2}, SelectOp::Toggle);
+    EXPECT_EQ(selection.selectedIds.back(), 3);
+    EXPECT_EQ(selection.activeId, 3);
+
+    document.selectAllObjects();
+    EXPECT_EQ(selection.selectedIds, all);
+    EXPECT_EQ(selection.activeId, 3);
+
+    // Every selected mesh is a target; the lights are not.
+    ASSERT_TRUE(document.setShadeSmooth(true));
+    EXPECT_TRUE(document.state.scene.objects[1]->mesh->faces[0].smooth);
+    ASSERT_TRUE(document.applyUvMapping(UvMappingOp::FlipU, 1.0f, nullptr));
+    EXPECT_EQ(document.history.undoStack.size(), 2u);
+}
+
 TEST(EditMode, EnterNeedsAnActiveMeshAndStartsWithNothingSelected) {
     EditorDocument document;
     document.selectObjects({kLight}, SelectOp::Replace);
