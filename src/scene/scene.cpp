@@ -28,6 +28,23 @@ std::string stripNumericSuffix(const std::string& name) {
 // more than kMaxParentChainSteps objects. A link that does not lengthen the object's chain
 // (in data built around the checks) is never refused.
 bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
+    // Cheap answers first, so that imports and removals in large scenes do not build the maps
+    // below for every link. Moving an object up to one of its ancestors only shortens its chain.
+    if (scene.isAncestor(parentId, id)) return false;
+    // A leaf adds one object below its new parent: fine when the parent's chain is seen to end
+    // within the limit.
+    const bool isLeaf = std::none_of(scene.objects.begin(), scene.objects.end(),
+                                     [id](const std::unique_ptr<SceneObject>& other) { return other->parent == id; });
+    if (isLeaf) {
+        int64_t parentChain = 0;
+        const SceneObject* walk = scene.findObject(parentId);
+        while (walk && parentChain < kMaxParentChainSteps) {
+            ++parentChain;
+            walk = walk->parent == 0 ? nullptr : scene.findObject(walk->parent);
+        }
+        if (!walk && parentChain + 1 <= kMaxParentChainSteps) return false;
+    }
+
     std::unordered_map<int32_t, const SceneObject*> byId;
     std::unordered_map<int32_t, std::vector<int32_t>> childIds;
     byId.reserve(scene.objects.size());
@@ -253,12 +270,16 @@ void Scene::setWorldMatrix(int32_t id, const glm::mat4& world) {
 }
 
 std::string Scene::uniqueObjectName(const std::string& base) const {
+    const std::string name = base.empty() ? std::string("Object") : base;
+    // Most names are free: a plain scan answers that without hashing every name of a large scene
+    // on every add.
+    const bool taken = std::any_of(objects.begin(), objects.end(),
+                                   [&name](const std::unique_ptr<SceneObject>& object) { return object->name == name; });
+    if (!taken) return name;
+
     std::unordered_set<std::string> used;
     used.reserve(objects.size());
     for (const auto& object : objects) used.insert(object->name);
-
-    const std::string name = base.empty() ? std::string("Object") : base;
-    if (!used.count(name)) return name;
     const std::string stem = stripNumericSuffix(name);
     char suffix[16];
     for (int n = 1; n <= 99999; ++n) {

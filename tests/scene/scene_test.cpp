@@ -484,6 +484,14 @@ TEST(SceneSetParent, ShorteningOverlongChainIsAllowed) {
     EXPECT_EQ(scene.findObject(5000)->parent, 4500);
     const int32_t loose = scene.addObject(ObjectType::Mesh, "loose")->id;
     EXPECT_FALSE(scene.setParent(loose, 4500, false));  // would lengthen a chain past the limit
+
+    // A leaf moved from 4501 objects deep to a side branch 4096 objects deep: its chain stays
+    // longer than the limit but gets shorter.
+    SceneObject* side = scene.addObject(ObjectType::Mesh, "side");
+    side->parent = 4095;
+    EXPECT_TRUE(scene.setParent(5000, side->id, false));
+    EXPECT_EQ(scene.findObject(5000)->parent, side->id);
+    EXPECT_FALSE(scene.setParent(loose, side->id, false));
 }
 
 TEST(SceneRemove, ChildrenMoveUpAndKeepWorld) {
