@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
@@ -79,6 +80,17 @@ bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
     const int64_t newLength = objectsFromRoot(parentId) + subtreeLevels;
     const int64_t oldLength = objectsFromRoot(byId.at(id)->parent) + subtreeLevels;
     return newLength > kMaxParentChainSteps && newLength > oldLength;
+}
+
+// Sets `local` so that it places an object at `world` below a parent at `parentWorld`. A parent
+// squashed to zero scale has no inverse; the product is then not finite and `local` is left as
+// it is, so a flat parent never turns its children's transforms into NaN.
+void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm::mat4& world) {
+    const Transform candidate = decomposeTransform(glm::inverse(parentWorld) * world);
+    for (const glm::vec3* part : {&candidate.position, &candidate.rotationEulerDeg, &candidate.scale}) {
+        if (!std::isfinite(part->x) || !std::isfinite(part->y) || !std::isfinite(part->z)) return;
+    }
+    local = candidate;
 }
 
 }  // namespace
@@ -244,7 +256,7 @@ bool Scene::setParent(int32_t id, int32_t parentId, bool keepWorld) {
 
     const glm::mat4 world = worldMatrix(id);
     object->parent = parentId;
-    if (keepWorld) object->transform = decomposeTransform(glm::inverse(worldMatrix(parentId)) * world);
+    if (keepWorld) setLocalForWorld(object->transform, worldMatrix(parentId), world);
     return true;
 }
 
@@ -266,7 +278,7 @@ glm::mat4 Scene::parentWorldMatrix(int32_t id) const {
 void Scene::setWorldMatrix(int32_t id, const glm::mat4& world) {
     SceneObject* object = findObject(id);
     if (!object) return;
-    object->transform = decomposeTransform(glm::inverse(worldMatrix(object->parent)) * world);
+    setLocalForWorld(object->transform, worldMatrix(object->parent), world);
 }
 
 std::string Scene::uniqueObjectName(const std::string& base) const {
