@@ -10,8 +10,6 @@ std::atomic<uint64_t> nextMeshId{1};
 
 uint64_t takeMeshId() { return nextMeshId.fetch_add(1); }
 
-void appendDecimal(std::string& text, uint64_t value) { text += std::to_string(value); }
-
 }  // namespace
 
 Mesh::Mesh() : id(takeMeshId()) {}
@@ -147,25 +145,19 @@ bool Mesh::validate(std::string* error) const {
         const Face& face = faces[f];
         std::string problem;
         if (face.corners.size() < 3) {
-            problem = "face ";
-            appendDecimal(problem, f);
-            problem += " has fewer than 3 vertices";
+            problem = " has fewer than 3 vertices";
         } else if (!face.uvs.empty() && face.uvs.size() != face.corners.size()) {
-            problem = "face ";
-            appendDecimal(problem, f);
-            problem += " has mismatched UV count";
+            problem = " has mismatched UV count";
         } else {
             for (uint32_t corner : face.corners) {
-                if (corner < positions.size()) continue;
-                problem = "face ";
-                appendDecimal(problem, f);
-                problem += " references missing vertex ";
-                appendDecimal(problem, corner);
-                break;
+                if (corner >= positions.size()) {
+                    problem = " references missing vertex " + std::to_string(corner);
+                    break;
+                }
             }
         }
         if (!problem.empty()) {
-            if (error) *error = std::move(problem);
+            if (error) *error = "face " + std::to_string(f) + problem;
             return false;
         }
     }

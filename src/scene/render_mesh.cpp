@@ -99,7 +99,8 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
             const glm::dvec2& pa = points[prev];
             const glm::dvec2& pb = points[cur];
             const glm::dvec2& pc = points[next];
-            if (cross2(pa, pb, pc) * orientation <= threshold) {
+            // Written as "not above" so that a NaN never passes for a convex corner.
+            if (!(cross2(pa, pb, pc) * orientation > threshold)) {
                 state[cur] = EarState::NotConvex;
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
@@ -28,6 +29,23 @@ std::string stripNumericSuffix(const std::string& name) {
 // more than kMaxParentChainSteps objects. A link that does not lengthen the object's chain
 // (in data built around the checks) is never refused.
 bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
+    // Cheap answers first, so that imports and removals in large scenes do not build the maps
+    // below for every link. Moving an object up to one of its ancestors only shortens its chain.
+    if (scene.isAncestor(parentId, id)) return false;
+    // A leaf adds one object below its new parent: fine when the parent's chain is seen to end
+    // within the limit.
+    const bool isLeaf = std::none_of(scene.objects.begin(), scene.objects.end(),
+                                     [id](const std::unique_ptr<SceneObject>& other) { return other->parent == id; });
+    if (isLeaf) {
+        int64_t parentChain = 0;
+        const SceneObject* walk = scene.findObject(parentId);
+        while (walk && parentChain < kMaxParentChainSteps) {
+            ++parentChain;
+            walk = walk->parent == 0 ? nullptr : scene.findObject(walk->parent);
+        }
+        if (!walk && parentChain + 1 <= kMaxParentChainSteps) return false;
+    }
+
     std::unordered_map<int32_t, const SceneObject*> byId;
     std::unordered_map<int32_t, std::vector<int32_t>> childIds;
     byId.reserve(scene.objects.size());
@@ -62,6 +80,17 @@ bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
     const int64_t newLength = objectsFromRoot(parentId) + subtreeLevels;
     const int64_t oldLength = objectsFromRoot(byId.at(id)->parent) + subtreeLevels;
     return newLength > kMaxParentChainSteps && newLength > oldLength;
+}
+
+// Sets `local` so that it places an object at `world` below a parent at `parentWorld`. A parent
+// squashed to zero scale has no inverse; the product is then not finite and `local` is left as
+// it is, so a flat parent never turns its children's transforms into NaN.
+void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm::mat4& world) {
+    const Transform candidate = decomposeTransform(glm::inverse(parentWorld) * world);
+    for (const glm::vec3* part : {&candidate.position, &candidate.rotationEulerDeg, &candidate.scale}) {
+        if (!std::isfinite(part->x) || !std::isfinite(part->y) || !std::isfinite(part->z)) return;
+    }
+    local = candidate;
 }
 
 }  // namespace
@@ -227,7 +256,7 @@ bool Scene::setParent(int32_t id, int32_t parentId, bool keepWorld) {
 
     const glm::mat4 world = worldMatrix(id);
     object->parent = parentId;
-    if (keepWorld) object->transform = decomposeTransform(glm::inverse(worldMatrix(parentId)) * world);
+    if (keepWorld) setLocalForWorld(object->transform, worldMatrix(parentId), world);
     return true;
 }
 
@@ -249,16 +278,20 @@ glm::mat4 Scene::parentWorldMatrix(int32_t id) const {
 void Scene::setWorldMatrix(int32_t id, const glm::mat4& world) {
     SceneObject* object = findObject(id);
     if (!object) return;
-    object->transform = decomposeTransform(glm::inverse(worldMatrix(object->parent)) * world);
+    setLocalForWorld(object->transform, worldMatrix(object->parent), world);
 }
 
 std::string Scene::uniqueObjectName(const std::string& base) const {
+    const std::string name = base.empty() ? std::string("Object") : base;
+    // Most names are free: a plain scan answers that without hashing every name of a large scene
+    // on every add.
+    const bool taken = std::any_of(objects.begin(), objects.end(),
+                                   [&name](const std::unique_ptr<SceneObject>& object) { return object->name == name; });
+    if (!taken) return name;
+
     std::unordered_set<std::string> used;
     used.reserve(objects.size());
     for (const auto& object : objects) used.insert(object->name);
-
-    const std::string name = base.empty() ? std::string("Object") : base;
-    if (!used.count(name)) return name;
     const std::string stem = stripNumericSuffix(name);
     char suffix[16];
     for (int n = 1; n <= 99999; ++n) {

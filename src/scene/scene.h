@@ -136,14 +136,16 @@ public:
     bool isAncestor(int32_t ancestorId, int32_t id) const;
     // Refused (false, nothing changed) for id 0, an unknown id or parent, id == parentId, a link
     // that would close a cycle, or one that would make a chain longer than kMaxParentChainSteps
-    // objects. With keepWorld the object's world matrix is kept (shear is lost).
+    // objects. With keepWorld the object's world matrix is kept (shear is lost); under a parent
+    // squashed to zero scale, which cannot be inverted, the local transform stays instead.
     bool setParent(int32_t id, int32_t parentId, bool keepWorld);
 
     // local(root) × … × local(object); identity for 0 or an unknown id.
     glm::mat4 worldMatrix(int32_t id) const;
     // World matrix of the object's parent; identity for an unknown id or no parent.
     glm::mat4 parentWorldMatrix(int32_t id) const;
-    // Sets the local transform so that the world matrix becomes `world`; nothing for an unknown id.
+    // Sets the local transform so that the world matrix becomes `world`; nothing for an unknown id,
+    // or when no finite transform gives it (a parent squashed to zero scale, a non-finite `world`).
     void setWorldMatrix(int32_t id, const glm::mat4& world);
 
     // The base ("Object" when empty) when free; otherwise its numeric suffix ".N" stripped and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -82,6 +83,14 @@ TEST(Triangulation, CollinearFaceEndsInAFan) {
 TEST(Triangulation, CoincidentCornersEndInAFan) {
     const Mesh mesh = polygonMesh({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
     EXPECT_EQ(mesh.triangulateFace(0), (Triples{{0, 1, 2}, {0, 2, 3}}));
+}
+
+// A corner counts as convex only when its cross product clearly exceeds the threshold; a NaN
+// anywhere in the face makes no corner convex, so the face ends in the fan.
+TEST(Triangulation, NanCornerEndsInAFan) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Mesh mesh = polygonMesh({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {nan, 2, 0}, {0, 2, 0}});
+    EXPECT_EQ(mesh.triangulateFace(0), (Triples{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}}));
 }
 
 TEST(Triangulation, SelfIntersectingBowTieStillGivesTwoTriangles) {
@@ -208,7 +217,7 @@ Triples plainEarClipping(const Mesh& mesh, size_t face) {
         bool clipped = false;
         for (size_t j = 0; j < m && !clipped; ++j) {
             const uint32_t prev = list[(j + m - 1) % m], cur = list[j], next = list[(j + 1) % m];
-            if (cross(prev, cur, next) * s <= threshold) continue;
+            if (!(cross(prev, cur, next) * s > threshold)) continue;
             bool blocked = false;
             for (uint32_t o : list) {
                 if (o == prev || o == cur || o == next) continue;

@@ -4,6 +4,7 @@
 
 #include "support/test_meshes.h"
 
+#include <cmath>
 #include <limits>
 
 namespace kivo {
@@ -453,6 +454,36 @@ TEST(SceneSetParent, KeepWorldOrKeepLocal) {
     EXPECT_EQ(child->transform.rotationEulerDeg, local.rotationEulerDeg);
 }
 
+// A parent squashed flat has no inverse: keeping the world matrix is impossible, and the child
+// keeps its local transform instead of taking on NaN.
+TEST(SceneSetParent, FlatParentLeavesTheLocalTransform) {
+    Scene scene;
+    SceneObject* flat = scene.addObject(ObjectType::Mesh, "flat");
+    SceneObject* child = scene.addObject(ObjectType::Mesh, "child");
+    flat->transform = makeTransform({1, 2, 3}, {0, 30, 0}, {0, 1, 1});
+    child->transform = makeTransform({4, 5, 6}, {10, 20, 30}, {2, 2, 2});
+    const Transform local = child->transform;
+
+    ASSERT_TRUE(scene.setParent(child->id, flat->id, true));
+    EXPECT_EQ(child->parent, flat->id);
+    EXPECT_EQ(child->transform.position, local.position);
+    EXPECT_EQ(child->transform.rotationEulerDeg, local.rotationEulerDeg);
+    EXPECT_EQ(child->transform.scale, local.scale);
+
+    scene.setWorldMatrix(child->id, makeTransform({7, 8, 9}, {}, {1, 1, 1}).matrix());
+    EXPECT_EQ(child->transform.position, local.position);
+
+    // Removing the child moves the grandchild up under the flat object, the same way.
+    SceneObject* grandchild = scene.addObject(ObjectType::Mesh, "grandchild");
+    grandchild->parent = child->id;
+    grandchild->transform = makeTransform({0, 1, 0}, {0, 0, 45}, {1, 1, 1});
+    const Transform grandchildLocal = grandchild->transform;
+    ASSERT_TRUE(scene.removeObject(child->id));
+    EXPECT_EQ(grandchild->parent, flat->id);
+    EXPECT_EQ(grandchild->transform.position, grandchildLocal.position);
+    EXPECT_EQ(grandchild->transform.rotationEulerDeg, grandchildLocal.rotationEulerDeg);
+}
+
 TEST(SceneSetParent, ChainsNeverExceedTheWalkLimit) {
     Scene scene = chainScene(4095);
     SceneObject* extra = scene.addObject(ObjectType::Mesh, "extra");
@@ -484,6 +515,14 @@ TEST(SceneSetParent, ShorteningOverlongChainIsAllowed) {
     EXPECT_EQ(scene.findObject(5000)->parent, 4500);
     const int32_t loose = scene.addObject(ObjectType::Mesh, "loose")->id;
     EXPECT_FALSE(scene.setParent(loose, 4500, false));  // would lengthen a chain past the limit
+
+    // A leaf moved from 4501 objects deep to a side branch 4096 objects deep: its chain stays
+    // longer than the limit but gets shorter.
+    SceneObject* side = scene.addObject(ObjectType::Mesh, "side");
+    side->parent = 4095;
+    EXPECT_TRUE(scene.setParent(5000, side->id, false));
+    EXPECT_EQ(scene.findObject(5000)->parent, side->id);
+    EXPECT_FALSE(scene.setParent(loose, side->id, false));
 }
 
 TEST(SceneRemove, ChildrenMoveUpAndKeepWorld) {
