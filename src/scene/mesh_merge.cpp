@@ -18,9 +18,12 @@ std::vector<uint32_t> selectedVertices(const VertexSelection& selection) {
     return result;
 }
 
+// A corner naming a vertex past the table keeps its number; compaction drops its face.
 void retargetCorners(std::vector<Face>& faces, const std::vector<uint32_t>& target) {
     for (Face& face : faces) {
-        for (uint32_t& vertex : face.corners) vertex = target[vertex];
+        for (uint32_t& vertex : face.corners) {
+            if (vertex < target.size()) vertex = target[vertex];
+        }
     }
 }
 

@@ -57,7 +57,7 @@ bool isListed(const Mesh& mesh, uint32_t face) {
     return face < mesh.faces.size();
 }
 
-// Centre of the bounding box of the listed faces' corner positions; (0, 0, 0) without corners.
+// Bounding box of the listed faces' corner positions; the empty box without corners.
 Bounds3 cornerBounds(const Mesh& mesh, const std::vector<uint32_t>& targets) {
     Bounds3 box;
     for (uint32_t f : targets) {
@@ -66,6 +66,7 @@ Bounds3 cornerBounds(const Mesh& mesh, const std::vector<uint32_t>& targets) {
     return box;
 }
 
+// The box's centre, or (0, 0, 0) when no corner went into it.
 glm::vec3 centreOf(const Bounds3& box, bool any) {
     return any ? (box.min + box.max) * 0.5f : glm::vec3(0.0f);
 }

@@ -551,6 +551,25 @@ TEST(MeshMergeAtCenter, FewerThanTwoRefuses) {
     }
 }
 
+TEST(MeshMerge, FaceNamingAMissingVertexIsDroppedNotRead) {
+    // Both merges rewrite every corner through a per-vertex table; a corner past the vertex table
+    // must not index it, and compaction then drops its face as it does for any such face.
+    for (bool byDistance : {false, true}) {
+        SCOPED_TRACE(byDistance ? "by distance" : "at centre");
+        Mesh mesh = loneQuad();
+        mesh.positions[1] = mesh.positions[0];
+        mesh.addFace({0, 2, 40}, {}, false);
+        Bytes selection = selectOnly(mesh, {0, 1});
+        if (byDistance) {
+            EXPECT_EQ(mesh.mergeByDistance(selection, 0.001f), 1);
+        } else {
+            EXPECT_TRUE(mesh.mergeAtCenter(selection));
+        }
+        EXPECT_EQ(cornersOf(mesh), (std::vector<Corners>{{0, 1, 2}}));
+        expectConsistent(mesh, selection);
+    }
+}
+
 // ---- Merge by distance ----
 
 // The plain rule: each selected vertex, in order, that is still its own target claims every later

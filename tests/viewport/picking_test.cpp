@@ -152,6 +152,18 @@ TEST(Picking, EdgeAndFacePicking) {
     EXPECT_FALSE(pickFace(target, c, glm::vec2(5, 5)).has_value());
 }
 
+TEST(Picking, HiddenEdgeOnlyWithXray) {
+    // The back bottom edge (0-1) lies inside the front face's outline, more than 12 points from
+    // every front edge: the front face hides it unless x-ray is on.
+    Mesh m = cube();
+    const PickContext c = perspectiveContext();
+    PickMesh target{&m, glm::mat4(1), false};
+    const glm::vec2 mid = (screenOf(c, m.positions[0]) + screenOf(c, m.positions[1])) * 0.5f;
+    EXPECT_FALSE(pickEdge(target, c, mid, 12).has_value());
+    target.xray = true;
+    EXPECT_EQ(pickEdge(target, c, mid, 12), EdgeKey(0, 1));
+}
+
 TEST(Picking, ObjectsCompeteByDepthAlongTheRay) {
     Scene scene;
     SceneObject* box = scene.addObject(ObjectType::Mesh, "Box");
