@@ -374,6 +374,26 @@ TEST(ModelImport, DamagedEmbeddedImageCountsAsMissing) {
                                            "Texture not found: leaf.png (put it next to the model file and import again)."}));
         }
     }
+
+    // The loader reads tokens, not lines: the entry may share a line with what precedes it, and
+    // bare data after the strings is damage too.
+    const std::string line = "\n\t\tContent: \"";
+    const size_t lineStart = original.find(line);
+    const size_t valueEnd = original.find('"', lineStart + line.size()) + 1;
+    const std::string layouts[] = {
+        original.substr(0, lineStart) + " Content: \"@" + original.substr(lineStart + line.size()),
+        original.substr(0, lineStart) + "Content: \"@" + original.substr(lineStart + line.size()),
+        original.substr(0, valueEnd) + ", x" + original.substr(valueEnd),
+    };
+    for (const std::string& text : layouts) {
+        SCOPED_TRACE(text.substr(lineStart - 20, 140));
+        test::writeText(dir.file("leaf.fbx"), text);
+        Scene scene;
+        ImportResult result;
+        std::string error;
+        ASSERT_TRUE(importModel(scene, dir.file("leaf.fbx"), &result, &error)) << error;
+        EXPECT_EQ(result.textureCount, 0);
+    }
 }
 
 // The file names the image by another machine's absolute and relative paths; a file of that
