@@ -1,5 +1,6 @@
 #include "io/fbx_embedded_content.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kivo {
@@ -21,8 +22,57 @@ bool isWellFormedBase64(const std::string& text, size_t begin, size_t end) {
     return true;
 }
 
+// The text format is read token by token, regardless of lines: these characters end a bare
+// token, ';' starts a comment that runs to the end of the line, and quoted strings have no
+// escapes. The loader stops at the first zero byte.
+bool isLineEnd(char c) {
+    return c == '\n' || c == '\r' || c == '\f';
+}
+
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == ' ' || c == '\t' || isLineEnd(c);
+}
+
+bool endsBareToken(char c) {
+    return isBlank(c) || c == ',' || c == '{' || c == '}' || c == ':' || c == '"' || c == ';';
+}
+
+size_t skipComment(const std::string& text, size_t pos, size_t end) {
+    while (pos < end && !isLineEnd(text[pos])) ++pos;
+    return pos;
+}
+
+// Scans the value of a "Content:" entry that starts at `pos`: every data token up to the next
+// key or bracket. Stores where the value ends and returns whether the loader would mishandle
+// it: a quoted token that is not well-formed base64, an unclosed quote or a bare (unquoted)
+// token, whose length the loader miscounts.
+bool contentValueIsDamaged(const std::string& text, size_t pos, size_t end, size_t* valueEnd) {
+    bool damaged = false;
+    *valueEnd = pos;
+    while (true) {
+        while (pos < end && (isBlank(text[pos]) || text[pos] == ',' || text[pos] == ';')) {
+            pos = text[pos] == ';' ? skipComment(text, pos, end) : pos + 1;
+        }
+        if (pos >= end || text[pos] == '{' || text[pos] == '}' || text[pos] == ':') break;
+        if (text[pos] == '"') {
+            const size_t close = text.find('"', pos + 1);
+            if (close == std::string::npos || close >= end) {
+                *valueEnd = text.size();
+                return true;
+            }
+            damaged = damaged || !isWellFormedBase64(text, pos + 1, close);
+            pos = close + 1;
+            *valueEnd = pos;
+            continue;
+        }
+        size_t tokenEnd = pos;
+        while (tokenEnd < end && !endsBareToken(text[tokenEnd])) ++tokenEnd;
+        if (tokenEnd < end && text[tokenEnd] == ':') break;  // the next entry's key
+        damaged = true;
+        pos = tokenEnd;
+        *valueEnd = pos;
+    }
+    return damaged;
 }
 
 }  // namespace
@@ -35,37 +85,38 @@ bool isBinaryFbx(const std::string& bytes) {
 int dropDamagedEmbeddedContent(std::string& text) {
     static const char kKey[] = "Content:";
     const size_t keyLength = sizeof(kKey) - 1;
+    const size_t end = std::min(text.find('\0'), text.size());
+    // Kept bytes are gathered in one pass; erasing entries in place would move the rest of the
+    // file once per damaged entry.
+    std::string kept;
+    size_t copied = 0;  // text before this offset is already in `kept`
     int dropped = 0;
-    size_t search = 0;
-    while ((search = text.find(kKey, search)) != std::string::npos) {
-        const size_t keyStart = search;
-        search += keyLength;
-        // Only a key at the start of a line (after indentation) names an entry.
-        size_t lineStart = keyStart;
-        while (lineStart > 0 && (text[lineStart - 1] == ' ' || text[lineStart - 1] == '\t')) --lineStart;
-        if (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r') continue;
-
-        // The value: quoted strings separated by commas, possibly over several lines.
-        size_t pos = search;
-        size_t valueEnd = search;
-        bool damaged = false;
-        while (true) {
-            while (pos < text.size() && (isBlank(text[pos]) || text[pos] == ',')) ++pos;
-            if (pos >= text.size() || text[pos] != '"') break;
+    size_t pos = 0;
+    while (pos < end) {
+        const char c = text[pos];
+        if (c == ';') {
+            pos = skipComment(text, pos, end);
+        } else if (c == '"') {
             const size_t close = text.find('"', pos + 1);
-            if (close == std::string::npos) {
-                damaged = true;
-                valueEnd = text.size();
-                break;
-            }
-            damaged = damaged || !isWellFormedBase64(text, pos + 1, close);
+            if (close == std::string::npos) break;
             pos = close + 1;
-            valueEnd = pos;
+        } else if (endsBareToken(c)) {
+            ++pos;
+        } else if (text.compare(pos, keyLength, kKey) == 0) {
+            size_t valueEnd = pos + keyLength;
+            if (contentValueIsDamaged(text, pos + keyLength, end, &valueEnd)) {
+                kept.append(text, copied, pos - copied);
+                copied = valueEnd;
+                ++dropped;
+            }
+            pos = valueEnd;
+        } else {
+            while (pos < end && !endsBareToken(text[pos])) ++pos;
         }
-        if (!damaged) continue;
-        text.erase(keyStart, valueEnd - keyStart);
-        search = keyStart;
-        ++dropped;
+    }
+    if (dropped > 0) {
+        kept.append(text, copied, std::string::npos);
+        text = std::move(kept);
     }
     return dropped;
 }

@@ -10,9 +10,9 @@ namespace kivo {
 // True when the bytes start like a binary FBX file (which holds images as raw bytes).
 bool isBinaryFbx(const std::string& bytes);
 
-// Removes every "Content:" entry of a text FBX whose quoted values are not well-formed base64
-// (whole groups of four from the base64 alphabet, '=' only as end padding). Returns how many
-// entries were removed.
+// Removes every "Content:" entry of a text FBX (wherever the key stands, outside strings and
+// comments) whose value is not made of well-formed base64 strings only (whole groups of four
+// from the base64 alphabet, '=' only as end padding). Returns how many entries were removed.
 int dropDamagedEmbeddedContent(std::string& text);
 
 }  // namespace kivo

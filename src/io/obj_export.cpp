@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "io/files.h"
@@ -37,10 +39,6 @@ void appendInteger(std::string& text, uint64_t value) {
     char buffer[24];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
     text.append(buffer, written.ptr);
-}
-
-std::string textureFileExtension(const TextureData& data) {
-    return data.mimeType == "image/jpeg" ? ".jpg" : ".png";
 }
 
 // Exact-value table of normals or UVs, shared by the whole file: each distinct value gets the
@@ -133,44 +131,55 @@ glm::vec3 transformNormal(const glm::mat3& normalMatrix, const glm::vec3& normal
     return std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z) ? unit : glm::vec3(0, 1, 0);
 }
 
+// Hands out names that are unique among those it gave: base + extension, else base + "_" + k +
+// extension for the first free k = 1, 2, 3 … Names are only ever added, so the search for a
+// base resumes where it last stopped instead of starting again at 1.
+struct UniqueNames {
+    std::unordered_set<std::string> taken;
+    std::map<std::pair<std::string, std::string>, uint64_t> nextSuffix;
+
+    std::string claim(const std::string& base, const std::string& extension) {
+        std::string name = base + extension;
+        if (taken.count(name)) {
+            uint64_t& k = nextSuffix.try_emplace({base, extension}, 1).first->second;
+            do {
+                name = base + "_";
+                appendInteger(name, k++);
+                name += extension;
+            } while (taken.count(name));
+        }
+        taken.insert(name);
+        return name;
+    }
+};
+
 // MTL names of the used materials, unique among them: name, name_1, name_2, …
 std::vector<std::string> uniqueMaterialNames(const Scene& scene, const std::set<int32_t>& used) {
     std::vector<std::string> names(scene.materials.size());
-    std::unordered_set<std::string> taken;
-    for (int32_t index : used) {
-        const std::string base = objSafeName(scene.materials[size_t(index)].name);
-        std::string name = base;
-        for (uint64_t k = 1; taken.count(name); ++k) {
-            name = base + "_";
-            appendInteger(name, k);
-        }
-        taken.insert(name);
-        names[size_t(index)] = std::move(name);
-    }
+    UniqueNames unique;
+    for (int32_t index : used) names[size_t(index)] = unique.claim(objSafeName(scene.materials[size_t(index)].name), "");
     return names;
 }
 
-// File name of the texture, making a new entry the first time its data is met.
-const std::string& textureFileName(const Texture& texture, std::vector<ObjTextureFile>& files) {
-    for (const ObjTextureFile& file : files) {
-        if (file.data == texture.data) return file.fileName;
-    }
-    const std::string base = objSafeName(texture.name.empty() ? std::string("texture") : fileStemOf(texture.name));
-    const std::string extension = textureFileExtension(*texture.data);
-    auto taken = [&](const std::string& name) {
-        return std::any_of(files.begin(), files.end(), [&](const ObjTextureFile& f) { return f.fileName == name; });
-    };
-    std::string name = base + extension;
-    for (uint64_t k = 1; taken(name); ++k) {
-        name = base + "_";
-        appendInteger(name, k);
-        name += extension;
-    }
-    files.push_back({std::move(name), texture.data});
-    return files.back().fileName;
-}
+// The texture files of one export: one per texture data record, named uniquely.
+struct TextureFiles {
+    std::unordered_map<const TextureData*, size_t> fileOf;  // index into the result's list
+    UniqueNames names;
 
-void appendMaterial(const Scene& scene, const Material& material, const std::string& name, ObjExportResult& result) {
+    // File name of the texture, making a new entry the first time its data is met.
+    const std::string& fileName(const Texture& texture, std::vector<ObjTextureFile>& files) {
+        const auto [it, added] = fileOf.try_emplace(texture.data.get(), files.size());
+        if (added) {
+            const std::string base =
+                objSafeName(texture.name.empty() ? std::string("texture") : fileStemOf(texture.name));
+            files.push_back({names.claim(base, texture.data->fileExtension()), texture.data});
+        }
+        return files[it->second].fileName;
+    }
+};
+
+void appendMaterial(const Scene& scene, const Material& material, const std::string& name, TextureFiles& textureFiles,
+                    ObjExportResult& result) {
     std::string& text = result.mtlText;
     const glm::vec4 color(finiteOr(material.baseColor.r, 0.8f), finiteOr(material.baseColor.g, 0.8f),
                           finiteOr(material.baseColor.b, 0.8f), finiteOr(material.baseColor.a, 1.0f));
@@ -201,7 +210,7 @@ void appendMaterial(const Scene& scene, const Material& material, const std::str
     if (textureIndex < 0 || size_t(textureIndex) >= scene.textures.size()) return;
     const Texture& texture = scene.textures[size_t(textureIndex)];
     if (!texture.data) return;
-    const std::string& fileName = textureFileName(texture, result.textureFiles);
+    const std::string& fileName = textureFiles.fileName(texture, result.textureFiles);
     // Exact comparisons: NaN counts as a transform.
     const bool transformed = !(material.uvScale.x == 1.0f && material.uvScale.y == 1.0f &&
                                material.uvOffset.x == 0.0f && material.uvOffset.y == 0.0f);
@@ -352,8 +361,9 @@ ObjExportResult buildObjText(const Scene& scene, const ObjExportOptions& options
 
     if (!usedMaterials.empty()) {
         result.mtlText = kHeader;
+        TextureFiles textureFiles;
         for (int32_t index : usedMaterials) {
-            appendMaterial(scene, scene.materials[size_t(index)], materialNames[size_t(index)], result);
+            appendMaterial(scene, scene.materials[size_t(index)], materialNames[size_t(index)], textureFiles, result);
         }
     }
     return result;

@@ -275,6 +275,44 @@ TEST(ModelImport, ObjKeepsUnitsAxesPolygonsAndMaterials) {
     EXPECT_EQ(glass.baseColorTexture, -1);
 }
 
+// Material values from the MTL: opacity 0 keeps the material opaque, factors are clamped, and a
+// texture turns the colour white but keeps its alpha.
+TEST(ModelImport, MaterialValuesFromTheLibrary) {
+    struct Case {
+        const char* mtl;
+        glm::vec4 color;
+        float metallic;
+        float roughness;
+        bool textured;
+    };
+    const Case cases[] = {
+        {"Kd 0.2 0.3 0.4\nd 0\n", {0.2f, 0.3f, 0.4f, 1}, 0, 0.5f, false},
+        {"Kd 0.2 0.3 0.4\nd 0.5\n", {0.2f, 0.3f, 0.4f, 0.5f}, 0, 0.5f, false},
+        {"Kd 0.2 0.3 0.4\nd 1.5\n", {0.2f, 0.3f, 0.4f, 1}, 0, 0.5f, false},
+        {"Kd 0.2 0.3 0.4\nPm 2\nPr -1\n", {0.2f, 0.3f, 0.4f, 1}, 1, 0, false},
+        {"Kd 0.2 0.3 0.4\nd 0.5\nmap_Kd brick.png\n", {1, 1, 1, 0.5f}, 0, 0.5f, true},
+    };
+    TempDir dir;
+    copyFixture("brick.png", dir.file("brick.png"));
+    test::writeText(dir.file("m.obj"), "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nusemtl A\nf 1 2 3\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mtl);
+        test::writeText(dir.file("m.mtl"), std::string("newmtl A\n") + c.mtl);
+        Scene scene;
+        ImportResult result;
+        std::string error;
+        ASSERT_TRUE(importModel(scene, dir.file("m.obj"), &result, &error)) << error;
+        ASSERT_EQ(scene.materials.size(), 1u);
+        const Material& material = scene.materials[0];
+        EXPECT_EQ(material.name, "A");
+        expectColor(material.baseColor, c.color, "base colour");
+        EXPECT_FLOAT_EQ(material.metallic, c.metallic);
+        EXPECT_FLOAT_EQ(material.roughness, c.roughness);
+        EXPECT_EQ(material.baseColorTexture, c.textured ? 0 : -1);
+        EXPECT_EQ(result.textureCount, c.textured ? 1 : 0);
+    }
+}
+
 TEST(ModelImport, AppendsToTheScene) {
     Scene scene = sceneWithContent();
     ImportResult result;
@@ -373,6 +411,26 @@ TEST(ModelImport, DamagedEmbeddedImageCountsAsMissing) {
             EXPECT_EQ(result.warnings, (std::vector<std::string>{
                                            "Texture not found: leaf.png (put it next to the model file and import again)."}));
         }
+    }
+
+    // The loader reads tokens, not lines: the entry may share a line with what precedes it, and
+    // bare data after the strings is damage too.
+    const std::string line = "\n\t\tContent: \"";
+    const size_t lineStart = original.find(line);
+    const size_t valueEnd = original.find('"', lineStart + line.size()) + 1;
+    const std::string layouts[] = {
+        original.substr(0, lineStart) + " Content: \"@" + original.substr(lineStart + line.size()),
+        original.substr(0, lineStart) + "Content: \"@" + original.substr(lineStart + line.size()),
+        original.substr(0, valueEnd) + ", x" + original.substr(valueEnd),
+    };
+    for (const std::string& text : layouts) {
+        SCOPED_TRACE(text.substr(lineStart - 20, 140));
+        test::writeText(dir.file("leaf.fbx"), text);
+        Scene scene;
+        ImportResult result;
+        std::string error;
+        ASSERT_TRUE(importModel(scene, dir.file("leaf.fbx"), &result, &error)) << error;
+        EXPECT_EQ(result.textureCount, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "io/obj_export.h"
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -365,6 +366,34 @@ TEST(ObjExport, TextureFilesAndMapLines) {
         EXPECT_TRUE(test::fileExists(dir.file(name))) << name;
     }
     EXPECT_EQ(test::readBytes(dir.file("Holiday_Photo.jpg")), (std::vector<unsigned char>{0xFF, 0xD8, 0xFF, 0xD9}));
+}
+
+// Many textures and materials of one name get numbered names without searching from 1 each time.
+TEST(ObjExport, ManyEqualNamesStayUniqueAndFast) {
+    Scene scene;
+    const size_t count = 1500;
+    for (size_t i = 0; i < count; ++i) {
+        scene.textures.push_back({i == 1 ? "texture_2.png" : "", makeCheckerTexture(2, 1), ""});
+        Material material;
+        material.name = i == 1 ? "Material_2" : "Material";
+        material.baseColorTexture = int32_t(i);
+        scene.materials.push_back(material);
+        addMesh(scene, "M" + std::to_string(i), makePlane(1.0f), int32_t(i));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ObjExportResult result = buildObjText(scene, {}, "x.mtl");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(result.textureFiles.size(), count);
+    EXPECT_EQ(result.textureFiles[0].fileName, "texture.png");
+    EXPECT_EQ(result.textureFiles[1].fileName, "texture_2.png");
+    EXPECT_EQ(result.textureFiles[2].fileName, "texture_1.png");
+    EXPECT_EQ(result.textureFiles[3].fileName, "texture_3.png");
+    EXPECT_EQ(result.textureFiles[count - 1].fileName, "texture_" + std::to_string(count - 1) + ".png");
+    EXPECT_NE(result.mtlText.find("\nnewmtl Material_2\n"), std::string::npos);
+    EXPECT_NE(result.mtlText.find("\nnewmtl Material_3\n"), std::string::npos);
+    EXPECT_NE(result.mtlText.find("\nnewmtl Material_" + std::to_string(count - 1) + "\n"), std::string::npos);
+    // Searching from 1 for every name takes minutes here.
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 
 TEST(ObjExport, MaterialValuesAndNonFiniteNumbers) {
