@@ -251,11 +251,15 @@ bool exportGlb(const Scene& scene, const GlbExportOptions& options, std::vector<
     // 1-2. The exported objects in scene order become the nodes.
     const std::unordered_set<int32_t> chosen(options.objectIds.begin(), options.objectIds.end());
     std::vector<const SceneObject*> nodes;
+    std::vector<glm::mat4> nodeWorlds;
     std::vector<std::pair<int32_t, int32_t>> nodeOfId;  // sorted (object id, node index)
-    for (const auto& object : scene.objects) {
+    const std::vector<glm::mat4> worlds = scene.worldMatrices();
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        const SceneObject* object = scene.objects[i].get();
         if (!object || (options.selectedOnly && !chosen.count(object->id))) continue;
         nodeOfId.emplace_back(object->id, int32_t(nodes.size()));
-        nodes.push_back(object.get());
+        nodes.push_back(object);
+        nodeWorlds.push_back(worlds[i]);
     }
     if (nodes.empty()) {
         setError(error, options.selectedOnly ? "No objects are selected." : "The scene is empty.");
@@ -404,9 +408,8 @@ bool exportGlb(const Scene& scene, const GlbExportOptions& options, std::vector<
         const SceneObject& object = *nodes[i];
         Json node{{"name", object.name}};
         if (!children[i].empty()) node["children"] = children[i];
-        const glm::mat4 parentWorld =
-            parents[i] >= 0 ? scene.worldMatrix(nodes[size_t(parents[i])]->id) : glm::mat4(1.0f);
-        writeNodeTransform(glm::inverse(parentWorld) * scene.worldMatrix(object.id), node);
+        const glm::mat4 parentWorld = parents[i] >= 0 ? nodeWorlds[size_t(parents[i])] : glm::mat4(1.0f);
+        writeNodeTransform(glm::inverse(parentWorld) * nodeWorlds[i], node);
         if (nodeMesh[i] >= 0) node["mesh"] = nodeMesh[i];
         if (object.type == ObjectType::Camera) {
             node["camera"] = cameras.size();

@@ -229,10 +229,9 @@ void appendMaterial(const Scene& scene, const Material& material, const std::str
     }
 }
 
-void appendObject(const Scene& scene, const SceneObject& object, const std::vector<std::string>& materialNames,
+void appendObject(const Scene& scene, const SceneObject& object, const glm::mat4& world, const std::vector<std::string>& materialNames,
                   uint64_t vertexOffset, ValueTable<3>& normalTable, ValueTable<2>& uvTable, std::string& text) {
     const Mesh& mesh = *object.mesh;
-    const glm::mat4 world = scene.worldMatrix(object.id);
     bool mirrored = false;
     const glm::mat3 normals = normalMatrix(world, &mirrored);
 
@@ -352,10 +351,12 @@ ObjExportResult buildObjText(const Scene& scene, const ObjExportOptions& options
     ValueTable<3> normalTable;
     ValueTable<2> uvTable;
     uint64_t vertexOffset = 0;
-    for (const auto& object : scene.objects) {
+    const std::vector<glm::mat4> worlds = scene.worldMatrices();
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        const SceneObject* object = scene.objects[i].get();
         if (!object || !isChosen(*object, options, chosenIds)) continue;
         ++result.objectCount;
-        appendObject(scene, *object, materialNames, vertexOffset, normalTable, uvTable, text);
+        appendObject(scene, *object, worlds[i], materialNames, vertexOffset, normalTable, uvTable, text);
         vertexOffset += object->mesh->positions.size();
     }
 

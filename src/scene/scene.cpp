@@ -260,14 +260,40 @@ bool Scene::setParent(int32_t id, int32_t parentId, bool keepWorld) {
     return true;
 }
 
-glm::mat4 Scene::worldMatrix(int32_t id) const {
+namespace {
+
+// local(root) × … × local(object), at most kMaxParentChainSteps links; `find` maps an id to
+// its object or null.
+template <typename Find>
+glm::mat4 chainMatrix(const SceneObject* object, const Find& find) {
     glm::mat4 accumulated(1.0f);
-    const SceneObject* current = findObject(id);
-    for (int step = 0; current && step < kMaxParentChainSteps; ++step) {
-        accumulated = current->transform.matrix() * accumulated;
-        current = current->parent == 0 ? nullptr : findObject(current->parent);
+    for (int step = 0; object && step < kMaxParentChainSteps; ++step) {
+        accumulated = object->transform.matrix() * accumulated;
+        object = object->parent == 0 ? nullptr : find(object->parent);
     }
     return accumulated;
+}
+
+}  // namespace
+
+glm::mat4 Scene::worldMatrix(int32_t id) const {
+    return chainMatrix(findObject(id), [this](int32_t parent) { return findObject(parent); });
+}
+
+std::vector<glm::mat4> Scene::worldMatrices() const {
+    std::unordered_map<int32_t, const SceneObject*> byId;
+    byId.reserve(objects.size());
+    for (const auto& object : objects) {
+        if (object) byId.emplace(object->id, object.get());
+    }
+    const auto find = [&byId](int32_t id) -> const SceneObject* {
+        const auto found = byId.find(id);
+        return found == byId.end() ? nullptr : found->second;
+    };
+    std::vector<glm::mat4> worlds;
+    worlds.reserve(objects.size());
+    for (const auto& object : objects) worlds.push_back(chainMatrix(object.get(), find));
+    return worlds;
 }
 
 glm::mat4 Scene::parentWorldMatrix(int32_t id) const {

@@ -142,6 +142,9 @@ public:
 
     // local(root) × … × local(object); identity for 0 or an unknown id.
     glm::mat4 worldMatrix(int32_t id) const;
+    // worldMatrix of every object, in scene order, with the same arithmetic but looking parents
+    // up through a hash map once, so the whole list costs objects × chain depth.
+    std::vector<glm::mat4> worldMatrices() const;
     // World matrix of the object's parent; identity for an unknown id or no parent.
     glm::mat4 parentWorldMatrix(int32_t id) const;
     // Sets the local transform so that the world matrix becomes `world`; nothing for an unknown id,

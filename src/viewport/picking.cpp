@@ -161,9 +161,11 @@ int32_t pickObject(const Scene& scene, const PickContext& context, const glm::ve
     const Ray ray = context.screenRay(mouse);
     float best = kInfinity;
     int32_t result = 0;
-    for (const auto& object : scene.objects) {
+    const std::vector<glm::mat4> worlds = scene.worldMatrices();
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        const SceneObject* object = scene.objects[i].get();
         if (!object->visible) continue;
-        const glm::mat4 world = scene.worldMatrix(object->id);
+        const glm::mat4& world = worlds[i];
         float value = kInfinity;
         if (object->type != ObjectType::Mesh || !object->mesh) {
             const glm::vec3 origin(world[3]);
@@ -186,9 +188,11 @@ std::vector<int32_t> boxSelectObjects(const Scene& scene, const PickContext& con
                                       const glm::vec2& b) {
     const ScreenRect rect(a, b);
     std::vector<int32_t> ids;
-    for (const auto& object : scene.objects) {
+    const std::vector<glm::mat4> worlds = scene.worldMatrices();
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        const SceneObject* object = scene.objects[i].get();
         if (!object->visible) continue;
-        const glm::mat4 world = scene.worldMatrix(object->id);
+        const glm::mat4& world = worlds[i];
         bool inside = false;
         if (object->type != ObjectType::Mesh || !object->mesh) {
             inside = projectsInto(context, rect, glm::vec3(world[3]));

@@ -599,3 +599,37 @@ TEST(SceneMaterials, EnsureDefaultMaterialAddsOnlyWhenEmpty) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+TEST(SceneWorldMatrices, EqualWorldMatrixForEveryObject) {
+    Scene scene;
+    SceneObject* root = scene.addObject(ObjectType::Mesh, "Root");
+    SceneObject* child = scene.addObject(ObjectType::Camera, "Child");
+    SceneObject* grandchild = scene.addObject(ObjectType::Light, "Grandchild");
+    SceneObject* dangling = scene.addObject(ObjectType::SpawnPoint, "Dangling");
+    SceneObject* loopA = scene.addObject(ObjectType::Mesh, "Loop A");
+    SceneObject* loopB = scene.addObject(ObjectType::Mesh, "Loop B");
+    root->transform = makeTransform({1, 2, 3}, {10, 20, 30}, {2, 2, 2});
+    child->transform = makeTransform({0, 1, 0}, {0, 45, 0}, {1, 3, 1});
+    grandchild->transform = makeTransform({4, 0, 0}, {5, 0, 60}, {1, 1, 0.5f});
+    dangling->transform = makeTransform({7, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    ASSERT_TRUE(scene.setParent(child->id, root->id, false));
+    ASSERT_TRUE(scene.setParent(grandchild->id, child->id, false));
+    dangling->parent = 999;
+    // A cycle can only come from damaged data; both lookups walk it the same bounded way.
+    loopA->parent = loopB->id;
+    loopB->parent = loopA->id;
+    loopA->transform.position = glm::vec3(0.001f, 0, 0);
+
+    const std::vector<glm::mat4> worlds = scene.worldMatrices();
+    ASSERT_EQ(worlds.size(), scene.objects.size());
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        EXPECT_EQ(worlds[i], scene.worldMatrix(scene.objects[i]->id)) << scene.objects[i]->name;
+    }
+    EXPECT_TRUE(Scene().worldMatrices().empty());
+}
+
+}  // namespace
+}  // namespace kivo
