@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/test_meshes.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
@@ -102,12 +104,7 @@ void expectMatrixNear(const glm::mat4& a, const glm::mat4& b) {
     }
 }
 
-SceneObject* addMesh(Scene& scene, const std::string& name, Mesh mesh, int32_t material = -1) {
-    SceneObject* object = scene.addObject(ObjectType::Mesh, name);
-    *object->mesh = std::move(mesh);
-    object->material = material;
-    return object;
-}
+using test::addMesh;
 
 // A convex pentagon and an L-shaped hexagon, both without UVs.
 Mesh ngonMesh() {

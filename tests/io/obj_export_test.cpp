@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_meshes.h"
+
 #include "scene/image.h"
 #include "scene/primitives.h"
 #include "scene/scene.h"
@@ -19,12 +21,7 @@
 namespace kivo {
 namespace {
 
-SceneObject* addMesh(Scene& scene, const std::string& name, Mesh mesh, int32_t material = -1) {
-    SceneObject* object = scene.addObject(ObjectType::Mesh, name);
-    *object->mesh = std::move(mesh);
-    object->material = material;
-    return object;
-}
+using test::addMesh;
 
 // A textured quad object and a smooth triangle with a two-corner face and an unused vertex.
 Scene smallScene() {

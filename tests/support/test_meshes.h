@@ -1,6 +1,8 @@
 // Small meshes and transforms that several test suites build their cases from.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/mesh.h"
@@ -25,6 +27,14 @@ inline Mesh edgeTwoCube(bool unitUvs) {
         mesh.addFace(corners, unitUvs ? unitSquare : std::vector<glm::vec2>{}, false);
     }
     return mesh;
+}
+
+// Appends a mesh object holding `mesh`, with the material index given.
+inline SceneObject* addMesh(Scene& scene, const std::string& name, Mesh mesh, int32_t material = -1) {
+    SceneObject* object = scene.addObject(ObjectType::Mesh, name);
+    *object->mesh = std::move(mesh);
+    object->material = material;
+    return object;
 }
 
 inline Transform makeTransform(glm::vec3 position, glm::vec3 rotationDeg, glm::vec3 scale) {
