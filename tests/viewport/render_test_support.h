@@ -84,6 +84,26 @@ inline double nearestInWindow(const PixelImage& image, int x, int y, int radius,
     return best;
 }
 
+// True when some pixel of the window around (x, y) is `color` laid over `background` with a
+// coverage of at least `minCoverage` (thin lines under multisampling cover pixels partly).
+inline bool blendInWindow(const PixelImage& image, int x, int y, int radius, const Rgb& color, const Rgb& background,
+                          double minCoverage = 0.45, double tolerance = 6.0) {
+    const double dr = color.r - background.r, dg = color.g - background.g, db = color.b - background.b;
+    const double length2 = dr * dr + dg * dg + db * db;
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+            const Rgb p = pixelRgb(image, px, py);
+            const double coverage = std::clamp(
+                ((p.r - background.r) * dr + (p.g - background.g) * dg + (p.b - background.b) * db) / length2, 0.0, 1.0);
+            const Rgb mixed{background.r + coverage * dr, background.g + coverage * dg, background.b + coverage * db};
+            if (coverage >= minCoverage && maxChannelDifference(p, mixed) <= tolerance) return true;
+        }
+    }
+    return false;
+}
+
 class RendererTest : public GlSuite {
 protected:
     void SetUp() override {
@@ -107,10 +127,12 @@ protected:
         renderer.shutdown();
     }
 
-    // Orthographic camera on +Z looking down -Z; the square [-half, half]² fills the target.
+    // Orthographic camera on +Z looking down -Z; the square [-half, half]² fills the target, moved
+    // by half a pixel so that lines at round coordinates run through pixel centres.
     void lookFromFront(float half) {
+        const float dx = half / float(view.width), dy = half / float(view.height);
         view.view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
-        view.proj = glm::ortho(-half, half, -half, half, 0.1f, 100.0f);
+        view.proj = glm::ortho(-half + dx, half + dx, -half + dy, half + dy, 0.1f, 100.0f);
         view.cameraPos = glm::vec3(0, 0, 10);
         view.orthographic = true;
     }
