@@ -105,6 +105,7 @@ uint32_t Renderer::render(const RenderView& view) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
     int64_t editedIndex = -1;
+    bool blending = true;
     for (size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneObject& object = *scene.objects[i];
         if (object.type != ObjectType::Mesh || !object.mesh || !object.visible) continue;
@@ -115,10 +116,17 @@ uint32_t Renderer::render(const RenderView& view) {
         const glm::mat4& world = worldTable.worlds[i];
         meshProgram.setMat4("uModel", world);
         meshProgram.setMat3("uNormalView", glm::transpose(glm::inverse(glm::mat3(view.view * world))));
-        applyMaterial(scene, object.material);
+        // Blending an opaque surface gives the source colour exactly; skipping it saves a read
+        // of the target for every fragment.
+        const bool opaque = applyMaterial(scene, object.material);
+        if (opaque == blending) {
+            blending = !opaque;
+            blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        }
         meshProgram.setFloat("uAlpha", 1.0f);
         gpuMeshFor(*object.mesh).drawTriangles();
     }
+    if (!blending) glEnable(GL_BLEND);
 
     colorProgram.use();
     colorProgram.setInt("uRoundPoints", 0);
@@ -169,7 +177,7 @@ uint32_t Renderer::render(const RenderView& view) {
     return resolveTarget.colorTexture;
 }
 
-void Renderer::applyMaterial(const Scene& scene, int32_t materialIndex) {
+bool Renderer::applyMaterial(const Scene& scene, int32_t materialIndex) {
     const bool valid = materialIndex >= 0 && static_cast<size_t>(materialIndex) < scene.materials.size();
     const Material& material = valid ? scene.materials[static_cast<size_t>(materialIndex)] : defaultMaterial();
     meshProgram.setVec4("uBaseColor", material.baseColor);
@@ -187,6 +195,7 @@ void Renderer::applyMaterial(const Scene& scene, int32_t materialIndex) {
     meshProgram.setVec2("uUvScale", material.uvScale);
     meshProgram.setVec2("uUvOffset", material.uvOffset);
     meshProgram.setFloat("uUvRotation", material.uvRotationDeg * kDegToRad);
+    return texture == 0 && material.baseColor.a >= 1.0f;
 }
 
 bool Renderer::isSelected(const RenderView& view, int32_t objectId) {

@@ -107,7 +107,9 @@ struct Renderer {
 
     // Pieces of a frame.
     GpuMesh& gpuMeshFor(const Mesh& mesh);
-    void applyMaterial(const Scene& scene, int32_t materialIndex);
+    // Sets the material uniforms of the "mesh" program; true when every fragment it shades at
+    // uAlpha 1 is opaque (no texture and a base alpha of 1), so blending can be skipped.
+    bool applyMaterial(const Scene& scene, int32_t materialIndex);
     static bool isSelected(const RenderView& view, int32_t objectId);
     void evictUnused();
     void drawObjectGizmos(const RenderView& view);

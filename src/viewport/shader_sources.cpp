@@ -42,24 +42,10 @@ uniform float uAlpha;
 uniform bool uOrtho;
 out vec4 fragColor;
 const float PI = 3.14159265;
-
-vec3 lightContribution(vec3 N, vec3 V, vec3 L, float radiance, vec3 albedo, float rough, float metallic) {
-    vec3 H = normalize(V + L);
-    float NdotL = max(dot(N, L), 0.0);
-    float NdotV = max(dot(N, V), 0.0001);
-    float NdotH = max(dot(N, H), 0.0);
-    float a = max(rough * rough, 0.02);
-    vec3 F0 = mix(vec3(0.04), albedo, metallic);
-    vec3 F = F0 + (1.0 - F0) * pow(1.0 - max(dot(H, V), 0.0), 5.0);
-    float a2 = a * a;
-    float d = NdotH * NdotH * (a2 - 1.0) + 1.0;
-    float D = a2 / (PI * d * d);
-    float k = (a + 1.0) * (a + 1.0) / 8.0;
-    float G = (NdotV / (NdotV * (1.0 - k) + k)) * (NdotL / (NdotL * (1.0 - k) + k));
-    vec3 spec = D * G * F / (4.0 * NdotV * max(NdotL, 0.0001));
-    vec3 kd = (1.0 - F) * (1.0 - metallic);
-    return (kd * albedo / PI + spec) * radiance * NdotL;
-}
+// Fixed view-space lights: key, fill and rim (directions normalised once, at compile time).
+const vec3 kLightDirections[3] = vec3[3](normalize(vec3(-0.45, 0.65, 0.60)), normalize(vec3(0.70, 0.15, 0.45)),
+                                         normalize(vec3(0.10, 0.60, -0.80)));
+const float kLightRadiance[3] = float[3](2.6, 0.9, 1.1);
 
 void main() {
     vec3 N = normalize(vViewNormal);
@@ -76,10 +62,30 @@ void main() {
     vec3 albedo = base.rgb;
     float rough = clamp(uRoughness, 0.04, 1.0);
     float metallic = uMetallic;
+    // Terms that do not depend on the light, computed once per fragment.
+    float NdotV = max(dot(N, V), 0.0001);
+    float a = max(rough * rough, 0.02);
+    float a2 = a * a;
+    float k = (a + 1.0) * (a + 1.0) / 8.0;
+    float gV = NdotV / (NdotV * (1.0 - k) + k);
+    vec3 F0 = mix(vec3(0.04), albedo, metallic);
+    vec3 diffuse = albedo / PI;
     vec3 color = vec3(0.0);
-    color += lightContribution(N, V, normalize(vec3(-0.45, 0.65, 0.60)), 2.6, albedo, rough, metallic);
-    color += lightContribution(N, V, normalize(vec3(0.70, 0.15, 0.45)), 0.9, albedo, rough, metallic);
-    color += lightContribution(N, V, normalize(vec3(0.10, 0.60, -0.80)), 1.1, albedo, rough, metallic);
+    for (int i = 0; i < 3; ++i) {
+        vec3 L = kLightDirections[i];
+        vec3 H = normalize(V + L);
+        float NdotL = max(dot(N, L), 0.0);
+        float NdotH = max(dot(N, H), 0.0);
+        float x = 1.0 - max(dot(H, V), 0.0);
+        float x2 = x * x;
+        vec3 F = F0 + (1.0 - F0) * (x2 * x2 * x);  // Schlick: (1 - HdotV)^5
+        float d = NdotH * NdotH * (a2 - 1.0) + 1.0;
+        float D = a2 / (PI * d * d);  // GGX; a, the squared roughness, squared again
+        float G = gV * (NdotL / (NdotL * (1.0 - k) + k));
+        vec3 spec = D * G * F / (4.0 * NdotV * max(NdotL, 0.0001));
+        vec3 kd = (1.0 - F) * (1.0 - metallic);
+        color += (kd * diffuse + spec) * (kLightRadiance[i] * NdotL);
+    }
     float h = N.y * 0.5 + 0.5;
     vec3 ambient = mix(vec3(0.10, 0.10, 0.11), vec3(0.28, 0.29, 0.31), h);
     color += ambient * albedo * (1.0 - 0.7 * metallic) + ambient * 0.25 * metallic * albedo;
