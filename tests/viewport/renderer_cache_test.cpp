@@ -58,7 +58,7 @@ TEST_F(RendererCache, MeshesUploadOncePerRevisionAndGoAfterThreeUnusedFrames) {
     view.activeId = a->id;
     renderer.render(view);
     EXPECT_EQ(UploadCounts::buffers, 2 * kBuffersPerMesh);
-    for (int frame = 0; frame < 5; ++frame) renderer.render(view);
+    for (int i = 0; i < 5; ++i) renderer.render(view);
     EXPECT_EQ(UploadCounts::buffers, 2 * kBuffersPerMesh) << "an unchanged scene uploads nothing";
 
     // A new revision uploads that mesh once more, into the same GPU mesh.
@@ -87,7 +87,7 @@ TEST_F(RendererCache, MeshesUploadOncePerRevisionAndGoAfterThreeUnusedFrames) {
     // A copied mesh has a new id and an entry of its own; the replaced one is dropped in time.
     const uint64_t oldId = b->mesh->id;
     b->mesh = std::make_unique<Mesh>(*b->mesh);
-    for (int frame = 0; frame < 3; ++frame) renderer.render(view);
+    for (int i = 0; i < 3; ++i) renderer.render(view);
     EXPECT_EQ(renderer.meshCache.count(oldId), 0u);
     EXPECT_EQ(renderer.meshCache.count(b->mesh->id), 1u);
 }
@@ -104,7 +104,7 @@ TEST_F(RendererCache, TexturesDecodeOnceAndFailuresAreNotRetriedWhileCached) {
     // Two objects share the texture: still one decode.
     addMesh(makeCube(1.0f), {2, 0, 0})->material = 0;
 
-    for (int frame = 0; frame < 4; ++frame) renderer.render(view);
+    for (int i = 0; i < 4; ++i) renderer.render(view);
     EXPECT_EQ(UploadCounts::textures, 1);
     const uint32_t texture = renderer.textureFor(scene.textures[0].data);
     EXPECT_NE(texture, 0u);
@@ -118,7 +118,7 @@ TEST_F(RendererCache, TexturesDecodeOnceAndFailuresAreNotRetriedWhileCached) {
 
     // Unused for three rendered frames: deleted; used again: decoded again.
     scene.materials[0].baseColorTexture = -1;
-    for (int frame = 0; frame < 3; ++frame) renderer.render(view);
+    for (int i = 0; i < 3; ++i) renderer.render(view);
     EXPECT_TRUE(renderer.textureCache.empty());
     scene.materials[0].baseColorTexture = 0;
     renderer.render(view);
@@ -137,7 +137,7 @@ TEST_F(RendererCache, TexturesDecodeOnceAndFailuresAreNotRetriedWhileCached) {
     EXPECT_EQ(renderer.textureFor(broken), 0u);
     EXPECT_EQ(UploadCounts::textures, 2);
     scene.materials[0].baseColorTexture = -1;
-    for (int frame = 0; frame < 3; ++frame) renderer.render(view);
+    for (int i = 0; i < 3; ++i) renderer.render(view);
     EXPECT_EQ(renderer.textureCache.count(broken->id), 0u);
     EXPECT_NE(renderer.textureFor(broken), 0u);
     EXPECT_EQ(UploadCounts::textures, 3);

@@ -92,9 +92,10 @@ std::shared_ptr<TextureData> makeQuadrantTexture() {
 // Texture coordinates (first image row at t = 0) that the texture-transform convention gives
 // for mesh UV (u, v).
 glm::dvec2 transformedUv(glm::vec2 uv, glm::vec2 scale, glm::vec2 offset, float rotationDeg) {
-    const double r = rotationDeg * 3.14159265358979 / 180.0;
-    const double x = uv.x * double(scale.x), y = (1.0 - uv.y) * double(scale.y);
-    return {std::cos(r) * x + std::sin(r) * y + offset.x, -std::sin(r) * x + std::cos(r) * y + offset.y};
+    const glm::dvec2 u(uv), s(scale), o(offset);
+    const double r = double(rotationDeg) * 3.14159265358979 / 180.0;
+    const double x = u.x * s.x, y = (1.0 - u.y) * s.y;
+    return {std::cos(r) * x + std::sin(r) * y + o.x, -std::sin(r) * x + std::cos(r) * y + o.y};
 }
 
 int quadrantAt(glm::dvec2 st) {
