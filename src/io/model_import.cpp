@@ -17,6 +17,7 @@
 
 #include "io/fbx_embedded_content.h"
 #include "io/files.h"
+#include "io/image_file.h"
 #include "io/import_mesh.h"
 #include "io/utf8_sanitize.h"
 #include "scene/image.h"
