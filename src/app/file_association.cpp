@@ -141,7 +141,7 @@ bool mimeappsTarget(const std::string& path, std::string* target, std::string* e
     return true;
 }
 
-bool writeDefaultApplication(const std::string& configHome, std::string* error) {
+bool writeHandlerLines(const std::string& configHome, std::string* error) {
     if (!makeFolders(configHome, error)) return false;
     std::string path;
     if (!mimeappsTarget(configHome + "/mimeapps.list", &path, error)) return false;
@@ -337,17 +337,21 @@ bool writeFileAssociation(const FileAssociationSetup& setup, std::string* error)
     if (setup.updateCaches && ::stat((applications + "/mimeinfo.cache").c_str(), &info) == 0 &&
         !runQuietly({"update-desktop-database", applications}, &message))
         keepFirstError(error, &ok, message);
-    if (!writeDefaultApplication(setup.configHome, &message)) keepFirstError(error, &ok, message);
+    if (!writeHandlerLines(setup.configHome, &message)) keepFirstError(error, &ok, message);
     return ok;
 }
 
 void registerFileAssociation() { registerFileAssociation(std::string_view()); }
 
 void registerFileAssociation(std::string_view iconPng) {
-    FileAssociationSetup setup;
-    if (!fileAssociationFoldersFromEnvironment(&setup) || !currentProgramPath(&setup.programPath)) return;
-    setup.iconPng = iconPng;
-    writeFileAssociation(setup, nullptr);
+    // Runs before anything else at start-up: not even a failed allocation may stop the program.
+    try {
+        FileAssociationSetup setup;
+        if (!fileAssociationFoldersFromEnvironment(&setup) || !currentProgramPath(&setup.programPath)) return;
+        setup.iconPng = iconPng;
+        writeFileAssociation(setup, nullptr);
+    } catch (...) {
+    }
 }
 
 }  // namespace kivo
