@@ -30,10 +30,10 @@ bool hasProgram(const char* name) {
     return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Standard output of a shell command (standard error discarded) and its exit status.
-std::string run(const std::string& command, int* status = nullptr) {
+// Standard output of a shell command (with its standard error when asked) and its exit status.
+std::string run(const std::string& command, int* status = nullptr, bool withErrors = false) {
     std::string output;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = ::popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
     if (!pipe) return output;
     char buffer[4096];
     size_t got = 0;
@@ -104,7 +104,7 @@ std::string squarePng(int size) {
 void expectValidEntry(const std::string& path) {
     if (!hasProgram("desktop-file-validate")) return;
     int status = -1;
-    const std::string complaints = run("desktop-file-validate " + shellQuote(path) + " 2>&1", &status);
+    const std::string complaints = run("desktop-file-validate " + shellQuote(path), &status, true);
     EXPECT_EQ(status, 0) << complaints;
     EXPECT_EQ(complaints, "") << test::readText(path);
 }
