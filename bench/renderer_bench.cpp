@@ -157,7 +157,8 @@ void BM_UnchangedSceneFrame(benchmark::State& state) {
     const int objects = int(state.range(0));
     Scene scene;
     for (int i = 0; i < objects; ++i) {
-        SceneObject* object = scene.addObject(ObjectType::Mesh, "Cube");
+        // Given ids and names skip the free-name search, which would dominate the set-up.
+        SceneObject* object = scene.addObjectWithId(i + 1, ObjectType::Mesh, "Cube " + std::to_string(i));
         *object->mesh = makeCube(0.05f);
         object->transform.position = glm::vec3(float(i % 100) * 0.1f - 5, float(i / 100 % 100) * 0.1f - 5, -float(i / 10000));
     }
