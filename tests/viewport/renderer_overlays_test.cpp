@@ -116,7 +116,8 @@ TEST_F(RendererOverlays, GridAxesFadeWithDistanceAndDimAtGrazingAngles) {
 
 TEST_F(RendererOverlays, XrayShowsTheEditedMeshThroughAndItsHiddenVertices) {
     SceneObject* cube = addMesh(makeCube(2.0f));
-    // In front of the cube an unrelated mesh that x-ray does not make transparent.
+    // Beside it another mesh, which x-ray leaves opaque.
+    addMesh(makeCube(1.0f), {-2.5f, 0, 0});
     lookFrom(glm::vec3(3, 2.5f, 4), glm::vec3(0));
     view.editedObjectId = cube->id;
     view.selectMode = ElementSelectMode::Vertex;
@@ -127,6 +128,7 @@ TEST_F(RendererOverlays, XrayShowsTheEditedMeshThroughAndItsHiddenVertices) {
 
     renderFrame();
     const Rgb opaqueCentre = at(glm::vec3(0));
+    const Rgb otherCentre = at(glm::vec3(-2.5f, 0, 0.5f));
     EXPECT_FALSE(colorNear(hidden, kElementSelected, 1, 30)) << "hidden by the cube without x-ray";
 
     view.xray = true;
@@ -137,6 +139,7 @@ TEST_F(RendererOverlays, XrayShowsTheEditedMeshThroughAndItsHiddenVertices) {
     const Rgb seeThrough = at(glm::vec3(0));
     EXPECT_LT(seeThrough.g, opaqueCentre.g - 20);
     EXPECT_GT(seeThrough.g, kClearColor.g + 5);
+    EXPECT_LE(test::maxChannelDifference(at(glm::vec3(-2.5f, 0, 0.5f)), otherCentre), 1.0);
 }
 
 struct GizmoCase {
