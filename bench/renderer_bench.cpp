@@ -1,6 +1,7 @@
 // Renderer frame cost on a real OpenGL context (run under tests/support/with-xvfb.sh).
 // 1. A 1,000,000-triangle mesh rendered by the renderer against a bare draw of the same vertex
-//    buffers with a trivial shader into the same target, in the same run and context.
+//    buffers with a trivial shader into the same target, in the same run and context, and
+//    against a draw of those buffers with the renderer's lit program alone.
 // 2. CPU time per frame of an unchanged scene of 1,000 and of 10,000 small objects, with the
 //    C++ allocations made per frame (they must not grow with the scene).
 // KIVO_SHORT_BENCH=1 uses 100,000 triangles in a 640 × 360 target for the first pair instead of
@@ -151,6 +152,34 @@ void BM_BareDrawSameBuffers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(s.scene.objects[0]->mesh->faces.size()));
 }
 
+// The same buffers drawn with the renderer's own lit program and material but none of the
+// renderer's other work: separates the cost of the lighting from the renderer's overhead.
+void BM_BareDrawLitProgram(benchmark::State& state) {
+    MillionTriangleSetup& s = millionSetup();
+    const GpuMesh& gpu = *s.renderer.meshCache.begin()->second.gpuMesh;
+    const Framebuffer& target = s.renderer.msaaSamples > 1 ? s.renderer.msaaTarget : s.renderer.resolveTarget;
+    ShaderProgram& lit = s.renderer.meshProgram;
+    for (auto _ : state) {
+        target.bind();
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        lit.use();
+        lit.setMat4("uView", s.view.view);
+        lit.setMat4("uProj", s.view.proj);
+        lit.setInt("uOrtho", 0);
+        lit.setMat4("uModel", glm::mat4(1.0f));
+        lit.setMat3("uNormalView", glm::transpose(glm::inverse(glm::mat3(s.view.view))));
+        s.renderer.applyMaterial(s.scene, -1);
+        lit.setFloat("uAlpha", 1.0f);
+        gpu.drawTriangles();
+        if (&target != &s.renderer.resolveTarget) target.resolveTo(s.renderer.resolveTarget);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        finish();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(s.scene.objects[0]->mesh->faces.size()));
+}
+
 // CPU cost of drawing an unchanged scene of many small cubes into a small target.
 void BM_UnchangedSceneFrame(benchmark::State& state) {
     context();
@@ -181,6 +210,7 @@ void BM_UnchangedSceneFrame(benchmark::State& state) {
 
 BENCHMARK(BM_RendererFrame)->Arg(0)->Arg(1)->ArgName("grid")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareDrawSameBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareDrawLitProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnchangedSceneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
