@@ -121,7 +121,10 @@ protected:
     void TearDown() override {
         if (HasFailure() && frame.width > 0) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            const std::string path = std::string(info->test_suite_name()) + "." + info->name() + ".png";
+            // Beside CTest's log when run by it, else in the working folder.
+            const char* folder = std::getenv("KIVO_TEST_ARTIFACTS");
+            const std::string path = (folder && *folder ? std::string(folder) + "/" : std::string()) +
+                                     info->test_suite_name() + "." + info->name() + ".png";
             if (writePng(frame, path)) std::fprintf(stderr, "frame saved to %s\n", path.c_str());
         }
         renderer.shutdown();

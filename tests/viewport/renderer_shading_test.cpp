@@ -195,6 +195,32 @@ TEST_F(RendererShading, MultisampledFrameIsResolvedWithSmoothedEdges) {
     EXPECT_GT(partial, 100);
 }
 
+// Leaves multisampled renderbuffers without storage, so their framebuffer is incomplete.
+struct RefuseMultisampleStorage {
+    static inline int calls = 0;
+    static void APIENTRY storage(GLenum, GLsizei, GLenum, GLsizei, GLsizei) { ++calls; }
+};
+
+TEST_F(RendererShading, WithoutAMultisampleTargetTheRendererStaysSingleSampled) {
+    addMesh(test::makeFrontQuad(4.0f));
+    {
+        test::GlHook refuse(glRenderbufferStorageMultisample, &RefuseMultisampleStorage::storage);
+        const test::PixelImage image = renderFrame();
+        EXPECT_EQ(renderer.msaaSamples, 1);
+        EXPECT_EQ(renderer.msaaTarget.fbo, 0u);
+        // The frame is drawn all the same, straight into the shown target.
+        const glm::dvec3 lit = test::referenceShade(glm::dvec3(0.8), 0.0, 0.5, glm::dvec3(0, 0, 1), glm::dvec3(0, 0, 1));
+        EXPECT_LE(test::maxChannelDifference(test::pixelRgb(image, 64, 64), {lit.r * 255, lit.g * 255, lit.b * 255}), 3.0);
+    }
+    // For good: a new size does not try again.
+    const int callsBefore = RefuseMultisampleStorage::calls;
+    EXPECT_GT(callsBefore, 0);
+    view.width = 100;
+    renderFrame();
+    EXPECT_EQ(renderer.msaaSamples, 1);
+    EXPECT_EQ(renderer.msaaTarget.fbo, 0u);
+}
+
 TEST_F(RendererShading, FrameRulesSizeFailuresAndStateLeftBehind) {
     addMesh(test::makeFrontQuad(4.0f));
     // Nothing drawn: no frame counted, nothing to show.
