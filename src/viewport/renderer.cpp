@@ -213,6 +213,8 @@ void Renderer::shutdown() {
         if (entry.texture) glDeleteTextures(1, &entry.texture);
     }
     textureCache.clear();
+    editEdges.clear();
+    editEdgesMeshId = editEdgesRevision = 0;
     lineBatch.release();
     msaaTarget.release();
     resolveTarget.release();

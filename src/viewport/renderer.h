@@ -86,6 +86,11 @@ struct Renderer {
     // Per-frame scratch kept between frames so that drawing an unchanged scene allocates nothing.
     WorldMatrixTable worldTable;
     std::vector<ColorVertex> overlayVertices;
+    // Unique edges of the mesh in Edit Mode, kept while its id and revision stay the same, so the
+    // overlay does not rebuild the edge set every frame.
+    uint64_t editEdgesMeshId = 0;
+    uint64_t editEdgesRevision = 0;
+    std::vector<EdgeKey> editEdges;
 
     Renderer() = default;
     Renderer(const Renderer&) = delete;

@@ -159,8 +159,13 @@ void Renderer::drawEditOverlay(const RenderView& view, const SceneObject& object
     colorProgram.setInt("uRoundPoints", 0);
     lineBatch.draw(overlayVertices, GL_TRIANGLES);
 
+    if (editEdgesMeshId != mesh.id || editEdgesRevision != mesh.revision) {
+        editEdges = mesh.edges();
+        editEdgesMeshId = mesh.id;
+        editEdgesRevision = mesh.revision;
+    }
     overlayVertices.clear();
-    for (const EdgeKey& edge : mesh.edges()) {
+    for (const EdgeKey& edge : editEdges) {
         const bool selected = vertexIsSelected(selection, edge.first) && vertexIsSelected(selection, edge.second);
         const glm::vec4& color = selected ? kElementSelectedColor : kEdgeColor;
         overlayVertices.push_back({mesh.positions[edge.first], color});

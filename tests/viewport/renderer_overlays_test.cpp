@@ -260,6 +260,17 @@ TEST_F(RendererOverlays, EditOverlayShowsElementsOfEachSelectMode) {
         EXPECT_EQ(colorNear(leftCentre, kElementSelected, 0, 10), faceMode);
         EXPECT_EQ(colorNear(rightCentre, kElement, 0, 10), faceMode);
     }
+
+    // An edit of the mesh shows in its overlay: a new face brings the right quad's diagonal.
+    view.selectMode = ElementSelectMode::Edge;
+    const glm::vec3 onDiagonal(2.5f, -0.5f, 0);
+    renderFrame();
+    EXPECT_GT(at(onDiagonal).g, 100.0);
+    object->mesh->addFace({5, 6, 7});
+    ++object->mesh->revision;
+    renderFrame();
+    const Rgb diagonal = at(onDiagonal);
+    EXPECT_LT(std::max({diagonal.r, diagonal.g, diagonal.b}), 0.02 * 255 * 0.9 + 0.1 * 255 + 2);
 }
 
 TEST_F(RendererOverlays, OutlineSurroundsSelectedMeshesWithTheActiveOneDistinct) {
