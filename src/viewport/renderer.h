@@ -1,10 +1,6 @@
-// Draws one view of a scene into an off-screen texture: lit meshes with their materials and
-// textures, wireframe, ground grid, gizmos of cameras, lights and spawn points, the Edit Mode
-// overlay and the selection outline. Takes the scene, the selections, the camera matrices and the
-// target size through a RenderView; knows nothing of the editor or of Dear ImGui. Keeps GPU copies
-// of meshes (by id and revision) and textures (by record id), dropping what three rendered frames
-// did not use. Leaves program, vertex array and framebuffer unbound, so Dear ImGui's renderer can
-// run after it.
+// Draws one view of a scene (lit meshes, wireframe, grid, object gizmos, Edit Mode overlay,
+// selection outline) into an off-screen texture, from a RenderView: no editor, no Dear ImGui.
+// Caches GPU meshes by id and revision and textures by record id; call it before Dear ImGui renders.
 #pragma once
 
 #include <cstdint>
