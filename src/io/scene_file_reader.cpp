@@ -16,9 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Ids a file may hold: positive, and leaving room for nextObjectId = id + 1.
-constexpr int64_t kMaxFileObjectId = std::numeric_limits<int32_t>::max() - 1;
-
 const Json kNullJson;
 const Json kEmptyObject = Json::object();
 const Json kEmptyArray = Json::array();
@@ -234,9 +231,8 @@ bool readObjects(const Json& list, Scene* scene, std::vector<ParentLink>* links,
         const Json& idValue = record.is_object() && record.contains("id") ? record["id"] : kNullJson;
         if (!idValue.is_null()) idInRange = jsonToInt64(idValue, &id);
         const std::string name = jsonValueOr<std::string>(record, "name", "Object");
-        // Ids are int32 in the scene and 0 means none; the last positive value is kept free so
-        // that the next new object still gets a valid id.
-        if (!idInRange || id < 1 || id > kMaxFileObjectId || nodes->count(int32_t(id)) > 0) {
+        // The same range the scene hands ids out from, so what it saves always reopens.
+        if (!idInRange || id < 1 || id > kMaxObjectId || nodes->count(int32_t(id)) > 0) {
             setError(error, "Invalid or duplicate object id " + idText(idValue, idInRange, id) + ".");
             return false;
         }

@@ -11,7 +11,6 @@ namespace kivo {
 
 namespace {
 
-constexpr int64_t kMaxObjectId = std::numeric_limits<int32_t>::max();
 constexpr size_t kNotFound = static_cast<size_t>(-1);
 
 // "Cube.004" -> "Cube"; names without a dot followed only by (at least one) digit stay whole.
@@ -156,7 +155,7 @@ const SceneObject* Scene::findObject(int32_t id) const {
 int32_t Scene::takeNextObjectId() {
     // nextObjectId may have been loaded or set to anything; never hand out 0, a negative or a used id.
     int64_t candidate = nextObjectId;
-    if (candidate <= 0 || findObject(nextObjectId)) {
+    if (candidate <= 0 || candidate > kMaxObjectId || findObject(nextObjectId)) {
         int64_t largest = 0;
         for (const auto& object : objects) largest = std::max<int64_t>(largest, object->id);
         candidate = largest + 1;
@@ -164,7 +163,7 @@ int32_t Scene::takeNextObjectId() {
     }
     // At the top of the range nextObjectId stays on the id just taken, so the next add looks for
     // a free id above the largest and fails instead of wrapping round.
-    nextObjectId = static_cast<int32_t>(std::min(candidate + 1, kMaxObjectId));
+    nextObjectId = static_cast<int32_t>(std::min<int64_t>(candidate + 1, kMaxObjectId));
     return static_cast<int32_t>(candidate);
 }
 
@@ -176,9 +175,9 @@ SceneObject* Scene::addObject(ObjectType type, const std::string& name) {
 }
 
 SceneObject* Scene::addObjectWithId(int32_t id, ObjectType type, const std::string& name) {
-    if (id <= 0 || findObject(id)) return nullptr;
+    if (id <= 0 || id > kMaxObjectId || findObject(id)) return nullptr;
     objects.push_back(std::make_unique<SceneObject>(id, type, name));
-    const int64_t following = std::min(static_cast<int64_t>(id) + 1, kMaxObjectId);
+    const int64_t following = std::min<int64_t>(static_cast<int64_t>(id) + 1, kMaxObjectId);
     if (nextObjectId <= 0 || following > nextObjectId) nextObjectId = static_cast<int32_t>(following);
     return objects.back().get();
 }

@@ -21,6 +21,10 @@ namespace kivo {
 // (world matrix, ancestor test, cycle check) takes at most this many steps.
 inline constexpr int kMaxParentChainSteps = 4096;
 
+// Object ids run from 1 to kMaxObjectId: the scene hands out no other id and the scene file
+// reader accepts no other, so every saved scene reopens. 0 means "no object".
+inline constexpr int32_t kMaxObjectId = 2147483646;
+
 struct Material {
     std::string name = "Material";
     glm::vec4 baseColor = glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
@@ -116,11 +120,13 @@ public:
     const SceneObject* findObject(int32_t id) const;
 
     // Appends a new object with a unique name and the id nextObjectId (then incremented). When
-    // nextObjectId is not a usable id (<= 0 or in use), the largest id + 1 is taken instead; null
-    // when that would exceed INT32_MAX. The id handed out is never 0, negative or in use.
+    // nextObjectId is not a usable id (outside 1 … kMaxObjectId, or in use), the largest id + 1 is
+    // taken instead; null when that would exceed kMaxObjectId. The id handed out is never 0,
+    // negative, above kMaxObjectId or in use.
     SceneObject* addObject(ObjectType type, const std::string& name);
-    // Appends an object with the given id and the name unchanged; null for id <= 0 or an id in
-    // use. nextObjectId becomes id + 1 when that is larger (computed without overflow).
+    // Appends an object with the given id and the name unchanged; null for an id outside
+    // 1 … kMaxObjectId or in use. nextObjectId becomes id + 1 when that is larger, at most
+    // kMaxObjectId.
     SceneObject* addObjectWithId(int32_t id, ObjectType type, const std::string& name);
     // Deep copy inserted right after the source, with a new id (as addObject) and a unique name;
     // children stay with the source. Null when no object has the id or no id is left.

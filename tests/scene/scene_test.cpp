@@ -10,7 +10,7 @@
 namespace kivo {
 namespace {
 
-constexpr int32_t kMaxId = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMaxId = kMaxObjectId;
 
 std::vector<int32_t> idsOf(const Scene& scene) {
     std::vector<int32_t> ids;
@@ -110,6 +110,16 @@ TEST(SceneIds, AddObjectWithIdRaisesNextIdOnly) {
     EXPECT_EQ(scene.objects.size(), 4u);
     EXPECT_EQ(scene.nextObjectId, 8);
     EXPECT_EQ(scene.addObject(ObjectType::Mesh, "b")->id, 8);
+}
+
+TEST(SceneIds, IdsAboveTheRangeAreRefused) {
+    Scene scene;
+    EXPECT_EQ(scene.addObjectWithId(std::numeric_limits<int32_t>::max(), ObjectType::Mesh, "over"), nullptr);
+    // A next id past the range (as set by hand) is not handed out either.
+    scene.nextObjectId = std::numeric_limits<int32_t>::max();
+    SceneObject* added = scene.addObject(ObjectType::Mesh, "a");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->id, 1);
 }
 
 TEST(SceneIds, LargestIdDoesNotOverflow) {
