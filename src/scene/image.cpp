@@ -88,10 +88,13 @@ std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::st
         setError(error, damagedMessage());
         return nullptr;
     }
-    if (width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide) {
+    // A top-down BMP reports its height as negative; it decodes to the absolute height.
+    const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
+    if (width < 1 || width > kMaxImageSide || rows < 1 || rows > kMaxImageSide) {
         setError(error, sizeMessage(width, height));
         return nullptr;
     }
+    height = int(rows);
     if (startsWith(bytes, {0x89, 0x50, 0x4E, 0x47})) {
         return createTextureData("image/png", std::move(bytes), width, height);
     }
