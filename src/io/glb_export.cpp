@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/files.h"
+#include "kivo_version.h"
 #include "scene/render_mesh.h"
 #include "scene/scene.h"
 

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "io/files.h"
+#include "kivo_version.h"
 #include "scene/scene.h"
 #include "scene/texture_data.h"
 

@@ -10,6 +10,7 @@
 
 #include "io/base64.h"
 #include "io/files.h"
+#include "kivo_version.h"
 #include "io/scene_file_format.h"
 #include "io/utf8_sanitize.h"
 
