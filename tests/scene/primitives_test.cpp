@@ -123,7 +123,7 @@ TEST(Primitives, PlaneFromTheEnumerationEqualsPlaneOfSizeTwo) {
 TEST(Primitives, RingsStartOnPlusZAndTurnTowardsPlusX) {
     Mesh mesh;
     mesh.addVertex({0, 0, 0});
-    EXPECT_EQ(mesh.addVertexRing(2.0f, 0.5f, 4), 1u);
+    EXPECT_EQ(addVertexRing(mesh, 2.0f, 0.5f, 4), 1u);
     ASSERT_EQ(mesh.positions.size(), 5u);
     expectNear(mesh.positions[1], {0, 0.5f, 2});
     expectNear(mesh.positions[2], {2, 0.5f, 0});

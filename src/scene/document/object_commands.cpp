@@ -151,7 +151,7 @@ bool EditorDocument::setMaterialTexture(int32_t materialIndex, std::shared_ptr<T
     for (const auto& object : state.scene.objects) {
         Mesh* mesh = object->mesh.get();
         if (object->material != materialIndex || !mesh || mesh->faces.empty() || mesh->hasUVs()) continue;
-        mesh->uvBoxProject({}, 1.0f, object->transform.scale);
+        uvBoxProject(*mesh, {}, 1.0f, object->transform.scale);
     }
     return true;
 }
