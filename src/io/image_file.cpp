@@ -10,7 +10,7 @@
 
 namespace kivo {
 
-std::shared_ptr<TextureData> loadTextureFile(const std::string& path, std::string* error) {
+std::shared_ptr<const TextureData> loadTextureFile(const std::string& path, std::string* error) {
     std::string contents;
     if (!readFile(path, &contents, error)) return nullptr;
     std::string inner;

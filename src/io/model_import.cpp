@@ -382,7 +382,7 @@ int32_t ModelImporter::importTexture(const aiMaterial& material) {
     if (reference.empty()) return -1;
     if (auto cached = textureCache.find(reference); cached != textureCache.end()) return cached->second;
 
-    std::shared_ptr<TextureData> data;
+    std::shared_ptr<const TextureData> data;
     // Images held in the file are referenced as "*<index>" or by their file name.
     if (const aiTexture* embedded = loaded->GetEmbeddedTexture(reference.c_str())) {
         if (embedded->mHeight == 0 && embedded->pcData && embedded->mWidth > 0) {

@@ -21,7 +21,7 @@ using ObjExportOptions = GlbExportOptions;
 
 struct ObjTextureFile {
     std::string fileName;  // without folder
-    std::shared_ptr<TextureData> data;
+    std::shared_ptr<const TextureData> data;
 };
 
 struct ObjExportResult {

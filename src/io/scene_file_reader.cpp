@@ -121,7 +121,7 @@ void readTextures(const Json& list, const std::string& folder, Scene* scene, std
             obtained = base64Decode(jsonValueOr<std::string>(record, "data", std::string()), &bytes);
         }
         std::string reason;
-        std::shared_ptr<TextureData> data = obtained ? makeTextureData(std::move(bytes), &reason) : nullptr;
+        std::shared_ptr<const TextureData> data = obtained ? makeTextureData(std::move(bytes), &reason) : nullptr;
         if (data) {
             textureMap->push_back(static_cast<int32_t>(scene->textures.size()));
             scene->textures.push_back(Texture{jsonValueOr<std::string>(record, "name", "Texture"), std::move(data), path});

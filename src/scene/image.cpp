@@ -76,7 +76,7 @@ bool decodeImageRGBA(const uint8_t* data, int32_t size, ImageRGBA* out, std::str
     return true;
 }
 
-std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::string* error) {
+std::shared_ptr<const TextureData> makeTextureData(std::vector<uint8_t> bytes, std::string* error) {
     if (bytes.size() > size_t(INT32_MAX)) {
         setError(error, "unsupported or damaged image (file too large)");
         return nullptr;
@@ -116,7 +116,7 @@ std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::st
     return createTextureData("image/png", std::move(png), image.width, image.height);
 }
 
-std::shared_ptr<TextureData> makeCheckerTexture(int32_t size, int32_t cells) {
+std::shared_ptr<const TextureData> makeCheckerTexture(int32_t size, int32_t cells) {
     size = std::max(size, 1);
     cells = std::max(cells, 1);
     const int32_t cell = std::max(size / cells, 1);

@@ -34,7 +34,7 @@ bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
     // A leaf adds one object below its new parent: fine when the parent's chain is seen to end
     // within the limit.
     const bool isLeaf = std::none_of(scene.objects.begin(), scene.objects.end(),
-                                     [id](const std::unique_ptr<SceneObject>& other) { return other->parent == id; });
+                                     [id](const ValuePtr<SceneObject>& other) { return other->parent == id; });
     if (isLeaf) {
         int64_t parentChain = 0;
         const SceneObject* walk = scene.findObject(parentId);
@@ -97,41 +97,6 @@ void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm:
 SceneObject::SceneObject(int32_t objectId, ObjectType objectType, std::string objectName)
     : name(std::move(objectName)), id(objectId), type(objectType) {
     if (type == ObjectType::Mesh) mesh = std::make_unique<Mesh>();
-}
-
-SceneObject::SceneObject(const SceneObject& other)
-    : name(other.name),
-      transform(other.transform),
-      parent(other.parent),
-      visible(other.visible),
-      mesh(other.mesh ? std::make_unique<Mesh>(*other.mesh) : nullptr),
-      material(other.material),
-      yfovDeg(other.yfovDeg),
-      znear(other.znear),
-      zfar(other.zfar),
-      lightType(other.lightType),
-      color(other.color),
-      intensity(other.intensity),
-      range(other.range),
-      innerConeDeg(other.innerConeDeg),
-      outerConeDeg(other.outerConeDeg),
-      id(other.id),
-      type(other.type) {}
-
-SceneObject& SceneObject::operator=(const SceneObject& other) {
-    if (this != &other) *this = SceneObject(other);
-    return *this;
-}
-
-Scene::Scene(const Scene& other)
-    : materials(other.materials), textures(other.textures), nextObjectId(other.nextObjectId) {
-    objects.reserve(other.objects.size());
-    for (const auto& object : other.objects) objects.push_back(std::make_unique<SceneObject>(*object));
-}
-
-Scene& Scene::operator=(const Scene& other) {
-    if (this != &other) *this = Scene(other);
-    return *this;
 }
 
 size_t Scene::indexOfObject(int32_t id) const {
@@ -311,7 +276,7 @@ std::string Scene::uniqueObjectName(const std::string& base) const {
     // Most names are free: a plain scan answers that without hashing every name of a large scene
     // on every add.
     const bool taken = std::any_of(objects.begin(), objects.end(),
-                                   [&name](const std::unique_ptr<SceneObject>& object) { return object->name == name; });
+                                   [&name](const ValuePtr<SceneObject>& object) { return object->name == name; });
     if (!taken) return name;
 
     std::unordered_set<std::string> used;

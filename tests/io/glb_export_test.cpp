@@ -230,7 +230,7 @@ TEST(GlbExport, ChildrenOfSkippedObjectsAttachToNearestExportedAncestor) {
 
 TEST(GlbExport, MaterialsTexturesAndTextureTransforms) {
     Scene scene;
-    std::shared_ptr<TextureData> checker = makeCheckerTexture(8, 2);
+    std::shared_ptr<const TextureData> checker = makeCheckerTexture(8, 2);
     scene.textures.push_back({"checker.png", checker, ""});
     scene.textures.push_back({"missing", nullptr, ""});
 

@@ -242,7 +242,7 @@ TEST(SceneFileWriter, ProjectTextureFileNames) {
     const auto png = createTextureData("image/png", {'a'}, 1, 1);
     const auto jpeg = createTextureData("image/jpeg", {'a'}, 1, 1);
     const std::string hashOfA = "af63dc4c8601ec8c";  // FNV-1a 64 of "a"
-    const std::tuple<std::string, std::shared_ptr<TextureData>, std::string> cases[] = {
+    const std::tuple<std::string, std::shared_ptr<const TextureData>, std::string> cases[] = {
         {"Brick Wall.png", jpeg, "Brick_Wall_" + hashOfA + ".jpg"},
         {".png", png, "_png_" + hashOfA + ".png"},
         {"", png, "Texture_" + hashOfA + ".png"},

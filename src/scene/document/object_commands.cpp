@@ -137,7 +137,7 @@ int32_t EditorDocument::ensureActiveMaterial(bool create) {
     return object->material;
 }
 
-bool EditorDocument::setMaterialTexture(int32_t materialIndex, std::shared_ptr<TextureData> data,
+bool EditorDocument::setMaterialTexture(int32_t materialIndex, std::shared_ptr<const TextureData> data,
                                         const std::string& name) {
     if (materialIndex < 0 || materialIndex >= static_cast<int32_t>(state.scene.materials.size())) return false;
     pushUndo(data ? "Set Texture" : "Remove Texture");
