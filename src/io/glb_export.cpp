@@ -12,6 +12,8 @@
 
 #include "io/files.h"
 #include "kivo_version.h"
+#include "scene/error_text.h"
+#include "scene/numbers.h"
 #include "scene/render_mesh.h"
 #include "scene/scene.h"
 
@@ -21,7 +23,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The largest float not above pi/2 (the float nearest to pi/2 lies above it).
 constexpr float kHalfPi = 1.5707962f;
 
@@ -32,14 +33,6 @@ constexpr int32_t kTargetVertices = 2;
 constexpr uint32_t kGlbMagic = 0x46546C67;
 constexpr uint32_t kChunkJson = 0x4E4F534A;
 constexpr uint32_t kChunkBin = 0x004E4942;
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
-
-float finiteOr(float value, float fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
 
 // The shortest decimal that reads back as the same float, as a double, so the JSON shows "0.8"
 // rather than the float's exact binary value. Non-finite values must be replaced beforehand.
@@ -130,7 +123,7 @@ Json materialJson(const Material& material, int32_t texture, bool* usesTextureTr
         if (material.hasTextureTransform()) {
             const float offset[2] = {finiteOr(material.uvOffset.x, 0.0f), finiteOr(material.uvOffset.y, 0.0f)};
             const float scale[2] = {finiteOr(material.uvScale.x, 1.0f), finiteOr(material.uvScale.y, 1.0f)};
-            const float rotation = finiteOr(material.uvRotationDeg * kDegreesToRadians, 0.0f);
+            const float rotation = finiteOr(material.uvRotationDeg * kDegToRad, 0.0f);
             textureInfo["extensions"]["KHR_texture_transform"] = Json{
                 {"offset", jsonVec(offset, 2)}, {"rotation", jsonFloat(rotation)}, {"scale", jsonVec(scale, 2)}};
             *usesTextureTransform = true;
@@ -146,8 +139,8 @@ Json materialJson(const Material& material, int32_t texture, bool* usesTextureTr
 Json cameraJson(const SceneObject& object) {
     // glTF needs yfov > 0, znear > 0 and zfar > znear; without a usable zfar the projection is
     // infinite, which glTF expresses by leaving zfar out.
-    float yfov = object.yfovDeg * kDegreesToRadians;
-    if (!std::isfinite(yfov) || yfov <= 0.0f) yfov = 50.0f * kDegreesToRadians;
+    float yfov = object.yfovDeg * kDegToRad;
+    if (!std::isfinite(yfov) || yfov <= 0.0f) yfov = 50.0f * kDegToRad;
     float znear = object.znear;
     if (!std::isfinite(znear) || znear <= 0.0f) znear = 0.1f;
     Json perspective{{"yfov", jsonFloat(yfov)}, {"znear", jsonFloat(znear)}};
@@ -172,8 +165,8 @@ Json lightJson(const SceneObject& object) {
     }
     if (object.lightType == LightType::Spot) {
         // glTF: 0 <= inner < outer <= pi/2.
-        const float outer = std::clamp(finiteOr(object.outerConeDeg * kDegreesToRadians, kHalfPi / 2), 1e-4f, kHalfPi);
-        float inner = std::max(finiteOr(object.innerConeDeg * kDegreesToRadians, 0.0f), 0.0f);
+        const float outer = std::clamp(finiteOr(object.outerConeDeg * kDegToRad, kHalfPi / 2), 1e-4f, kHalfPi);
+        float inner = std::max(finiteOr(object.innerConeDeg * kDegToRad, 0.0f), 0.0f);
         if (inner >= outer) inner = outer * 0.99f;
         light["spot"] = Json{{"innerConeAngle", jsonFloat(inner)}, {"outerConeAngle", jsonFloat(outer)}};
     }

@@ -8,6 +8,7 @@
 #include "io/base64.h"
 #include "io/files.h"
 #include "io/scene_file_format.h"
+#include "scene/error_text.h"
 #include "scene/image.h"
 
 namespace kivo {
@@ -19,10 +20,6 @@ namespace fs = std::filesystem;
 const Json kNullJson;
 const Json kEmptyObject = Json::object();
 const Json kEmptyArray = Json::array();
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 // One load's working state besides the scene itself.
 struct LoadContext {

@@ -6,6 +6,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "scene/error_text.h"
+
 namespace kivo {
 
 namespace {
@@ -15,10 +17,6 @@ constexpr int32_t kMaxImageSide = 16384;
 // allocates the full output from the header alone, so a tiny file claiming a huge image
 // could otherwise demand gigabytes; this budget bounds that work.
 constexpr uint64_t kMaxConvertBytes = 256ull << 20;
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 std::string damagedMessage() {
     const char* reason = stbi_failure_reason();

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "scene/numbers.h"
+
 namespace kivo {
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 
 // i / n in single precision, the fraction of the way round a ring.
 float fraction(int i, int n) {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "scene/numbers.h"
+
 namespace kivo {
 
 namespace {
@@ -87,7 +89,7 @@ bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
 void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm::mat4& world) {
     const Transform candidate = decomposeTransform(glm::inverse(parentWorld) * world);
     for (const glm::vec3* part : {&candidate.position, &candidate.rotationEulerDeg, &candidate.scale}) {
-        if (!std::isfinite(part->x) || !std::isfinite(part->y) || !std::isfinite(part->z)) return;
+        if (!isFinite(*part)) return;
     }
     local = candidate;
 }

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/numbers.h"
+
 namespace kivo {
 
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
-constexpr float kDegToRad = 0.017453292f;
 
 struct UvBounds {
     glm::vec2 min = glm::vec2(1e30f);

@@ -22,17 +22,6 @@ Mesh cube() {
 
 enum CubeFace : uint32_t { Bottom, Top, Front, Back, Right, Left };
 
-// A quad on the XY plane facing +Z with the given UVs.
-Mesh quadWithUVs(const UVs& uvs) {
-    Mesh mesh;
-    mesh.addVertex({0, 0, 0});
-    mesh.addVertex({1, 0, 0});
-    mesh.addVertex({1, 1, 0});
-    mesh.addVertex({0, 1, 0});
-    mesh.addFace({0, 1, 2, 3}, uvs, false);
-    return mesh;
-}
-
 // Equal up to 1e-5, relative to the size of the expected value beyond 1.
 void expectUVs(const UVs& actual, const UVs& expected) {
     ASSERT_EQ(actual.size(), expected.size());
@@ -272,14 +261,14 @@ TEST(UvFaceProject, DegenerateFaceStaysFinite) {
 }
 
 TEST(UvFitToUnit, OneBoxForAllListedFaces) {
-    Mesh mesh = quadWithUVs({{1, 1}, {3, 1}, {3, 2}, {1, 2}});
+    Mesh mesh = test::unitQuad({{1, 1}, {3, 1}, {3, 2}, {1, 2}});
     mesh.addFace({0, 1, 2}, {{5, 1}, {5, 1.5f}, {5, 1}}, false);
     uvFitToUnit(mesh, {});
     // U spans 1 … 5 and V 1 … 2, each scaled on its own.
     expectUVs(mesh.faces[0].uvs, {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}});
     expectUVs(mesh.faces[1].uvs, {{1, 0}, {1, 0.5f}, {1, 0}});
 
-    Mesh same = quadWithUVs(UVs(4, glm::vec2(0.3f, 0.7f)));
+    Mesh same = test::unitQuad(UVs(4, glm::vec2(0.3f, 0.7f)));
     uvFitToUnit(same, {});
     expectUVs(same.faces[0].uvs, UVs(4, glm::vec2(0)));
 }
@@ -303,7 +292,7 @@ TEST(UvTransform, ScaleRotateOffsetAboutTheBoundsCentre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mesh mesh = quadWithUVs({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+        Mesh mesh = test::unitQuad({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
         uvTransform(mesh, {}, c.offset, c.scale, c.rotation);
         expectUVs(mesh.faces[0].uvs, c.expected);
     }
@@ -311,19 +300,19 @@ TEST(UvTransform, ScaleRotateOffsetAboutTheBoundsCentre) {
 
 TEST(UvTransform, FlipsAndQuarterTurnsUndoThemselves) {
     const UVs start = {{0.1f, 0.2f}, {0.9f, 0.25f}, {0.7f, 1.3f}, {-0.4f, 0.6f}};
-    Mesh flipped = quadWithUVs(start);
+    Mesh flipped = test::unitQuad(start);
     uvTransform(flipped, {}, {0, 0}, {-1, 1}, 0);
     uvTransform(flipped, {}, {0, 0}, {-1, 1}, 0);
     expectUVs(flipped.faces[0].uvs, start);
     EXPECT_EQ(flipped.revision, 3u);
 
-    Mesh turned = quadWithUVs(start);
+    Mesh turned = test::unitQuad(start);
     for (int i = 0; i < 4; ++i) uvTransform(turned, {}, {0, 0}, {1, 1}, 90);
     expectUVs(turned.faces[0].uvs, start);
 }
 
 TEST(UvTransform, FaceWithoutUVsGetsZeros) {
-    Mesh mesh = quadWithUVs({});
+    Mesh mesh = test::unitQuad({});
     uvTransform(mesh, {}, {0, 0}, {-1, 1}, 0);
     expectUVs(mesh.faces[0].uvs, UVs(4, glm::vec2(0)));
 }

@@ -7,14 +7,11 @@
 #include <utility>
 
 #include "scene/document/editor_document.h"
+#include "scene/error_text.h"
 
 namespace kivo {
 
 namespace {
-
-void setError(std::string* error, const char* message) {
-    if (error) *error = message;
-}
 
 // `operation` (Mesh&, VertexSelection&) -> bool: true when it changed the working copies.
 template <typename Operation>
