@@ -121,6 +121,10 @@ TEST(SceneFileWriter, SceneAtTheLastObjectIdsSavesAndReopens) {
     EXPECT_EQ(data.scene.addObject(ObjectType::Mesh, "Over"), nullptr);
     EXPECT_EQ(data.scene.duplicateObject(kMaxObjectId), nullptr);
     EXPECT_EQ(data.scene.objects.size(), 3u);
+    // Whatever the refused adds left behind still saves into a file that reopens.
+    ASSERT_TRUE(saveSceneFile(path, data.scene, data.camera, &error)) << error;
+    SceneFileData last;
+    EXPECT_TRUE(loadSceneFile(path, &last, &error, nullptr)) << error;
 }
 
 TEST(SceneFileWriter, TextureWithoutDataIsWrittenByNameAndReportedOnLoad) {
