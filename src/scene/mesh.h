@@ -108,10 +108,13 @@ public:
     bool validate(std::string* error) const;
 
     // ---- Render form (render_mesh.h) ----
-    // Both expect every corner of every face to name an existing vertex.
+    // Both expect every corner of every face to name an existing vertex; neither changes the mesh.
 
     // Ear-clipping triangulation of one face; n - 2 triples for n >= 3 corners, none otherwise.
     std::vector<CornerTriple> triangulateFace(size_t face) const;
+    // Every face of three or more corners triangulated, in face order with its winding; corners
+    // with the same vertex, normal and UV share a render vertex (smooth faces take the vertex
+    // normal, flat faces their face normal).
     RenderMesh buildRenderMesh() const;
 
     // ---- Edit Mode operations on the per-vertex selection ----
