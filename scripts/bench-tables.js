@@ -8,11 +8,18 @@
 const fs = require('fs');
 const path = require('path');
 
+// Times stay in the benchmark's own unit.
+function formatTime(value) {
+  if (!Number.isFinite(value)) return String(value);
+  return Math.abs(value) >= 100 ? value.toFixed(0) : value.toPrecision(3);
+}
+
 function formatNumber(value) {
   if (!Number.isFinite(value)) return String(value);
   const magnitude = Math.abs(value);
-  for (const [scale, suffix] of [[1e12, 'T'], [1e9, 'G'], [1e6, 'M'], [1e4, 'k']]) {
-    if (magnitude >= scale) return (value / scale).toPrecision(3) + suffix;
+  // Counters of 10,000 and more get a k, M, G or T suffix, as Google Benchmark prints them.
+  for (const [scale, suffix] of [[1e12, 'T'], [1e9, 'G'], [1e6, 'M'], [1e3, 'k']]) {
+    if (magnitude >= scale && magnitude >= 1e4) return (value / scale).toPrecision(3) + suffix;
   }
   if (magnitude !== 0 && magnitude < 1e-2) return value.toExponential(2);
   return magnitude >= 100 ? value.toFixed(0) : value.toPrecision(3);
@@ -36,7 +43,7 @@ function table(file) {
   const rows = runs.map((run) => {
     if (run.error_occurred) return [run.name, 'error: ' + (run.error_message || ''), '', '', ...counters.map(() => '')];
     const unit = run.time_unit || 'ns';
-    return [run.name, `${formatNumber(run.real_time)} ${unit}`, `${formatNumber(run.cpu_time)} ${unit}`,
+    return [run.name, `${formatTime(run.real_time)} ${unit}`, `${formatTime(run.cpu_time)} ${unit}`,
       String(run.iterations), ...counters.map((key) => (key in run ? formatNumber(run[key]) : ''))];
   });
   const widths = header.map((title, column) => Math.max(title.length, ...rows.map((row) => row[column].length)));
@@ -49,8 +56,8 @@ function table(file) {
     const stem = ours.name.slice(0, -'Kivo'.length);
     for (const other of valid.filter((run) => run !== ours && run.name.startsWith(stem))) {
       const ratio = other.real_time / ours.real_time;
-      lines.push(`${stem}: ours ${formatNumber(ours.real_time)} ${ours.time_unit}, ${other.name.slice(stem.length)} ` +
-        `${formatNumber(other.real_time)} ${other.time_unit}, ${ratio.toFixed(2)}x faster`);
+      lines.push(`${stem}: ours ${formatTime(ours.real_time)} ${ours.time_unit}, ${other.name.slice(stem.length)} ` +
+        `${formatTime(other.real_time)} ${other.time_unit}, ${ratio.toFixed(2)}x faster`);
     }
   }
   return lines.join('\n');
