@@ -11,15 +11,6 @@ namespace kivo {
 
 namespace {
 
-struct UvBounds {
-    glm::vec2 min = glm::vec2(1e30f);
-    glm::vec2 max = glm::vec2(-1e30f);
-    void extend(const glm::vec2& uv) {
-        min = glm::min(min, uv);
-        max = glm::max(max, uv);
-    }
-};
-
 // Also turns a NaN tile into the smallest one rather than spreading NaN through the UVs.
 float clampedTile(float tile) {
     return tile >= 1e-6f ? tile : 1e-6f;
@@ -96,8 +87,8 @@ std::vector<uint32_t> validTargets(const Mesh& mesh, const std::vector<uint32_t>
     return targets;
 }
 
-UvBounds uvBoundsOf(const Mesh& mesh, const std::vector<uint32_t>& targets) {
-    UvBounds box;
+Bounds2 uvBoundsOf(const Mesh& mesh, const std::vector<uint32_t>& targets) {
+    Bounds2 box;
     for (uint32_t f : targets) {
         for (const glm::vec2& uv : mesh.faces[f].uvs) box.extend(uv);
     }
@@ -213,7 +204,7 @@ void uvFaceProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
         face.ensureUVs();
         if (face.corners.empty()) continue;
         const glm::vec3 normal = mesh.faceNormal(f);
-        UvBounds box;
+        Bounds2 box;
         for (size_t i = 0; i < face.corners.size(); ++i) {
             face.uvs[i] = boxUV(mesh.positions[face.corners[i]], normal);
             box.extend(face.uvs[i]);
@@ -227,7 +218,7 @@ void uvFaceProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
 void uvFitToUnit(Mesh& mesh, const std::vector<uint32_t>& faceList) {
     const std::vector<uint32_t> targets = validTargets(mesh, faceList);
     for (uint32_t f : targets) mesh.faces[f].ensureUVs();
-    const UvBounds box = uvBoundsOf(mesh, targets);
+    const Bounds2 box = uvBoundsOf(mesh, targets);
     const glm::vec2 extent(std::max(box.max.x - box.min.x, 1e-6f), std::max(box.max.y - box.min.y, 1e-6f));
     for (uint32_t f : targets) {
         for (glm::vec2& uv : mesh.faces[f].uvs) uv = (uv - box.min) / extent;
@@ -239,7 +230,7 @@ void uvTransform(Mesh& mesh, const std::vector<uint32_t>& faceList, const glm::v
                  float rotationDeg) {
     const std::vector<uint32_t> targets = validTargets(mesh, faceList);
     for (uint32_t f : targets) mesh.faces[f].ensureUVs();
-    const UvBounds box = uvBoundsOf(mesh, targets);
+    const Bounds2 box = uvBoundsOf(mesh, targets);
     const glm::vec2 m((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
     const float a = rotationDeg * kDegToRad;
     const float cosA = std::cos(a);
