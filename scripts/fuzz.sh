@@ -30,6 +30,7 @@ export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=0
 for name in "${targets[@]}"; do
+  echo "== $name: ${per_target}s"
   corpus="$work/$name/corpus"
   artifacts="$work/$name/artifacts"
   mkdir -p "$corpus" "$artifacts"
@@ -38,8 +39,11 @@ for name in "${targets[@]}"; do
   options=(-max_total_time="$per_target" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$artifacts/"
     -print_final_stats=1)
   dict="$root/tests/fuzz/$name.dict"
-  [ -f "$dict" ] && options+=(-dict="$dict")
-  echo "== $name: ${per_target}s"
+  if [ -f "$dict" ]; then
+    options+=(-dict="$dict")
+  else
+    echo "note: $name has no dictionary (tests/fuzz/$name.dict)" >&2
+  fi
   status=0
   "$build/tests/fuzz/$name" "$corpus" "${options[@]}" || status=$?
   if [ "$status" -ne 0 ]; then
