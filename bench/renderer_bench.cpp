@@ -203,7 +203,7 @@ void BM_UnchangedSceneFrame(benchmark::State& state) {
     finish();
     const int64_t allocations = gAllocations.load() - before;
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
-    state.counters["us_per_object"] = benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate |
+    state.counters["time_per_object"] = benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate |
                                                                               benchmark::Counter::kInvert);
     renderer.shutdown();
 }

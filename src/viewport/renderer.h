@@ -102,7 +102,7 @@ struct Renderer {
     uint32_t render(const RenderView& view);
     // The cached OpenGL texture of a scene texture (decoded on first use), 0 when there is none or
     // it does not decode. Refreshes the entry without advancing the frame counter.
-    uint32_t textureFor(const std::shared_ptr<TextureData>& data);
+    uint32_t textureFor(const std::shared_ptr<const TextureData>& data);
     // Deletes every OpenGL object; call while the context still exists. Nothing when not initialised.
     void shutdown();
 

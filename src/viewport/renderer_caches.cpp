@@ -30,7 +30,7 @@ GpuMesh& Renderer::gpuMeshFor(const Mesh& mesh) {
     return *entry.gpuMesh;
 }
 
-uint32_t Renderer::textureFor(const std::shared_ptr<TextureData>& data) {
+uint32_t Renderer::textureFor(const std::shared_ptr<const TextureData>& data) {
     if (!data || !initialized) return 0;
     TextureCacheEntry& entry = textureCache[data->id];
     entry.lastFrame = frameCounter;

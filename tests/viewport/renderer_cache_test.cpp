@@ -92,7 +92,7 @@ TEST_F(RendererCache, MeshesUploadOncePerRevisionAndGoAfterThreeUnusedFrames) {
     EXPECT_EQ(renderer.meshCache.count(b->mesh->id), 1u);
 }
 
-std::shared_ptr<TextureData> makeTexture() { return makeCheckerTexture(8, 2); }
+std::shared_ptr<const TextureData> makeTexture() { return makeCheckerTexture(8, 2); }
 
 TEST_F(RendererCache, TexturesDecodeOnceAndFailuresAreNotRetriedWhileCached) {
     scene.textures.push_back({"checker", makeTexture(), ""});
@@ -126,13 +126,15 @@ TEST_F(RendererCache, TexturesDecodeOnceAndFailuresAreNotRetriedWhileCached) {
 
     // Bytes that do not decode are tried once; the entry remembers the failure until evicted.
     std::vector<uint8_t> good = makeTexture()->bytes;
-    std::shared_ptr<TextureData> broken = createTextureData("image/png", {1, 2, 3, 4}, 8, 8);
+    std::shared_ptr<const TextureData> broken = createTextureData("image/png", {1, 2, 3, 4}, 8, 8);
     scene.textures.push_back({"broken", broken, ""});
     scene.materials[0].baseColorTexture = 1;
     renderer.render(view);
     EXPECT_TRUE(renderer.textureCache.at(broken->id).tried);
     EXPECT_EQ(renderer.textureFor(broken), 0u);
-    broken->bytes = good;  // would decode now, but the failure is cached
+    // Records never change in the program; the test rewrites this one (made non-const and shared
+    // as const) so that it would decode now, to show that the cached failure is not retried.
+    std::const_pointer_cast<TextureData>(broken)->bytes = good;
     renderer.render(view);
     EXPECT_EQ(renderer.textureFor(broken), 0u);
     EXPECT_EQ(UploadCounts::textures, 2);

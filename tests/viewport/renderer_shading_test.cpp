@@ -78,7 +78,7 @@ TEST_F(RendererShading, BackFacesAreLitLikeFrontFacesAndMissingMaterialsUseTheDe
 
 // A 16 × 16 image of four 8 × 8 quadrants: red, green on the top half; blue, white below. Large
 // quadrants keep linear filtering from blending colours away from their borders.
-std::shared_ptr<TextureData> makeQuadrantTexture() {
+std::shared_ptr<const TextureData> makeQuadrantTexture() {
     const uint8_t colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
     std::vector<uint8_t> pixels;
     for (int y = 0; y < 16; ++y) {
