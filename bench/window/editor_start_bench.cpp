@@ -1,0 +1,133 @@
+// Start-up and idle cost of the editor window.
+//   StartToFirstFrame: from starting the process to its first drawn frame being written out
+//   (screenshot mode, frame 1), for the editor and for a bare SDL3 + Dear ImGui program,
+//   alternating in the same run; reports both and their ratio.
+//   IdleEditorFrame: one frame of the idle editor in this process, and how much the heap in
+//   use grew over the measured frames.
+// Needs a display (the test command runs it on a private Xvfb).
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/application.h"
+#include "editor/editor.h"
+
+namespace {
+
+bool shortMode() { return std::getenv(KIVO_SHORT_BENCH_ENV) != nullptr; }
+
+// Seconds from fork to the line "Screenshot written to" on the child's standard output.
+double secondsToFirstFrame(const char* program, const std::string& shot, bool editorArguments) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], 1);
+        close(pipeEnds[0]);
+        if (editorArguments) {
+            execl(program, program, "--screenshot", shot.c_str(), "--frames", "1", static_cast<char*>(nullptr));
+        } else {
+            execl(program, program, shot.c_str(), static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[512];
+    double seconds = -1;
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
+        output.append(buffer, static_cast<size_t>(got));
+        if (seconds < 0 && output.find("Screenshot written to") != std::string::npos) {
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return seconds;
+}
+
+void StartToFirstFrame(benchmark::State& state) {
+    char folder[] = "/tmp/kivo-start-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    // The editor's preference folder goes there too, so every run starts without a layout file.
+    setenv("XDG_DATA_HOME", folder, 1);
+    const std::string shot = std::string(folder) + "/shot.bmp";
+    const std::string layout = std::string(folder) + "/KIVO/KIVO 3D Studio/layout.ini";
+    double editorTotal = 0, bareTotal = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        std::remove(layout.c_str());
+        const double editor = secondsToFirstFrame(KIVO_EDITOR_PROGRAM, shot, true);
+        const double bare = secondsToFirstFrame(KIVO_BARE_PROGRAM, shot, false);
+        if (editor < 0 || bare < 0) {
+            state.SkipWithError("a program drew no frame (is DISPLAY set?)");
+            break;
+        }
+        editorTotal += editor;
+        bareTotal += bare;
+        ++runs;
+    }
+    if (runs > 0) {
+        state.counters["editor_ms"] = 1000 * editorTotal / runs;
+        state.counters["bare_ms"] = 1000 * bareTotal / runs;
+        state.counters["ratio"] = editorTotal / bareTotal;
+    }
+    std::remove(shot.c_str());
+    std::remove(layout.c_str());
+    std::system((std::string("rm -rf '") + folder + "'").c_str());
+}
+BENCHMARK(StartToFirstFrame)->Iterations(shortMode() ? 3 : 15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void IdleEditorFrame(benchmark::State& state) {
+    char folder[] = "/tmp/kivo-idle-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    setenv("XDG_DATA_HOME", folder, 1);
+    {
+        kivo::Application app;
+        std::string error;
+        if (!app.initialize(&error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        SDL_GL_SetSwapInterval(0);  // measure the frame, not the display's pacing
+        const std::function<void()> none;
+        for (int i = 0; i < 200; ++i) {
+            app.pollEvents();
+            app.drawFrame(none, none);
+        }
+        const size_t heapBefore = mallinfo2().uordblks;
+        long frames = 0;
+        for (auto _ : state) {
+            app.pollEvents();
+            app.drawFrame(none, none);
+            ++frames;
+        }
+        const double growth = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
+        state.counters["heap_growth_bytes"] = growth;
+        state.counters["frames"] = static_cast<double>(frames);
+    }
+    std::system((std::string("rm -rf '") + folder + "'").c_str());
+}
+BENCHMARK(IdleEditorFrame)->Iterations(shortMode() ? 500 : 5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
