@@ -19,21 +19,39 @@ std::atomic<long long> liveNew{0};
 std::atomic<long long> liveImGui{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Every form that pairs with the plain deletes is replaced, so memory from any of them (the
+// system's OpenGL driver uses the nothrow form) is freed by the matching replacement.
+namespace {
+void* countedNew(std::size_t size) noexcept {
     void* p = std::malloc(size ? size : 1);
-    if (!p) {
-        throw std::bad_alloc();
+    if (p) {
+        ++liveNew;
     }
-    ++liveNew;
     return p;
 }
-void operator delete(void* p) noexcept {
+void countedDelete(void* p) noexcept {
     if (p) {
         --liveNew;
         std::free(p);
     }
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = countedNew(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedNew(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedNew(size); }
+void operator delete(void* p) noexcept { countedDelete(p); }
+void operator delete[](void* p) noexcept { countedDelete(p); }
+void operator delete(void* p, std::size_t) noexcept { countedDelete(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedDelete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { countedDelete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { countedDelete(p); }
 
 namespace kivo::test {
 namespace {
