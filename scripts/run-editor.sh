@@ -5,6 +5,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build/editor" -DCMAKE_BUILD_TYPE=Release -DKIVO_BUILD_TESTS=OFF \
-  -DKIVO_BUILD_BENCHMARKS=OFF >/dev/null
+  -DKIVO_BUILD_BENCHMARKS=OFF -DKIVO_WERROR=OFF >/dev/null
 cmake --build "$root/build/editor" -j"$(nproc)" --target kivo
 exec "$root/build/editor/kivo" "$@"

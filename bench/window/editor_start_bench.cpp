@@ -64,8 +64,11 @@ void StartToFirstFrame(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    // The editor's preference folder goes there too, so every run starts without a layout file.
+    // The editor's preference folder and its desktop registration go there too, so every run
+    // starts without a layout file and the user's own folders stay untouched.
+    setenv("HOME", folder, 1);
     setenv("XDG_DATA_HOME", folder, 1);
+    setenv("XDG_CONFIG_HOME", folder, 1);
     const std::string shot = std::string(folder) + "/shot.bmp";
     const std::string layout = std::string(folder) + "/KIVO/KIVO 3D Studio/layout.ini";
     double editorTotal = 0, bareTotal = 0;

@@ -9,7 +9,7 @@
 
 #include "editor/dock_layer.h"
 #include "io/project.h"
-#include "scene/editor_document.h"
+#include "scene/document/editor_document.h"
 
 struct SDL_Window;
 
