@@ -302,6 +302,29 @@ TEST_F(EditorFrame, WindowTitleIsSetWhenItChanges) {
     EXPECT_EQ(harness.app.lastTitle, "KIVO 3D Studio - Untitled *");
 }
 
+TEST_F(EditorFrame, OnlyTheMainWindowsCloseRequestOrAQuitEventAsksToQuit) {
+    start(harness);
+    Editor& editor = harness.editor();
+    SDL_Event event{};
+    event.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+    event.window.windowID = SDL_GetWindowID(harness.app.window) + 100;
+    SDL_PushEvent(&event);
+    harness.frame();
+    EXPECT_FALSE(editor.quitRequested) << "another window's close request";
+
+    event.window.windowID = SDL_GetWindowID(harness.app.window);
+    SDL_PushEvent(&event);
+    harness.frame();
+    EXPECT_TRUE(editor.quitRequested);
+
+    editor.quitRequested = false;
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    harness.frame();
+    EXPECT_TRUE(editor.quitRequested);
+}
+
 void* countedImGuiAlloc(size_t size, void*) {
     ++liveImGui;
     return std::malloc(size);
