@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "kivo_version.h"
+
 namespace kivo {
 
 Editor::Editor(SDL_Window* window_) : window(window_) {}
@@ -11,6 +13,7 @@ Editor::~Editor() { shutdown(); }
 bool Editor::initialize(std::string* error) {
     (void)error;  // nothing here can fail yet; the renderer's programs will
     dockInstallSettingsHandler(&dock);
+    fileDialogs.window = window;
     // Without brand images there is no splash.
     splashDone = true;
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
@@ -20,6 +23,8 @@ bool Editor::initialize(std::string* error) {
 void Editor::shutdown() { dockRemoveSettingsHandler(); }
 
 void Editor::frame() {
+    processFileDialogResults();
+    handleShortcuts();
     drawMainMenuBar();
     drawStatusBar();
     updateLayout();
@@ -32,13 +37,6 @@ void Editor::frame() {
         uvEditingLayout = dock.layout.uvEditing;
     }
     drawModals();
-}
-
-void Editor::drawMainMenuBar() {
-    // The menus join this bar; until then it only holds its place above the panels.
-    if (ImGui::BeginMainMenuBar()) {
-        ImGui::EndMainMenuBar();
-    }
 }
 
 void Editor::updateLayout() {
@@ -55,19 +53,22 @@ void Editor::updateLayout() {
 
 namespace {
 
-// An empty docked window standing in for a panel that has not joined the editor yet.
-void drawPlaceholderPanel(const DockLayer& dock, DockPanel panel, bool* open) {
+// An empty docked window standing in for a panel that has not joined the editor yet. Returns
+// whether the mouse is over it.
+bool drawPlaceholderPanel(const DockLayer& dock, DockPanel panel, bool* open) {
     if (!dockPlaceWindow(dock, panel)) {
-        return;
+        return false;
     }
     ImGui::Begin(dockPanelName(panel), open, dockWindowFlags(dock, panel));
+    const bool hovered = ImGui::IsWindowHovered();
     ImGui::End();
+    return hovered;
 }
 
 }  // namespace
 
 void Editor::drawPanels() {
-    drawPlaceholderPanel(dock, DockPanel::Viewport, nullptr);
+    viewportHovered = drawPlaceholderPanel(dock, DockPanel::Viewport, nullptr);
     if (showOutliner) {
         if (outlinerFocusFrames > 0) {
             dockSelectTab(dock, DockPanel::Outliner);

@@ -69,11 +69,8 @@ void Editor::drawStatusBar() {
     ImGui::End();
 }
 
-void Editor::drawModals() {
-    if (openErrorPrompt) {
-        ImGui::OpenPopup("Error##modal");
-        openErrorPrompt = false;
-    }
+// Its open request is handled by drawModals, before the "Project Folder" popup.
+void Editor::drawErrorPopup() {
     ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Appearing);
     if (ImGui::BeginPopupModal("Error##modal", nullptr, 0)) {
         ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", errorTitle.c_str());

@@ -196,8 +196,10 @@ TEST(EditorProgram, ScreenshotShowsTheDefaultLayout) {
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);
 
-    // Menu bar on top, status bar at the bottom with the mode and the welcome message.
-    EXPECT_TRUE(filled(image, 400, 1000, 2, 20, kTitleColour));
+    // Menu bar on top with the menu names up to x 460, status bar at the bottom with the mode
+    // and the welcome message.
+    EXPECT_TRUE(filled(image, 500, 1000, 2, 20, kTitleColour));
+    EXPECT_GT(brightest(image, 0, 0, 460, 20), 200) << "menu names";
     EXPECT_TRUE(near(image.at(700, 888), kTitleColour));
     EXPECT_GT(brightest(image, 100, 877, 400, 900), 200) << "welcome message";
     // Splitter bars, each two pixels of the cleared background.
