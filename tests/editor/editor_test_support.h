@@ -47,6 +47,8 @@ inline std::string topPopup() {
 // the pointer there is not over the button of that label.
 inline bool clickPopupButton(EditorHarness& h, const char* popup, const char* label, int row, float left,
                              float width = 120) {
+    // A popup measures itself in the frame it appears in; its place is known from the next.
+    h.frame();
     ImGuiWindow* window = ImGui::FindWindowByName(popup);
     if (window == nullptr || !window->Active) {
         return false;
