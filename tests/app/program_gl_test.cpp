@@ -328,5 +328,27 @@ TEST(EditorProgram, DraggedSplitterIsThereAfterARestart) {
     keepOnFailure(shot, "DraggedSplitterIsThereAfterARestart");
 }
 
+TEST(EditorProgram, SceneOnTheCommandLineOpensWithItsProject) {
+    // The path is handled like a dropped scene file: its project opens and the scene becomes the
+    // active one, which the manifest on disk then says.
+    Program program;
+    const std::string root = program.home.file("Game");
+    std::string second;
+    {
+        Project project;
+        ASSERT_TRUE(project.create(root, nullptr));
+        ASSERT_TRUE(project.addScene("Second", &second, nullptr));
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(root + "/Scenes/Main.kivo", nullptr));
+        ASSERT_TRUE(scene.saveSceneAs(second, nullptr));
+        ASSERT_TRUE(project.setActiveScene(root + "/Scenes/Main.kivo", nullptr));
+    }
+    ASSERT_EQ(program.run({"--screenshot", program.home.file("shot.bmp"), "--frames", "2", second}), 0)
+        << program.err();
+    Project reopened;
+    ASSERT_TRUE(reopened.open(root, nullptr));
+    EXPECT_EQ(reopened.activeScene, "Scenes/Second.kivo");
+}
+
 }  // namespace
 }  // namespace kivo::test
