@@ -13,6 +13,7 @@
 #include "io/files.h"
 #include "viewport/editor_theme.h"
 #include "viewport/gl_loader.h"
+#include "kivo_version.h"
 
 namespace kivo {
 

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "kivo_version.h"
+
 namespace kivo {
 
 Editor::Editor(SDL_Window* window_) : window(window_) {}

@@ -4,6 +4,7 @@
 
 #include "io/files.h"
 #include "scene/scene.h"
+#include "kivo_version.h"
 
 namespace kivo {
 
