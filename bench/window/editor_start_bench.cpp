@@ -1,7 +1,7 @@
 // Start-up and idle cost of the editor window.
 //   StartToFirstFrame: from starting the process to its first drawn frame being written out
 //   (screenshot mode, frame 1), for the editor and for a bare SDL3 + Dear ImGui program,
-//   alternating in the same run; reports both and their ratio.
+//   alternating in the same run; reports the medians and their ratio.
 //   IdleEditorFrame: one frame of the idle editor in this process, and how much the heap in
 //   use grew over the measured frames.
 // Needs a display (the test command runs it on a private Xvfb).
@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,12 @@
 #include "editor/editor.h"
 
 namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 bool shortMode() { return std::getenv(KIVO_SHORT_BENCH_ENV) != nullptr; }
 
@@ -71,8 +79,11 @@ void StartToFirstFrame(benchmark::State& state) {
     setenv("XDG_CONFIG_HOME", folder, 1);
     const std::string shot = std::string(folder) + "/shot.bmp";
     const std::string layout = std::string(folder) + "/KIVO/KIVO 3D Studio/layout.ini";
-    double editorTotal = 0, bareTotal = 0;
-    int runs = 0;
+    // One untimed start of each first, so neither pays for a cold file cache (or the editor for
+    // creating its preference folders); then medians, as the machine may be busy.
+    secondsToFirstFrame(KIVO_EDITOR_PROGRAM, shot, true);
+    secondsToFirstFrame(KIVO_BARE_PROGRAM, shot, false);
+    std::vector<double> editorTimes, bareTimes;
     for (auto _ : state) {
         std::remove(layout.c_str());
         const double editor = secondsToFirstFrame(KIVO_EDITOR_PROGRAM, shot, true);
@@ -81,20 +92,20 @@ void StartToFirstFrame(benchmark::State& state) {
             state.SkipWithError("a program drew no frame (is DISPLAY set?)");
             break;
         }
-        editorTotal += editor;
-        bareTotal += bare;
-        ++runs;
+        editorTimes.push_back(editor);
+        bareTimes.push_back(bare);
     }
-    if (runs > 0) {
-        state.counters["editor_ms"] = 1000 * editorTotal / runs;
-        state.counters["bare_ms"] = 1000 * bareTotal / runs;
-        state.counters["ratio"] = editorTotal / bareTotal;
+    if (!editorTimes.empty()) {
+        const double editor = median(editorTimes), bare = median(bareTimes);
+        state.counters["editor_ms"] = 1000 * editor;
+        state.counters["bare_ms"] = 1000 * bare;
+        state.counters["ratio"] = editor / bare;
     }
     std::remove(shot.c_str());
     std::remove(layout.c_str());
     std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
-BENCHMARK(StartToFirstFrame)->Iterations(shortMode() ? 3 : 15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartToFirstFrame)->Iterations(shortMode() ? 5 : 15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void IdleEditorFrame(benchmark::State& state) {
     char folder[] = "/tmp/kivo-idle-bench-XXXXXX";

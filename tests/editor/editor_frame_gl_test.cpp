@@ -182,6 +182,28 @@ TEST_F(EditorFrame, TabsCloseBoxesAndResetShowEveryPanelAgain) {
     EXPECT_FALSE(panelRect(editor, DockPanel::Outliner).empty());
 }
 
+TEST_F(EditorFrame, ClosingATabLeavesTheOtherPanelTheWholeNode) {
+    start(harness);
+    Editor& editor = harness.editor();
+    const DockRect strip = editor.dock.geometry.tabStrip;
+    ASSERT_FALSE(strip.empty());
+    // The selected Outliner tab is the first one; its close button ends it.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float tabWidth = ImGui::CalcTextSize("Outliner").x + style.FramePadding.x * 2 + style.ItemInnerSpacing.x +
+                           ImGui::GetFontSize();
+    const float tabLeft = strip.x + style.FramePadding.x;
+    const float tabTop = strip.y + strip.h - ImGui::GetFrameHeight();
+    harness.click(tabLeft + tabWidth - style.FramePadding.x - ImGui::GetFontSize() * 0.5f,
+                  tabTop + style.FramePadding.y + ImGui::GetFontSize() * 0.5f);
+    harness.frame();
+    EXPECT_FALSE(editor.showOutliner);
+    EXPECT_TRUE(editor.showUvEditor);
+    EXPECT_TRUE(editor.dock.geometry.tabStrip.empty());
+    const DockRect uv = panelRect(editor, DockPanel::UvEditor);
+    EXPECT_FLOAT_EQ(uv.y, strip.y) << "the UV Editor takes the node with a title bar of its own";
+    EXPECT_FLOAT_EQ(uv.w, strip.w);
+}
+
 TEST_F(EditorFrame, UvEditingLayoutToggles) {
     start(harness);
     Editor& editor = harness.editor();
