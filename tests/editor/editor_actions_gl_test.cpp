@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <SDL3/SDL_filesystem.h>
 #include <gtest/gtest.h>
 
 #include "editor/editor_test_support.h"
@@ -371,6 +372,56 @@ TEST_F(EditorActions, DroppedFilesAreRoutedByType) {
         h.frame();
         c.check(e());
     }
+}
+
+TEST_F(EditorActions, DialogsStartInTheProjectTheScenesFolderOrHome) {
+    // No project, no file: the Documents folder, or home where there is none; "Untitled" names a save.
+    const char* documents = SDL_GetUserFolder(SDL_FOLDER_DOCUMENTS);
+    const char* userFolder = documents != nullptr ? documents : SDL_GetUserFolder(SDL_FOLDER_HOME);
+    ASSERT_NE(userFolder, nullptr);
+    e().showFileDialog(true, FileDialogPurpose::ExportGlb);
+    h.frame();
+    EXPECT_EQ(e().typedPath, pathToUtf8(utf8ToPath(userFolder) / "Untitled.glb"));
+    closePopups(h);
+    // A saved loose scene: its folder and its name.
+    const std::string scenes = dir.file("scenes");
+    std::filesystem::create_directory(scenes);
+    ASSERT_TRUE(e().document.saveSceneAs(scenes + "/Level.kivo", nullptr));
+    e().showFileDialog(true, FileDialogPurpose::ExportObj);
+    h.frame();
+    EXPECT_EQ(e().typedPath, scenes + "/Level.obj");
+    closePopups(h);
+    e().showFileDialog(false, FileDialogPurpose::ImportFbx);
+    h.frame();
+    EXPECT_EQ(e().typedPath, scenes);
+    EXPECT_FALSE(e().typedPathIsSave);
+    EXPECT_EQ(topPopup(), "Enter File Path");
+    ASSERT_TRUE(clickPopupButton(h, "Enter File Path", "Open", 0, buttonLeft(0)));
+    EXPECT_EQ(e().errorTitle, "Import failed") << "the proposed folder is no model";
+    closePopups(h);
+    // A project: its root, whatever the scene.
+    const std::string root = dir.file("Proj");
+    ASSERT_TRUE(e().project.create(root, nullptr));
+    e().showFileDialog(false, FileDialogPurpose::LoadTexture);
+    h.frame();
+    EXPECT_EQ(e().typedPath, root);
+    closePopups(h);
+    // Save As with a project open only explains why not.
+    e().saveSceneAs(PendingAction::None);
+    h.frame();
+    EXPECT_EQ(e().errorTitle, "Save Scene As unavailable");
+    EXPECT_EQ(e().errorDetail, "Use Scene > New Scene to add another scene to this project.");
+    EXPECT_FALSE(e().fileDialogs.isBusy());
+    closePopups(h);
+    // Without a folder chooser, "Browse..." leaves the typed folder to the user and says so.
+    pressChord(h, ImGuiMod_Ctrl | ImGuiKey_O);
+    h.frame();
+    const float browseWidth = ImGui::CalcTextSize("Browse...").x + ImGui::GetStyle().FramePadding.x * 2;
+    ASSERT_TRUE(clickPopupButton(h, "Project Folder", "Browse...", 1, 0, browseWidth));
+    h.frame();
+    EXPECT_EQ(topPopup(), "Project Folder");
+    EXPECT_EQ(e().typedPath, "");
+    EXPECT_EQ(e().status.rfind("No folder chooser is available (", 0), 0u) << e().status;
 }
 
 // The state a failed operation must leave alone.
