@@ -119,6 +119,7 @@ TEST_F(EditorActions, UnsavedChangesPromptGuardsEveryDiscardingActionWithEachAns
             h.frame();
             ASSERT_EQ(topPopup(), "Unsaved Changes");
             EXPECT_FALSE(action.ran(e()));
+            EXPECT_EQ(e().pendingAction == PendingAction::None, false);
 
             switch (answer) {
                 case Save:

@@ -320,6 +320,17 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
             EXPECT_EQ(e.status, "Parented 2 object(s)");
         });
     s.menu(
+        "set parent to active refuses a cycle",
+        [](Editor& e) {
+            ASSERT_TRUE(e.document.setParent(idOf(e, "Cube"), idOf(e, "Plane")));
+            select(e, {idOf(e, "Plane"), idOf(e, "Light"), idOf(e, "Cube")});
+        },
+        {"Object", "Parent", "Set Parent to Active"},
+        [](Editor& e) {
+            EXPECT_EQ(e.document.state.scene.findObject(idOf(e, "Plane"))->parent, 0);
+            EXPECT_EQ(e.status, "Parented 1 object(s)");
+        });
+    s.menu(
         "clear parent",
         [](Editor& e) {
             ASSERT_TRUE(e.document.setParent(idOf(e, "Light"), idOf(e, "Cube")));
