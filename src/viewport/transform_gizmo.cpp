@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <imgui.h>
@@ -23,6 +24,7 @@ constexpr float kUniformRadius = 9.0f;      // centre disc of uniform scale, poi
 constexpr float kHiddenAxis = 0.2f;         // an axis shorter on screen (× length) is hidden
 constexpr float kHiddenPlane = 0.2f;        // |cos| between plane normal and sight below: hidden
 constexpr int kRingSegments = 64;
+constexpr float kRingBackLimit = -0.15f;    // cos of the sight line below which a ring point is "behind"
 
 constexpr ImU32 kAxisColours[3] = {IM_COL32(0xE6, 0x46, 0x50, 0xFF), IM_COL32(0x78, 0xC8, 0x3C, 0xFF),
                                    IM_COL32(0x46, 0x82, 0xEB, 0xFF)};
@@ -86,8 +88,15 @@ bool planeCorners(const GizmoInput& input, const GizmoLayout& layout, int i, glm
     return true;
 }
 
-// The ring about axis i (3: the line of sight is drawn as a screen circle instead) as screen points.
-bool ringPoints(const GizmoInput& input, const GizmoLayout& layout, int i, glm::vec2 out[kRingSegments]) {
+// The ring about axis i on screen. Points on the half turned away from the viewer are marked,
+// so that they neither hide nor take clicks from the handles in front; a ring seen nearly
+// face-on is all front.
+struct RingOnScreen {
+    glm::vec2 points[kRingSegments];
+    bool front[kRingSegments];
+};
+
+bool ringOnScreen(const GizmoInput& input, const GizmoLayout& layout, int i, RingOnScreen* ring) {
     const glm::vec3 axis = layout.axes[i];
     glm::vec3 e1 = layout.axes[(i + 1) % 3] - axis * glm::dot(layout.axes[(i + 1) % 3], axis);
     if (glm::length(e1) < 1e-6f) return false;
@@ -95,10 +104,45 @@ bool ringPoints(const GizmoInput& input, const GizmoLayout& layout, int i, glm::
     const glm::vec3 e2 = glm::cross(axis, e1);
     for (int k = 0; k < kRingSegments; ++k) {
         const float t = 2.0f * kPi * float(k) / float(kRingSegments);
-        const glm::vec3 p = layout.origin + (e1 * std::cos(t) + e2 * std::sin(t)) * layout.worldLength;
-        if (!gizmoProjectPoint(input, p, &out[k])) return false;
+        const glm::vec3 radial = e1 * std::cos(t) + e2 * std::sin(t);
+        if (!gizmoProjectPoint(input, layout.origin + radial * layout.worldLength, &ring->points[k])) return false;
+        ring->front[k] = glm::dot(radial, layout.towardEye) >= kRingBackLimit;
     }
     return true;
+}
+
+// Screen distance to the front part of a ring; infinite when none of it faces the viewer.
+float frontRingDistance(const RingOnScreen& ring, const glm::vec2& mouse) {
+    float best = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < kRingSegments; ++k) {
+        const int next = (k + 1) % kRingSegments;
+        if (ring.front[k] && ring.front[next])
+            best = std::min(best, std::sqrt(pointSegmentDistanceSq(mouse, ring.points[k], ring.points[next])));
+    }
+    return best;
+}
+
+void drawRing(ImDrawList* dl, const RingOnScreen& ring, ImU32 colour, float thickness) {
+    ImVec2 pts[kRingSegments + 1];
+    for (int k = 0; k < kRingSegments; ++k) pts[k] = toIm(ring.points[k]);
+    dl->AddPolyline(pts, kRingSegments, withAlpha(colour, 0x50), ImDrawFlags_Closed, 1.5f);
+    int start = -1;
+    for (int k = 0; k < kRingSegments && start < 0; ++k)
+        if (!ring.front[k]) start = k;
+    if (start < 0) {
+        dl->AddPolyline(pts, kRingSegments, colour, ImDrawFlags_Closed, thickness);
+        return;
+    }
+    // Walk once round from a back point, drawing each run of front points as an open line.
+    int count = 0;
+    for (int step = 1; step <= kRingSegments; ++step) {
+        const int k = (start + step) % kRingSegments;
+        if (ring.front[k]) pts[count++] = toIm(ring.points[k]);
+        if ((!ring.front[k] || step == kRingSegments) && count > 0) {
+            if (count > 1) dl->AddPolyline(pts, count, colour, ImDrawFlags_None, thickness);
+            count = 0;
+        }
+    }
 }
 
 // Screen segment that picks an axis handle: from near the centre to the arrow tip or box.
@@ -232,13 +276,11 @@ void drawGizmo(ImDrawList* dl, const GizmoInput& input, const GizmoLayout& layou
     } else if (op == GizmoOperation::Rotate) {
         dl->AddCircle(toIm(o), kScreenRingScale * sizePoints, colourOf(GizmoHandle::RotateScreen, kScreenRingColour),
                       kRingSegments, GizmoHandle::RotateScreen == highlight ? 3.5f : 2.0f);
-        glm::vec2 ring[kRingSegments];
+        RingOnScreen ring;
         for (int i = 0; i < 3; ++i) {
-            if (!ringPoints(input, layout, i, ring)) continue;
+            if (!ringOnScreen(input, layout, i, &ring)) continue;
             const GizmoHandle h = handleFor(GizmoHandle::RotateX, i);
-            ImVec2 pts[kRingSegments];
-            for (int k = 0; k < kRingSegments; ++k) pts[k] = toIm(ring[k]);
-            dl->AddPolyline(pts, kRingSegments, colourOf(h, kAxisColours[i]), ImDrawFlags_Closed, h == highlight ? 3.5f : 2.5f);
+            drawRing(dl, ring, colourOf(h, kAxisColours[i]), h == highlight ? 3.5f : 2.5f);
         }
     } else {
         for (int i = 0; i < 3; ++i) {
@@ -378,14 +420,6 @@ float snapScaleFactor(float factor, float step) {
     return std::max(1.0f + snapToStep(factor - 1.0f, step), kGizmoMinScaleFactor);
 }
 
-float distanceToPolyline(const glm::vec2& p, const glm::vec2* points, int count, bool closed) {
-    float best = std::sqrt(glm::dot(p - points[0], p - points[0]));
-    const int segments = closed ? count : count - 1;
-    for (int k = 0; k < segments; ++k)
-        best = std::min(best, std::sqrt(pointSegmentDistanceSq(p, points[k], points[(k + 1) % count])));
-    return best;
-}
-
 bool pointInQuad(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec2& d) {
     const glm::vec2 q[4] = {a, b, c, d};
     bool positive = false, negative = false;
@@ -464,10 +498,10 @@ GizmoHandle gizmoHandleAt(const GizmoInput& input, const GizmoLayout& layout, Gi
     if (op == GizmoOperation::Rotate) {
         consider(GizmoHandle::RotateScreen,
                  std::fabs(glm::length(mouse - layout.screenOrigin) - kScreenRingScale * sizePoints));
-        glm::vec2 ring[kRingSegments];
+        RingOnScreen ring;
         for (int i = 0; i < 3; ++i)
-            if (ringPoints(input, layout, i, ring))
-                consider(handleFor(GizmoHandle::RotateX, i), distanceToPolyline(mouse, ring, kRingSegments, true));
+            if (ringOnScreen(input, layout, i, &ring))
+                consider(handleFor(GizmoHandle::RotateX, i), frontRingDistance(ring, mouse));
     }
     return best;
 }

@@ -107,8 +107,6 @@ float snapToStep(float value, float step);
 // A scale factor whose change from 1 is snapped to step, kept at least kGizmoMinScaleFactor.
 float snapScaleFactor(float factor, float step);
 constexpr float kGizmoMinScaleFactor = 0.001f;
-// Distance from p to the closed polyline through points[0 .. count-1] (count >= 2).
-float distanceToPolyline(const glm::vec2& p, const glm::vec2* points, int count, bool closed);
 // Whether p lies inside the convex quadrilateral a b c d (either winding).
 bool pointInQuad(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec2& d);
 

@@ -164,25 +164,19 @@ TEST(GizmoMaths, ScreenRayProjectionAndScale) {
     EXPECT_FALSE(gizmoScreenRay(singular, {10, 10}, &ray));
 }
 
-TEST(GizmoMaths, PolylineDistanceAndQuad) {
-    const glm::vec2 square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+TEST(GizmoMaths, PointInQuad) {
+    const glm::vec2 q[4] = {{0, 0}, {10, 0}, {12, 10}, {-2, 10}};
     struct Case {
         glm::vec2 p;
-        bool closed;
-        float distance;
         bool inside;
     } cases[] = {
-        {{5, -3}, false, 3.0f, false},
-        {{-3, 5}, false, std::sqrt(34.0f), false},  // the open line has no closing edge
-        {{-3, 5}, true, 3.0f, false},
-        {{5, 5}, true, 5.0f, true},
-        {{13, 14}, true, 5.0f, false},
-        {{10, 5}, true, 0.0f, true},  // on an edge counts as inside
+        {{5, 5}, true}, {{11, 5}, true}, {{11.5f, 2}, false}, {{5, -0.1f}, false}, {{-1.5f, 9}, true},
+        {{10, 0}, true}, {{5, 0}, true},  // corners and edges count as inside
+        {{20, 5}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(distanceToPolyline(c.p, square, 4, c.closed), c.distance, 1e-5f) << c.p.x << ", " << c.p.y;
-        EXPECT_EQ(pointInQuad(c.p, square[0], square[1], square[2], square[3]), c.inside);
-        EXPECT_EQ(pointInQuad(c.p, square[3], square[2], square[1], square[0]), c.inside);  // other winding
+        EXPECT_EQ(pointInQuad(c.p, q[0], q[1], q[2], q[3]), c.inside) << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(pointInQuad(c.p, q[3], q[2], q[1], q[0]), c.inside) << c.p.x << ", " << c.p.y;  // other winding
     }
 }
 
@@ -274,6 +268,7 @@ TEST(GizmoLayout, HandleUnderTheMouse) {
         {GizmoOperation::Rotate, screenOf(in, o + (Y * c30 + Z * s30) * L), GizmoHandle::RotateX},
         {GizmoOperation::Rotate, screenOf(in, o + (Z * c30 + X * s30) * L), GizmoHandle::RotateY},
         {GizmoOperation::Rotate, screenOf(in, o + (X * c30 + Y * s30) * L), GizmoHandle::RotateZ},
+        {GizmoOperation::Rotate, screenOf(in, o - (Y * c30 + Z * s30) * L), GizmoHandle::None},  // X ring's far side
         {GizmoOperation::Rotate, rotate.screenOrigin + glm::vec2(0, -96), GizmoHandle::RotateScreen},
         {GizmoOperation::Rotate, rotate.screenOrigin, GizmoHandle::None},
         {GizmoOperation::Scale, screenOf(in, o + Y * L), GizmoHandle::ScaleY},
