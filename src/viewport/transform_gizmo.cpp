@@ -338,7 +338,7 @@ bool gizmoManipulate(TransformGizmo& gizmo, const ViewportSettings& settings, co
 }
 
 bool gizmoProjectPoint(const GizmoInput& input, const glm::vec3& world, glm::vec2* screen) {
-    const glm::vec4 c = input.proj * input.view * glm::vec4(world, 1.0f);
+    const glm::vec4 c = input.proj * (input.view * glm::vec4(world, 1.0f));
     if (!(c.w > 1e-6f)) return false;
     const glm::vec2 ndc(c.x / c.w, c.y / c.w);
     const glm::vec2 p(input.rectPos.x + (ndc.x * 0.5f + 0.5f) * input.rectSize.x,
@@ -365,7 +365,7 @@ bool gizmoScreenRay(const GizmoInput& input, const glm::vec2& screen, Ray* ray) 
 }
 
 bool gizmoWorldPerPoint(const GizmoInput& input, const glm::vec3& world, float* unitsPerPoint) {
-    const glm::vec4 c = input.proj * input.view * glm::vec4(world, 1.0f);
+    const glm::vec4 c = input.proj * (input.view * glm::vec4(world, 1.0f));
     if (!(c.w > 1e-6f)) return false;
     const float units = 2.0f * c.w / (input.proj[1][1] * input.rectSize.y);
     if (!std::isfinite(units) || !(units > 0.0f)) return false;

@@ -23,7 +23,7 @@ enum class GizmoHandle : int32_t {
     RotateX, RotateY, RotateZ,
     RotateScreen,            // the outer ring: turns about the line of sight
     ScaleX, ScaleY, ScaleZ,
-    ScaleUniform,            // the centre disc: the same factor on all three local axes
+    ScaleUniform,            // the centre disc: one factor on all three local axes, from the sideways drag
 };
 
 // What the viewport tells the gizmo each frame. Points are screen points (draw-list coordinates);
