@@ -76,143 +76,147 @@ bool repeatsVertex(const std::vector<uint32_t>& corners) {
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
-// The candidate faces around each undirected edge, built once per island query. Vertex indices
-// are numbered densely first, so a mesh whose corners name vertices beyond its positions (not
-// valid, but possible in memory) still indexes safely.
-class UvEdgeFaces {
+bool hasFullUvs(const Mesh& mesh, uint32_t face) {
+    return face < mesh.faces.size() && !mesh.faces[face].corners.empty() &&
+           mesh.faces[face].uvs.size() == mesh.faces[face].corners.size();
+}
+
+// The faces an island walk may visit, copied into flat per-corner arrays (so the walk touches a
+// few contiguous arrays instead of every face's own lists), with the candidate faces around each
+// undirected edge. Built once per query. Vertex indices are numbered densely, so a mesh whose
+// corners name vertices beyond its positions (not valid, but possible in memory) still indexes
+// safely.
+class UvIslandGraph {
 public:
     static constexpr uint32_t kNone = EdgeIndex::kNone;
 
-    UvEdgeFaces(const Mesh& mesh, const std::vector<uint32_t>& candidates)
-        : mesh_(mesh), index_(buildIndex(candidates)), repeats_(mesh.faces.size(), 0) {
-        start_.assign(index_.size() + 1, 0);
-        for (uint32_t f : candidates) {
-            const std::vector<uint32_t>& corners = mesh.faces[f].corners;
-            repeats_[f] = repeatsVertex(corners) ? 1 : 0;
-            for (size_t m = 0; m < corners.size(); ++m) ++start_[edgeAt(f, m) + 1];
-        }
-        for (size_t e = 0; e < index_.size(); ++e) start_[e + 1] += start_[e];
-        std::vector<uint32_t> cursor(start_.begin(), start_.end() - 1);
-        entries_.resize(start_.back());
-        for (uint32_t f : candidates) {
-            for (size_t m = 0; m < mesh.faces[f].corners.size(); ++m)
-                entries_[cursor[edgeAt(f, m)]++] = {f, static_cast<uint32_t>(m)};
-        }
+    // `candidates` may repeat faces; `starts` are the faces walks may begin at, which need not
+    // be candidates (those without a full UV list are left out).
+    UvIslandGraph(const Mesh& mesh, const std::vector<uint32_t>& candidates, const std::vector<uint32_t>& starts)
+        : slot_(mesh.faces.size(), kNone) {
+        memberStart_.push_back(0);
+        for (uint32_t f : candidates)
+            if (slot_[f] == kNone) addMember(mesh, f);
+        const size_t candidateCount = memberFace_.size();
+        for (uint32_t f : starts)
+            if (hasFullUvs(mesh, f) && slot_[f] == kNone) addMember(mesh, f);
+        const size_t vertexCount = numberVerticesDensely(mesh.positions.size());
+
+        std::vector<EdgeKey> edges;
+        edges.reserve(memberStart_[candidateCount]);
+        for (size_t m = 0; m < candidateCount; ++m)
+            for (uint32_t c = memberStart_[m]; c < memberStart_[m + 1]; ++c)
+                edges.push_back(keyOf(vertex_[c], vertex_[nextCorner(m, c)]));
+        const EdgeIndex index(vertexCount, edges);
+        edge_.resize(vertex_.size());
+        for (size_t m = 0; m < memberFace_.size(); ++m)
+            for (uint32_t c = memberStart_[m]; c < memberStart_[m + 1]; ++c)
+                edge_[c] = index.find(vertex_[c], vertex_[nextCorner(m, c)]);
+
+        edgeStart_.assign(index.size() + 1, 0);
+        for (uint32_t c = 0; c < memberStart_[candidateCount]; ++c) ++edgeStart_[edge_[c] + 1];
+        for (size_t e = 0; e < index.size(); ++e) edgeStart_[e + 1] += edgeStart_[e];
+        std::vector<uint32_t> cursor(edgeStart_.begin(), edgeStart_.end() - 1);
+        entries_.resize(edgeStart_.back());
+        for (size_t m = 0; m < candidateCount; ++m)
+            for (uint32_t c = memberStart_[m]; c < memberStart_[m + 1]; ++c)
+                entries_[cursor[edge_[c]]++] = {static_cast<uint32_t>(m), c - memberStart_[m]};
+        reached_.assign(memberFace_.size(), 0);
     }
 
-    // The edge from corner m to corner m + 1 (wrapping) of any face, kNone when no candidate has it.
-    uint32_t edgeAt(uint32_t face, size_t m) const {
-        const std::vector<uint32_t>& corners = mesh_.faces[face].corners;
-        const uint32_t a = dense(corners[m]);
-        const uint32_t b = dense(corners[(m + 1) % corners.size()]);
-        if (a == kNone || b == kNone) return kNone;
-        return index_.find(a, b);
-    }
-
-    // Calls visit(face g, corner of vertex a in g, corner of vertex b in g) for each candidate face
-    // with the edge {a, b} in which both vertices occur (the first corner of each, as listed).
-    template <typename Visit>
-    void forEachFaceOfEdge(uint32_t edge, uint32_t a, uint32_t b, Visit visit) const {
-        for (uint32_t i = start_[edge]; i < start_[edge + 1]; ++i) {
-            const Entry& entry = entries_[i];
-            const std::vector<uint32_t>& corners = mesh_.faces[entry.face].corners;
-            size_t cornerA = corners.size(), cornerB = corners.size();
-            if (repeats_[entry.face]) {
-                // A vertex that repeats makes the listed corner ambiguous: search from the start.
-                cornerA = size_t(std::find(corners.begin(), corners.end(), a) - corners.begin());
-                cornerB = size_t(std::find(corners.begin(), corners.end(), b) - corners.begin());
-            } else {
-                const size_t next = (entry.corner + 1) % corners.size();
-                const bool forward = corners[entry.corner] == a;
-                cornerA = forward ? entry.corner : next;
-                cornerB = forward ? next : entry.corner;
-                if (corners[cornerA] != a || corners[cornerB] != b) continue;
+    // Appends the island of `face` (one of the starts) to `island`, unsorted. Each walk needs a
+    // new `stamp` (not 0): walks never block one another.
+    void walk(uint32_t face, uint32_t stamp, std::vector<uint32_t>& island) {
+        const uint32_t start = slot_[face];
+        stack_.assign(1, start);
+        reached_[start] = stamp;
+        while (!stack_.empty()) {
+            const uint32_t d = stack_.back();
+            stack_.pop_back();
+            island.push_back(memberFace_[d]);
+            for (uint32_t c = memberStart_[d]; c < memberStart_[d + 1]; ++c) {
+                if (edge_[c] == kNone) continue;
+                const uint32_t next = nextCorner(d, c);
+                for (uint32_t i = edgeStart_[edge_[c]]; i < edgeStart_[edge_[c] + 1]; ++i) {
+                    const uint32_t g = entries_[i].member;
+                    if (reached_[g] == stamp) continue;
+                    uint32_t cornerA = 0, cornerB = 0;
+                    if (!findEdgeCorners(entries_[i], vertex_[c], vertex_[next], cornerA, cornerB)) continue;
+                    if (nearlyEqual(uv_[cornerA], uv_[c]) && nearlyEqual(uv_[cornerB], uv_[next])) {
+                        reached_[g] = stamp;
+                        stack_.push_back(g);
+                    }
+                }
             }
-            if (cornerA < corners.size() && cornerB < corners.size()) visit(entry.face, cornerA, cornerB);
         }
     }
 
 private:
     struct Entry {
-        uint32_t face;
-        uint32_t corner;  // the edge runs from this corner to the next
+        uint32_t member;
+        uint32_t corner;  // within the member face; the edge runs from this corner to the next
     };
 
-    EdgeIndex buildIndex(const std::vector<uint32_t>& candidates) {
-        uint32_t highest = 0;
-        bool any = false;
-        for (uint32_t f : candidates)
-            for (uint32_t v : mesh_.faces[f].corners) {
-                highest = std::max(highest, v);
-                any = true;
-            }
-        if (any && highest >= mesh_.positions.size()) {
-            for (uint32_t f : candidates)
-                remap_.insert(remap_.end(), mesh_.faces[f].corners.begin(), mesh_.faces[f].corners.end());
-            std::sort(remap_.begin(), remap_.end());
-            remap_.erase(std::unique(remap_.begin(), remap_.end()), remap_.end());
-        }
-        const size_t vertexCount = remap_.empty() ? mesh_.positions.size() : remap_.size();
-        std::vector<EdgeKey> edges;
-        for (uint32_t f : candidates) {
-            const std::vector<uint32_t>& corners = mesh_.faces[f].corners;
-            for (size_t m = 0; m < corners.size(); ++m) {
-                const uint32_t a = dense(corners[m]);
-                const uint32_t b = dense(corners[(m + 1) % corners.size()]);
-                edges.emplace_back(std::min(a, b), std::max(a, b));
-            }
-        }
-        return EdgeIndex(vertexCount, edges);
+    void addMember(const Mesh& mesh, uint32_t face) {
+        const Face& source = mesh.faces[face];
+        slot_[face] = static_cast<uint32_t>(memberFace_.size());
+        memberFace_.push_back(face);
+        repeats_.push_back(repeatsVertex(source.corners) ? 1 : 0);
+        vertex_.insert(vertex_.end(), source.corners.begin(), source.corners.end());
+        uv_.insert(uv_.end(), source.uvs.begin(), source.uvs.end());
+        memberStart_.push_back(static_cast<uint32_t>(vertex_.size()));
     }
 
-    uint32_t dense(uint32_t vertex) const {
-        if (remap_.empty()) return vertex < mesh_.positions.size() ? vertex : kNone;
-        const auto found = std::lower_bound(remap_.begin(), remap_.end(), vertex);
-        return found != remap_.end() && *found == vertex ? static_cast<uint32_t>(found - remap_.begin()) : kNone;
+    // Renumbers vertex_ when some corner lies beyond the positions; returns the vertex count.
+    size_t numberVerticesDensely(size_t positionCount) {
+        const auto highest = std::max_element(vertex_.begin(), vertex_.end());
+        if (highest == vertex_.end() || *highest < positionCount) return positionCount;
+        std::vector<uint32_t> ids = vertex_;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (uint32_t& v : vertex_) v = static_cast<uint32_t>(std::lower_bound(ids.begin(), ids.end(), v) - ids.begin());
+        return ids.size();
     }
 
-    const Mesh& mesh_;
-    std::vector<uint32_t> remap_;  // sorted vertex ids when some corner lies beyond the positions
-    EdgeIndex index_;
-    std::vector<uint8_t> repeats_;  // per face: some vertex appears at two corners
-    std::vector<uint32_t> start_;   // entries of edge e: start_[e] … start_[e + 1]
-    std::vector<Entry> entries_;
+    static EdgeKey keyOf(uint32_t a, uint32_t b) { return {std::min(a, b), std::max(a, b)}; }
+
+    uint32_t nextCorner(size_t member, uint32_t corner) const {
+        return corner + 1 < memberStart_[member + 1] ? corner + 1 : memberStart_[member];
+    }
+
+    // The flat indices of the first corner of vertex `a` and of vertex `b` in the entry's face;
+    // false when one is missing.
+    bool findEdgeCorners(const Entry& entry, uint32_t a, uint32_t b, uint32_t& cornerA, uint32_t& cornerB) const {
+        const uint32_t first = memberStart_[entry.member];
+        const uint32_t last = memberStart_[entry.member + 1];
+        if (repeats_[entry.member]) {
+            // A vertex that repeats makes the listed corner ambiguous: search from the start.
+            const auto begin = vertex_.begin() + first, end = vertex_.begin() + last;
+            cornerA = static_cast<uint32_t>(std::find(begin, end, a) - vertex_.begin());
+            cornerB = static_cast<uint32_t>(std::find(begin, end, b) - vertex_.begin());
+            return cornerA < last && cornerB < last;
+        }
+        const uint32_t here = first + entry.corner;
+        const uint32_t next = nextCorner(entry.member, here);
+        const bool forward = vertex_[here] == a;
+        cornerA = forward ? here : next;
+        cornerB = forward ? next : here;
+        return vertex_[cornerA] == a && vertex_[cornerB] == b;
+    }
+
+    std::vector<uint32_t> slot_;         // per mesh face: its member index, kNone when not held
+    std::vector<uint32_t> memberFace_;   // per member: the mesh face
+    std::vector<uint32_t> memberStart_;  // corners of member m: memberStart_[m] … memberStart_[m + 1]
+    std::vector<uint8_t> repeats_;       // per member: some vertex appears at two corners
+    std::vector<uint32_t> vertex_;       // per corner: dense vertex id
+    std::vector<glm::vec2> uv_;          // per corner
+    std::vector<uint32_t> edge_;         // per corner: the edge to the next corner, kNone if no candidate has it
+    std::vector<uint32_t> edgeStart_;    // entries of edge e: edgeStart_[e] … edgeStart_[e + 1]
+    std::vector<Entry> entries_;         // the candidate corners where each edge starts
+    std::vector<uint32_t> reached_;      // per member: stamp of the last walk that reached it
+    std::vector<uint32_t> stack_;
 };
 
-// One depth-first walk from `start`; faces reached are stamped with `stamp` and appended to
-// `island` (unsorted). `start` must be a face with a full UV list.
-void walkIsland(const Mesh& mesh, const UvEdgeFaces& edges, uint32_t start, uint32_t stamp,
-                std::vector<uint32_t>& reached, std::vector<uint32_t>& island) {
-    std::vector<uint32_t> stack{start};
-    reached[start] = stamp;
-    while (!stack.empty()) {
-        const uint32_t d = stack.back();
-        stack.pop_back();
-        island.push_back(d);
-        const Face& face = mesh.faces[d];
-        const size_t n = face.corners.size();
-        for (size_t m = 0; m < n; ++m) {
-            const uint32_t edge = edges.edgeAt(d, m);
-            if (edge == UvEdgeFaces::kNone) continue;
-            const size_t next = (m + 1) % n;
-            const uint32_t a = face.corners[m];
-            const uint32_t b = face.corners[next];
-            edges.forEachFaceOfEdge(edge, a, b, [&](uint32_t g, size_t cornerA, size_t cornerB) {
-                if (reached[g] == stamp) return;
-                const Face& other = mesh.faces[g];
-                if (nearlyEqual(other.uvs[cornerA], face.uvs[m]) && nearlyEqual(other.uvs[cornerB], face.uvs[next])) {
-                    reached[g] = stamp;
-                    stack.push_back(g);
-                }
-            });
-        }
-    }
-}
-
-bool hasFullUvs(const Mesh& mesh, uint32_t face) {
-    return face < mesh.faces.size() && !mesh.faces[face].corners.empty() &&
-           mesh.faces[face].uvs.size() == mesh.faces[face].corners.size();
-}
 
 }  // namespace
 
@@ -418,26 +422,24 @@ std::vector<UvPoint> linkedUvPoints(const Mesh& mesh, const std::vector<uint32_t
 std::vector<uint32_t> uvIsland(const Mesh& mesh, const std::vector<uint32_t>& filter, uint32_t startFace) {
     std::vector<uint32_t> island;
     if (!hasFullUvs(mesh, startFace)) return island;
-    const UvEdgeFaces edges(mesh, uvCandidateFaces(mesh, filter));
-    std::vector<uint32_t> reached(mesh.faces.size(), 0);
-    walkIsland(mesh, edges, startFace, 1, reached, island);
+    UvIslandGraph graph(mesh, uvCandidateFaces(mesh, filter), {startFace});
+    graph.walk(startFace, 1, island);
     std::sort(island.begin(), island.end());
     return island;
 }
 
 std::vector<UvPoint> islandPoints(const Mesh& mesh, const std::vector<uint32_t>& filter,
                                   const std::vector<uint32_t>& seedFaces) {
-    const UvEdgeFaces edges(mesh, uvCandidateFaces(mesh, filter));
+    UvIslandGraph graph(mesh, uvCandidateFaces(mesh, filter), seedFaces);
     // Each walk stamps its own faces, so walks from different seeds never block one another and
     // every island is exactly the one uvIsland gives; a seed inside an earlier island is skipped.
-    std::vector<uint32_t> reached(mesh.faces.size(), 0);
     std::vector<uint8_t> inResult(mesh.faces.size(), 0);
     std::vector<uint32_t> island;
     uint32_t stamp = 0;
     for (uint32_t seed : seedFaces) {
         if (!hasFullUvs(mesh, seed) || inResult[seed]) continue;
         island.clear();
-        walkIsland(mesh, edges, seed, ++stamp, reached, island);
+        graph.walk(seed, ++stamp, island);
         for (uint32_t f : island) inResult[f] = 1;
     }
     std::vector<UvPoint> points;
@@ -505,38 +507,44 @@ void transformUvPoints(Mesh& mesh, const UvSelection& selection, const std::vect
 }
 
 int32_t weldUvPoints(Mesh& mesh, const UvSelection& selection) {
-    struct Corner {
-        uint32_t vertex;
-        UvPoint point;
-    };
-    std::vector<Corner> corners;
-    corners.reserve(selection.points.size());
-    for (const UvPoint& point : selection.points)
-        if (isValidUvPoint(mesh, point)) corners.push_back({mesh.faces[point.face].corners[point.corner], point});
-    std::stable_sort(corners.begin(), corners.end(),
-                     [](const Corner& a, const Corner& b) { return a.vertex < b.vertex; });
-    int32_t welded = 0;
-    for (size_t first = 0; first < corners.size();) {
-        size_t last = first + 1;
-        while (last < corners.size() && corners[last].vertex == corners[first].vertex) ++last;
-        if (last - first >= 2) {
-            // Summed in double so that large UVs average without overflowing.
-            glm::dvec2 sum(0.0);
-            for (size_t i = first; i < last; ++i)
-                sum += glm::dvec2(mesh.faces[corners[i].point.face].uvs[corners[i].point.corner]);
-            const glm::vec2 mean(sum / double(last - first));
-            bool split = false;
-            for (size_t i = first; i < last; ++i) {
-                glm::vec2& uv = mesh.faces[corners[i].point.face].uvs[corners[i].point.corner];
-                if (!nearlyEqual(uv, mean)) split = true;
-                uv = mean;
-            }
-            if (split) ++welded;
-        }
-        first = last;
+    // Per-vertex sums in two passes over the selection, in its own (face) order, rather than
+    // sorting the points by vertex: linear, and the mesh is read in the order it is stored.
+    std::vector<UvPoint> points;
+    std::vector<uint32_t> vertex;
+    points.reserve(selection.points.size());
+    vertex.reserve(selection.points.size());
+    for (const UvPoint& point : selection.points) {
+        if (!isValidUvPoint(mesh, point)) continue;
+        points.push_back(point);
+        vertex.push_back(mesh.faces[point.face].corners[point.corner]);
+    }
+    size_t vertexCount = mesh.positions.size();
+    if (std::any_of(vertex.begin(), vertex.end(), [&](uint32_t v) { return v >= vertexCount; })) {
+        // Corners beyond the positions (an invalid mesh): number the vertices densely.
+        std::vector<uint32_t> ids = vertex;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (uint32_t& v : vertex) v = static_cast<uint32_t>(std::lower_bound(ids.begin(), ids.end(), v) - ids.begin());
+        vertexCount = ids.size();
+    }
+    // Summed in double so that large UVs average without overflowing.
+    std::vector<glm::dvec2> sum(vertexCount, glm::dvec2(0.0));
+    std::vector<uint32_t> count(vertexCount, 0);
+    for (size_t i = 0; i < points.size(); ++i) {
+        sum[vertex[i]] += glm::dvec2(mesh.faces[points[i].face].uvs[points[i].corner]);
+        ++count[vertex[i]];
+    }
+    std::vector<uint8_t> split(vertexCount, 0);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const uint32_t v = vertex[i];
+        if (count[v] < 2) continue;
+        const glm::vec2 mean(sum[v] / double(count[v]));
+        glm::vec2& uv = mesh.faces[points[i].face].uvs[points[i].corner];
+        if (!nearlyEqual(uv, mean)) split[v] = 1;
+        uv = mean;
     }
     ++mesh.revision;
-    return welded;
+    return static_cast<int32_t>(std::count(split.begin(), split.end(), uint8_t(1)));
 }
 
 }  // namespace kivo
