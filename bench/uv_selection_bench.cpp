@@ -1,8 +1,8 @@
 // Times the UV editor's whole-mesh work on a quad grid at 1,000 and 100,000 faces and reports the
 // time per face, so the two sizes can be compared for linear growth: selecting every UV and moving
 // it (select all, capture, centre, transform), one frame of a running move (guard the selection,
-// transform from the captured UVs), a box selection over everything, growing the selection to
-// its islands, and welding every split vertex. "warm" runs straight on; "cold" pushes the mesh
+// transform from the captured UVs), what the panel reads each frame, a box selection over
+// everything, growing the selection to its islands, and welding every split vertex. "warm" runs straight on; "cold" pushes the mesh
 // out of the caches first, comparing the sizes under the same conditions.
 #include <benchmark/benchmark.h>
 
@@ -94,6 +94,29 @@ void BM_MoveFrame(benchmark::State& state) {
         double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// What the panel reads each frame with every UV selected: the guard against edits made
+// elsewhere, the selection centre and vertex count of its sidebar, the per-corner flags for
+// drawing, and the hover pick of a point with its linked points.
+void BM_PanelFrameReads(benchmark::State& state) {
+    const int64_t faceCount = state.range(0);
+    const Mesh mesh = bench::makeQuadGrid(faceCount, {.continuousUvs = true});
+    UvSelection selection{allUvPoints(mesh, {})};
+    UvSelectionGuard guard;
+    for (auto _ : state) {
+        guardUvSelection(mesh, selection, guard);
+        benchmark::DoNotOptimize(uvSelectionCenter(mesh, selection));
+        benchmark::DoNotOptimize(countSelectedVertices(mesh, selection));
+        benchmark::DoNotOptimize(uvCornerFlags(mesh, selection).selected.data());
+        UvPoint hit;
+        if (pickUvPoint(mesh, {}, {0.5f, 0.5f}, 0.01f, hit))
+            benchmark::DoNotOptimize(linkedUvPoints(mesh, {}, hit).data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * faceCount);
+    state.counters["time_per_face"] = benchmark::Counter(
+        double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 }  // namespace kivo
 
@@ -123,7 +146,10 @@ int main(int argc, char** argv) {
             }
         }
     }
-    for (int64_t faces : sizes) benchmark::RegisterBenchmark("BM_MoveFrame", BM_MoveFrame)->Arg(faces)->Unit(benchmark::kMicrosecond);
+    for (int64_t faces : sizes) {
+        benchmark::RegisterBenchmark("BM_MoveFrame", BM_MoveFrame)->Arg(faces)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_PanelFrameReads", BM_PanelFrameReads)->Arg(faces)->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

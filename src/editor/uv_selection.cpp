@@ -322,6 +322,48 @@ bool guardUvSelection(const Mesh& mesh, UvSelection& selection, UvSelectionGuard
     return selection.points.size() != before;
 }
 
+bool UvCornerFlags::isSelected(uint32_t face, uint32_t corner) const {
+    if (size_t(face) + 1 >= faceStart.size()) return false;
+    const size_t flag = size_t(faceStart[face]) + corner;
+    return flag < faceStart[face + 1] && selected[flag] != 0;
+}
+
+bool UvCornerFlags::allSelected(uint32_t face) const {
+    if (size_t(face) + 1 >= faceStart.size() || faceStart[face] == faceStart[face + 1]) return false;
+    return std::all_of(selected.begin() + faceStart[face], selected.begin() + faceStart[face + 1],
+                       [](uint8_t flag) { return flag != 0; });
+}
+
+UvCornerFlags uvCornerFlags(const Mesh& mesh, const UvSelection& selection) {
+    UvCornerFlags flags;
+    flags.faceStart.reserve(mesh.faces.size() + 1);
+    flags.faceStart.push_back(0);
+    for (const Face& face : mesh.faces)
+        flags.faceStart.push_back(flags.faceStart.back() + static_cast<uint32_t>(face.corners.size()));
+    flags.selected.assign(flags.faceStart.back(), 0);
+    for (const UvPoint& point : selection.points)
+        if (isValidUvPoint(mesh, point)) flags.selected[flags.faceStart[point.face] + point.corner] = 1;
+    return flags;
+}
+
+size_t countSelectedVertices(const Mesh& mesh, const UvSelection& selection) {
+    std::vector<uint8_t> seen(mesh.positions.size(), 0);
+    std::vector<uint32_t> beyond;  // corners naming vertices past the positions (an invalid mesh)
+    size_t count = 0;
+    for (const UvPoint& point : selection.points) {
+        if (!isValidUvPoint(mesh, point)) continue;
+        const uint32_t vertex = mesh.faces[point.face].corners[point.corner];
+        if (vertex >= seen.size()) {
+            beyond.push_back(vertex);
+        } else if (!seen[vertex]) {
+            seen[vertex] = 1;
+            ++count;
+        }
+    }
+    std::sort(beyond.begin(), beyond.end());
+    return count + size_t(std::unique(beyond.begin(), beyond.end()) - beyond.begin());
+}
+
 std::vector<uint32_t> fullySelectedFaces(const Mesh& mesh, const UvSelection& selection) {
     std::vector<uint32_t> faces;
     const std::vector<UvPoint>& points = selection.points;

@@ -75,6 +75,22 @@ struct UvSelectionGuard {
 // when points were dropped.
 bool guardUvSelection(const Mesh& mesh, UvSelection& selection, UvSelectionGuard& guard);
 
+// Per-corner selection flags of the whole mesh, for drawing every face each frame without a
+// search per corner. Built in one pass over the faces and the selection; stale points are left out.
+struct UvCornerFlags {
+    std::vector<uint32_t> faceStart;  // flags of face f: faceStart[f] … faceStart[f + 1]
+    std::vector<uint8_t> selected;
+
+    // False for a face or corner outside the mesh the flags were built for.
+    bool isSelected(uint32_t face, uint32_t corner) const;
+    // Every corner of the face is selected (false for a face without corners).
+    bool allSelected(uint32_t face) const;
+};
+UvCornerFlags uvCornerFlags(const Mesh& mesh, const UvSelection& selection);
+
+// The number of distinct mesh vertices among the valid selected points. Linear.
+size_t countSelectedVertices(const Mesh& mesh, const UvSelection& selection);
+
 // Faces all of whose corners are selected, ascending. Expects the selection sorted; points that
 // are not valid for the mesh count for nothing.
 std::vector<uint32_t> fullySelectedFaces(const Mesh& mesh, const UvSelection& selection);

@@ -180,6 +180,40 @@ TEST(FullySelectedFaces, ReportsOnlyFacesWithEveryCornerSelected) {
         EXPECT_EQ(fullySelectedFaces(mesh, UvSelection{test.selection}), test.expected) << text(test.selection);
 }
 
+TEST(UvCornerFlags, FlagSelectedCornersAndCountTheirVertices) {
+    // Face 2 names vertex 40, beyond the positions; face 3 has no UVs.
+    Mesh mesh = gridAroundCentre(false);
+    mesh.faces[2].corners[3] = 40;
+    mesh.faces[3].uvs.clear();
+    struct Case {
+        const char* name;
+        Points selection;
+        size_t vertices;
+        std::vector<bool> allSelected;  // per face
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, {false, false, false, false}},
+        {"the centre vertex from three faces", {{0, 2}, {1, 3}, {2, 1}}, 1, {false, false, false, false}},
+        {"face 0 whole", {{0, 0}, {0, 1}, {0, 2}, {0, 3}}, 4, {true, false, false, false}},
+        {"a vertex beyond the positions is counted too", {{2, 0}, {2, 3}}, 2, {false, false, false, false}},
+        {"stale and UV-less points count for nothing", {{0, 7}, {3, 0}, {9, 1}}, 0, {false, false, false, false}},
+    };
+    for (const Case& test : cases) {
+        const UvSelection selection{test.selection};
+        EXPECT_EQ(countSelectedVertices(mesh, selection), test.vertices) << test.name;
+        const UvCornerFlags flags = uvCornerFlags(mesh, selection);
+        for (uint32_t f = 0; f < 4; ++f) {
+            EXPECT_EQ(flags.allSelected(f), test.allSelected[f]) << test.name << ", face " << f;
+            for (uint32_t c = 0; c < 5; ++c) {
+                const bool expected = c < 4 && f != 3 && selection.contains({f, c});
+                EXPECT_EQ(flags.isSelected(f, c), expected) << test.name << ", face " << f << " corner " << c;
+            }
+        }
+        EXPECT_FALSE(flags.isSelected(4, 0));
+        EXPECT_FALSE(flags.allSelected(4));
+    }
+}
+
 // ---- Picking ----
 
 TEST(PickUvPoint, NearestWithinRadiusAndLaterOnTies) {
@@ -607,6 +641,8 @@ TEST(StaleUvSelection, RoutinesReadOnlyPointsTheMeshStillHas) {
         EXPECT_LT(survivors.points.size(), stale.points.size());
         expectNear(uvSelectionCenter(mesh, stale), uvSelectionCenter(mesh, survivors));
         EXPECT_EQ(fullySelectedFaces(mesh, stale), fullySelectedFaces(mesh, survivors));
+        EXPECT_EQ(countSelectedVertices(mesh, stale), countSelectedVertices(mesh, survivors));
+        EXPECT_EQ(uvCornerFlags(mesh, stale).selected, uvCornerFlags(mesh, survivors).selected);
         const std::vector<glm::vec2> captured = captureUvs(mesh, stale);
         ASSERT_EQ(captured.size(), stale.points.size());
         transformUvPoints(mesh, stale, captured, {0.5f, 0.5f}, {1, 0}, 30, {2, 2});
