@@ -495,32 +495,32 @@ std::vector<UvPoint> islandPoints(const Mesh& mesh, const std::vector<uint32_t>&
 
 // ---- Centre, bounds, transform and weld ----
 
-glm::vec2 uvSelectionCenter(const Mesh& mesh, const UvSelection& selection) {
-    glm::vec2 low(0.0f), high(0.0f);
-    bool any = false;
-    for (const UvPoint& point : selection.points) {
-        if (!isValidUvPoint(mesh, point)) continue;
-        const glm::vec2& uv = mesh.faces[point.face].uvs[point.corner];
-        if (!isFinite(uv)) continue;
-        low = any ? glm::min(low, uv) : uv;
-        high = any ? glm::max(high, uv) : uv;
-        any = true;
-    }
-    // Halving first keeps the centre finite for UVs near the float limit.
-    return any ? low * 0.5f + high * 0.5f : glm::vec2(0.5f);
+void UvBounds::extend(const glm::vec2& uv) {
+    if (!isFinite(uv)) return;
+    min = empty ? uv : glm::min(min, uv);
+    max = empty ? uv : glm::max(max, uv);
+    empty = false;
 }
 
 UvBounds uvBounds(const Mesh& mesh, const std::vector<uint32_t>& filter) {
     UvBounds bounds;
     forEachCandidate(mesh, filter, [&](uint32_t f) {
-        for (const glm::vec2& uv : mesh.faces[f].uvs) {
-            if (!isFinite(uv)) continue;
-            bounds.min = bounds.empty ? uv : glm::min(bounds.min, uv);
-            bounds.max = bounds.empty ? uv : glm::max(bounds.max, uv);
-            bounds.empty = false;
-        }
+        for (const glm::vec2& uv : mesh.faces[f].uvs) bounds.extend(uv);
     });
     return bounds;
+}
+
+UvBounds uvSelectionBounds(const Mesh& mesh, const UvSelection& selection) {
+    UvBounds bounds;
+    for (const UvPoint& point : selection.points)
+        if (isValidUvPoint(mesh, point)) bounds.extend(mesh.faces[point.face].uvs[point.corner]);
+    return bounds;
+}
+
+glm::vec2 uvSelectionCenter(const Mesh& mesh, const UvSelection& selection) {
+    const UvBounds bounds = uvSelectionBounds(mesh, selection);
+    // Halving first keeps the centre finite for UVs near the float limit.
+    return bounds.empty ? glm::vec2(0.5f) : bounds.min * 0.5f + bounds.max * 0.5f;
 }
 
 std::vector<glm::vec2> captureUvs(const Mesh& mesh, const UvSelection& selection) {

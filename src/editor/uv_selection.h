@@ -122,17 +122,22 @@ std::vector<uint32_t> uvIsland(const Mesh& mesh, const std::vector<uint32_t>& fi
 std::vector<UvPoint> islandPoints(const Mesh& mesh, const std::vector<uint32_t>& filter,
                                   const std::vector<uint32_t>& seedFaces);
 
-// Centre of the bounding box of the selected UVs; (0.5, 0.5) when no selected UV is finite.
-// Invalid points and non-finite UVs are left out, so one bad UV cannot spread NaN by way of
-// a pivot.
-glm::vec2 uvSelectionCenter(const Mesh& mesh, const UvSelection& selection);
-// Bounds of the UVs of the candidate faces, finite values only, for fitting a view.
+// A bounding box of UVs; finite values only, so one bad UV cannot spread NaN through a pivot,
+// a fit or a view.
 struct UvBounds {
     glm::vec2 min = glm::vec2(0.0f);
     glm::vec2 max = glm::vec2(0.0f);
     bool empty = true;  // no finite UV was seen; min and max are then (0, 0)
+
+    // Takes in a finite UV; others are ignored.
+    void extend(const glm::vec2& uv);
 };
+// Bounds of the finite UVs of the candidate faces, for fitting a view.
 UvBounds uvBounds(const Mesh& mesh, const std::vector<uint32_t>& filter);
+// Bounds of the finite UVs of the valid selected points.
+UvBounds uvSelectionBounds(const Mesh& mesh, const UvSelection& selection);
+// Centre of uvSelectionBounds; (0.5, 0.5) when it is empty. Stays finite near the float limit.
+glm::vec2 uvSelectionCenter(const Mesh& mesh, const UvSelection& selection);
 
 // The UV of each selected point in selection order; (0, 0) stands in for an invalid point so that
 // the list stays aligned with the selection.

@@ -510,6 +510,13 @@ TEST(UvBounds, FiniteUvsOfCandidateFacesOnly) {
     EXPECT_EQ(bounds.min, glm::vec2(1e30f, -2));
     EXPECT_TRUE(uvBounds(mesh, {1}).empty);
     EXPECT_TRUE(uvBounds(Mesh(), {}).empty);
+
+    // The selection's bounds: finite UVs of valid points only.
+    bounds = uvSelectionBounds(mesh, UvSelection{{{0, 1}, {0, 2}, {2, 0}, {2, 1}, {2, 9}, {7, 0}}});
+    ASSERT_FALSE(bounds.empty);
+    EXPECT_EQ(bounds.min, glm::vec2(-1, 7));
+    EXPECT_EQ(bounds.max, glm::vec2(-1, 7));
+    EXPECT_TRUE(uvSelectionBounds(mesh, UvSelection{{{0, 1}, {2, 1}}}).empty);
 }
 
 TEST(TransformUvPoints, RecomputesFromTheCapturedUvs) {
