@@ -81,6 +81,23 @@ bool hasFullUvs(const Mesh& mesh, uint32_t face) {
            mesh.faces[face].uvs.size() == mesh.faces[face].corners.size();
 }
 
+// Calls visit(index of the point, its face, its corner) for every point valid for the mesh. A
+// face's UV list is checked once per run of points on it (selections are sorted by face), so
+// reading a large selection touches each face record once. `MeshRef` is Mesh or const Mesh.
+template <typename MeshRef, typename Visit>
+void forEachValidPoint(MeshRef& mesh, const std::vector<UvPoint>& points, Visit visit) {
+    auto* face = static_cast<decltype(&mesh.faces[0])>(nullptr);
+    size_t cornerCount = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const UvPoint& point = points[i];
+        if (i == 0 || point.face != points[i - 1].face) {
+            face = hasFullUvs(mesh, point.face) ? &mesh.faces[point.face] : nullptr;
+            cornerCount = face ? face->corners.size() : 0;
+        }
+        if (face && point.corner < cornerCount) visit(i, *face, point.corner);
+    }
+}
+
 // The faces an island walk may visit, copied into flat per-corner arrays (so the walk touches a
 // few contiguous arrays instead of every face's own lists), with the candidate faces around each
 // undirected edge. Built once per query. Vertex indices are numbered densely, so a mesh whose
@@ -274,7 +291,11 @@ std::vector<uint32_t> uvCandidateFaces(const Mesh& mesh, const std::vector<uint3
 }
 
 std::vector<UvPoint> allUvPoints(const Mesh& mesh, const std::vector<uint32_t>& filter) {
+    // Counting first spares a large selection the copies of a growing vector.
+    size_t total = 0;
+    forEachCandidate(mesh, filter, [&](uint32_t f) { total += mesh.faces[f].corners.size(); });
     std::vector<UvPoint> points;
+    points.reserve(total);
     forEachCandidate(mesh, filter, [&](uint32_t f) {
         const auto n = static_cast<uint32_t>(mesh.faces[f].corners.size());
         for (uint32_t i = 0; i < n; ++i) points.push_back({f, i});
@@ -341,8 +362,9 @@ UvCornerFlags uvCornerFlags(const Mesh& mesh, const UvSelection& selection) {
     for (const Face& face : mesh.faces)
         flags.faceStart.push_back(flags.faceStart.back() + static_cast<uint32_t>(face.corners.size()));
     flags.selected.assign(flags.faceStart.back(), 0);
-    for (const UvPoint& point : selection.points)
-        if (isValidUvPoint(mesh, point)) flags.selected[flags.faceStart[point.face] + point.corner] = 1;
+    forEachValidPoint(mesh, selection.points, [&](size_t i, const Face&, uint32_t corner) {
+        flags.selected[flags.faceStart[selection.points[i].face] + corner] = 1;
+    });
     return flags;
 }
 
@@ -350,16 +372,15 @@ size_t countSelectedVertices(const Mesh& mesh, const UvSelection& selection) {
     std::vector<uint8_t> seen(mesh.positions.size(), 0);
     std::vector<uint32_t> beyond;  // corners naming vertices past the positions (an invalid mesh)
     size_t count = 0;
-    for (const UvPoint& point : selection.points) {
-        if (!isValidUvPoint(mesh, point)) continue;
-        const uint32_t vertex = mesh.faces[point.face].corners[point.corner];
+    forEachValidPoint(mesh, selection.points, [&](size_t, const Face& face, uint32_t corner) {
+        const uint32_t vertex = face.corners[corner];
         if (vertex >= seen.size()) {
             beyond.push_back(vertex);
         } else if (!seen[vertex]) {
             seen[vertex] = 1;
             ++count;
         }
-    }
+    });
     std::sort(beyond.begin(), beyond.end());
     return count + size_t(std::unique(beyond.begin(), beyond.end()) - beyond.begin());
 }
@@ -512,8 +533,8 @@ UvBounds uvBounds(const Mesh& mesh, const std::vector<uint32_t>& filter) {
 
 UvBounds uvSelectionBounds(const Mesh& mesh, const UvSelection& selection) {
     UvBounds bounds;
-    for (const UvPoint& point : selection.points)
-        if (isValidUvPoint(mesh, point)) bounds.extend(mesh.faces[point.face].uvs[point.corner]);
+    forEachValidPoint(mesh, selection.points,
+                      [&](size_t, const Face& face, uint32_t corner) { bounds.extend(face.uvs[corner]); });
     return bounds;
 }
 
@@ -524,10 +545,9 @@ glm::vec2 uvSelectionCenter(const Mesh& mesh, const UvSelection& selection) {
 }
 
 std::vector<glm::vec2> captureUvs(const Mesh& mesh, const UvSelection& selection) {
-    std::vector<glm::vec2> uvs;
-    uvs.reserve(selection.points.size());
-    for (const UvPoint& point : selection.points)
-        uvs.push_back(isValidUvPoint(mesh, point) ? mesh.faces[point.face].uvs[point.corner] : glm::vec2(0.0f));
+    std::vector<glm::vec2> uvs(selection.points.size(), glm::vec2(0.0f));
+    forEachValidPoint(mesh, selection.points,
+                      [&](size_t i, const Face& face, uint32_t corner) { uvs[i] = face.uvs[corner]; });
     return uvs;
 }
 
@@ -536,15 +556,12 @@ void transformUvPoints(Mesh& mesh, const UvSelection& selection, const std::vect
     const float angle = rotationDeg * kDegToRad;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    const size_t count = std::min(selection.points.size(), captured.size());
-    for (size_t i = 0; i < count; ++i) {
-        const UvPoint& point = selection.points[i];
-        if (!isValidUvPoint(mesh, point)) continue;
+    forEachValidPoint(mesh, selection.points, [&](size_t i, Face& face, uint32_t corner) {
+        if (i >= captured.size()) return;
         const float x = (captured[i].x - pivot.x) * scale.x;
         const float y = (captured[i].y - pivot.y) * scale.y;
-        mesh.faces[point.face].uvs[point.corner] =
-            glm::vec2(pivot.x + translation.x + x * c - y * s, pivot.y + translation.y + x * s + y * c);
-    }
+        face.uvs[corner] = glm::vec2(pivot.x + translation.x + x * c - y * s, pivot.y + translation.y + x * s + y * c);
+    });
     ++mesh.revision;
 }
 
