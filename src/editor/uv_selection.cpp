@@ -141,12 +141,13 @@ public:
         reached_.assign(memberFace_.size(), 0);
     }
 
-    // Appends the island of `face` (one of the starts) to `island`, unsorted. Each walk needs a
-    // new `stamp` (not 0): walks never block one another.
-    void walk(uint32_t face, uint32_t stamp, std::vector<uint32_t>& island) {
+    // Appends to `island` (unsorted) the faces reached from `face` (one of the starts) that no
+    // earlier walk reached.
+    void walk(uint32_t face, std::vector<uint32_t>& island) {
         const uint32_t start = slot_[face];
+        if (reached_[start]) return;
         stack_.assign(1, start);
-        reached_[start] = stamp;
+        reached_[start] = 1;
         while (!stack_.empty()) {
             const uint32_t d = stack_.back();
             stack_.pop_back();
@@ -156,11 +157,11 @@ public:
                 const uint32_t next = nextCorner(d, c);
                 for (uint32_t i = edgeStart_[edge_[c]]; i < edgeStart_[edge_[c] + 1]; ++i) {
                     const uint32_t g = entries_[i].member;
-                    if (reached_[g] == stamp) continue;
+                    if (reached_[g]) continue;
                     uint32_t cornerA = 0, cornerB = 0;
                     if (!findEdgeCorners(entries_[i], vertex_[c], vertex_[next], cornerA, cornerB)) continue;
                     if (nearlyEqual(uv_[cornerA], uv_[c]) && nearlyEqual(uv_[cornerB], uv_[next])) {
-                        reached_[g] = stamp;
+                        reached_[g] = 1;
                         stack_.push_back(g);
                     }
                 }
@@ -230,7 +231,7 @@ private:
     std::vector<uint32_t> edge_;         // per corner: the edge to the next corner, kNone if no candidate has it
     std::vector<uint32_t> edgeStart_;    // entries of edge e: edgeStart_[e] … edgeStart_[e + 1]
     std::vector<Entry> entries_;         // the candidate corners where each edge starts
-    std::vector<uint32_t> reached_;      // per member: stamp of the last walk that reached it
+    std::vector<uint8_t> reached_;       // per member: some walk reached it
     std::vector<uint32_t> stack_;
 };
 
@@ -486,7 +487,7 @@ std::vector<uint32_t> uvIsland(const Mesh& mesh, const std::vector<uint32_t>& fi
     std::vector<uint32_t> island;
     if (!hasFullUvs(mesh, startFace)) return island;
     UvIslandGraph graph(mesh, uvCandidateFaces(mesh, filter), {startFace});
-    graph.walk(startFace, 1, island);
+    graph.walk(startFace, island);
     std::sort(island.begin(), island.end());
     return island;
 }
@@ -494,17 +495,14 @@ std::vector<uint32_t> uvIsland(const Mesh& mesh, const std::vector<uint32_t>& fi
 std::vector<UvPoint> islandPoints(const Mesh& mesh, const std::vector<uint32_t>& filter,
                                   const std::vector<uint32_t>& seedFaces) {
     UvIslandGraph graph(mesh, uvCandidateFaces(mesh, filter), seedFaces);
-    // Each walk stamps its own faces, so walks from different seeds never block one another and
-    // every island is exactly the one uvIsland gives; a seed inside an earlier island is skipped.
-    std::vector<uint8_t> inResult(mesh.faces.size(), 0);
+    // The walks share their marks. A walk that meets a face an earlier one reached stops there,
+    // but whatever lies beyond that face is in the earlier island already, so the union is the
+    // same as that of uvIsland seed by seed.
     std::vector<uint32_t> island;
-    uint32_t stamp = 0;
-    for (uint32_t seed : seedFaces) {
-        if (!hasFullUvs(mesh, seed) || inResult[seed]) continue;
-        island.clear();
-        graph.walk(seed, ++stamp, island);
-        for (uint32_t f : island) inResult[f] = 1;
-    }
+    for (uint32_t seed : seedFaces)
+        if (hasFullUvs(mesh, seed)) graph.walk(seed, island);
+    std::vector<uint8_t> inResult(mesh.faces.size(), 0);
+    for (uint32_t f : island) inResult[f] = 1;
     std::vector<UvPoint> points;
     for (uint32_t f = 0; f < mesh.faces.size(); ++f) {
         if (!inResult[f]) continue;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
 
 #include "scene/primitives.h"
@@ -677,6 +679,131 @@ TEST(StaleUvSelection, GuardPrunesOnAnotherMeshAndKeepsOrderOfSurvivors) {
     EXPECT_EQ(text(selection.points), "(0,1)");
     EXPECT_EQ(guard.meshId, second.id);
     EXPECT_EQ(guard.revision, second.revision);
+}
+
+// ---- Random small meshes against the rules written out plainly ----
+
+// The island rule step by step: a map from each undirected edge to its candidate faces, then a
+// depth-first walk joining a face across an edge when its first corners of the edge's two
+// vertices carry the same UVs.
+FaceList islandByTheRule(const Mesh& mesh, const FaceList& filter, uint32_t start) {
+    if (start >= mesh.faces.size() || mesh.faces[start].corners.empty() ||
+        mesh.faces[start].uvs.size() != mesh.faces[start].corners.size())
+        return {};
+    std::map<std::pair<uint32_t, uint32_t>, FaceList> edgeFaces;
+    for (uint32_t f : uvCandidateFaces(mesh, filter)) {
+        const std::vector<uint32_t>& c = mesh.faces[f].corners;
+        for (size_t m = 0; m < c.size(); ++m) {
+            const uint32_t a = c[m], b = c[(m + 1) % c.size()];
+            edgeFaces[{std::min(a, b), std::max(a, b)}].push_back(f);
+        }
+    }
+    std::vector<bool> reached(mesh.faces.size(), false);
+    FaceList island, stack{start};
+    reached[start] = true;
+    while (!stack.empty()) {
+        const uint32_t d = stack.back();
+        stack.pop_back();
+        island.push_back(d);
+        const Face& face = mesh.faces[d];
+        const size_t n = face.corners.size();
+        for (size_t m = 0; m < n; ++m) {
+            const uint32_t a = face.corners[m], b = face.corners[(m + 1) % n];
+            for (uint32_t g : edgeFaces[{std::min(a, b), std::max(a, b)}]) {
+                if (reached[g]) continue;
+                const std::vector<uint32_t>& gc = mesh.faces[g].corners;
+                const size_t ia = size_t(std::find(gc.begin(), gc.end(), a) - gc.begin());
+                const size_t ib = size_t(std::find(gc.begin(), gc.end(), b) - gc.begin());
+                if (ia == gc.size() || ib == gc.size()) continue;
+                const auto same = [](const glm::vec2& p, const glm::vec2& q) {
+                    return std::fabs(p.x - q.x) <= 1e-5f && std::fabs(p.y - q.y) <= 1e-5f;
+                };
+                if (same(mesh.faces[g].uvs[ia], face.uvs[m]) && same(mesh.faces[g].uvs[ib], face.uvs[(m + 1) % n])) {
+                    reached[g] = true;
+                    stack.push_back(g);
+                }
+            }
+        }
+    }
+    std::sort(island.begin(), island.end());
+    return island;
+}
+
+// Meshes of up to 12 faces of 0 to 5 corners over 6 vertices (repeats allowed, now and then one
+// beyond the positions), UVs from a small grid so that many coincide, some faces without UVs.
+Mesh randomMesh(std::mt19937& random) {
+    std::uniform_int_distribution<int> faceCount(0, 12), cornerCount(0, 5), vertex(0, 5), coordinate(0, 2),
+        percent(0, 99);
+    Mesh mesh;
+    for (int v = 0; v < 6; ++v) mesh.addVertex({float(v), 0, 0});
+    const int faces = faceCount(random);
+    for (int f = 0; f < faces; ++f) {
+        Face face;
+        const int corners = cornerCount(random);
+        for (int c = 0; c < corners; ++c) {
+            face.corners.push_back(percent(random) < 3 ? 40u : uint32_t(vertex(random)));
+            face.uvs.push_back({float(coordinate(random)) * 0.5f, float(coordinate(random)) * 0.5f});
+        }
+        if (percent(random) < 15) face.uvs.clear();
+        mesh.faces.push_back(face);
+    }
+    return mesh;
+}
+
+TEST(RandomMeshes, IslandsAndWeldsFollowTheRules) {
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Mesh mesh = randomMesh(random);
+        FaceList filter;
+        if (round % 3 == 0)
+            for (uint32_t f = 0; f < mesh.faces.size() + 1; ++f)
+                if (random() % 2) filter.push_back(f);
+
+        FaceList seeds;
+        for (uint32_t f = 0; f < mesh.faces.size() + 1; ++f) {
+            ASSERT_EQ(uvIsland(mesh, filter, f), islandByTheRule(mesh, filter, f)) << "face " << f;
+            if (random() % 3 == 0) seeds.push_back(f);
+        }
+        Points expected;
+        std::vector<bool> reached(mesh.faces.size(), false);
+        for (uint32_t seed : seeds) {
+            if (seed < reached.size() && reached[seed]) continue;
+            const FaceList island = islandByTheRule(mesh, filter, seed);
+            if (island.empty()) continue;
+            for (uint32_t f : island) reached[f] = true;
+            const Points points = allUvPoints(mesh, island);
+            expected.insert(expected.end(), points.begin(), points.end());
+        }
+        UvSelection sorted{expected};
+        sorted.normalize();
+        ASSERT_EQ(text(islandPoints(mesh, filter, seeds)), text(sorted.points));
+
+        // Weld by the rule: groups by vertex in ascending order, each averaged.
+        UvSelection selection;
+        for (const UvPoint& point : allUvPoints(mesh, filter))
+            if (random() % 2) selection.points.push_back(point);
+        Mesh welded = mesh;
+        Mesh byRule = mesh;
+        std::map<uint32_t, Points> groups;
+        for (const UvPoint& point : selection.points) groups[mesh.faces[point.face].corners[point.corner]].push_back(point);
+        int32_t split = 0;
+        for (const auto& [vertex, group] : groups) {
+            if (group.size() < 2) continue;
+            glm::dvec2 sum(0.0);
+            for (const UvPoint& p : group) sum += glm::dvec2(mesh.faces[p.face].uvs[p.corner]);
+            const glm::vec2 mean(sum / double(group.size()));
+            bool differs = false;
+            for (const UvPoint& p : group) {
+                glm::vec2& uv = byRule.faces[p.face].uvs[p.corner];
+                differs = differs || std::fabs(uv.x - mean.x) > 1e-5f || std::fabs(uv.y - mean.y) > 1e-5f;
+                uv = mean;
+            }
+            if (differs) ++split;
+        }
+        ASSERT_EQ(weldUvPoints(welded, selection), split);
+        for (size_t f = 0; f < mesh.faces.size(); ++f) ASSERT_EQ(welded.faces[f].uvs, byRule.faces[f].uvs);
+    }
 }
 
 }  // namespace
