@@ -235,7 +235,6 @@ private:
     std::vector<uint32_t> stack_;
 };
 
-
 }  // namespace
 
 // ---- Selection set ----
