@@ -123,7 +123,8 @@ std::vector<UvPoint> islandPoints(const Mesh& mesh, const std::vector<uint32_t>&
                                   const std::vector<uint32_t>& seedFaces);
 
 // A bounding box of UVs; finite values only, so one bad UV cannot spread NaN through a pivot,
-// a fit or a view.
+// a fit or a view. Unlike Bounds2 it starts from no sentinel, so UVs beyond ±1e30 are measured
+// as they are.
 struct UvBounds {
     glm::vec2 min = glm::vec2(0.0f);
     glm::vec2 max = glm::vec2(0.0f);

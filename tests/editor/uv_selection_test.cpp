@@ -10,6 +10,8 @@
 #include <string>
 
 #include "scene/primitives.h"
+#include "scene/uv_mapping.h"
+#include "support/expect_near.h"
 #include "support/test_meshes.h"
 
 namespace kivo {
@@ -18,6 +20,7 @@ namespace {
 using Points = std::vector<UvPoint>;
 using FaceList = std::vector<uint32_t>;
 using UVs = std::vector<glm::vec2>;
+using test::expectNear;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -64,11 +67,6 @@ std::string text(const Points& points) {
     std::string s;
     for (const UvPoint& p : points) s += "(" + std::to_string(p.face) + "," + std::to_string(p.corner) + ")";
     return s;
-}
-
-void expectNear(const glm::vec2& actual, const glm::vec2& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
 // ---- Selection set ----
@@ -427,7 +425,7 @@ TEST(UvIsland, JoinsFacesOnlyAcrossEdgesWithEqualUvs) {
 
 TEST(UvIsland, PrimitivesSplitWhereTheirUvsAreCut) {
     Mesh cube = test::edgeTwoCube(false);
-    cube.uvBoxProject({}, 1.0f, glm::vec3(1.0f));
+    uvBoxProject(cube, {}, 1.0f, glm::vec3(1.0f));
     for (uint32_t f = 0; f < cube.faces.size(); ++f) EXPECT_EQ(uvIsland(cube, {}, f), (FaceList{f})) << "cube face " << f;
 
     // The U seam and the pole triangles do not join across their edges, yet every face is
@@ -443,7 +441,7 @@ TEST(UvIsland, PrimitivesSplitWhereTheirUvsAreCut) {
 // have no island.
 TEST(IslandPoints, EqualsTheUnionOfEachSeedsIsland) {
     Mesh cube = test::edgeTwoCube(false);
-    cube.uvBoxProject({}, 1.0f, glm::vec3(1.0f));
+    uvBoxProject(cube, {}, 1.0f, glm::vec3(1.0f));
     struct Case {
         const char* name;
         Mesh mesh;
@@ -496,7 +494,8 @@ TEST(UvSelectionCenter, BoundingBoxCentreOfFiniteSelectedUvs) {
         {"near the float limit the centre stays finite", {{1, 2}, {1, 3}}, {0, 0}},
         {"stale points are left out", {{0, 1}, {0, 9}, {5, 0}}, {4, 1}},
     };
-    for (const Case& test : cases) expectNear(uvSelectionCenter(mesh, UvSelection{test.selection}), test.expected);
+    for (const Case& test : cases)
+        expectNear(uvSelectionCenter(mesh, UvSelection{test.selection}), test.expected, test::kNearTolerance, test.name);
 }
 
 TEST(UvBounds, FiniteUvsOfCandidateFacesOnly) {
@@ -512,6 +511,11 @@ TEST(UvBounds, FiniteUvsOfCandidateFacesOnly) {
     EXPECT_EQ(bounds.min, glm::vec2(1e30f, -2));
     EXPECT_TRUE(uvBounds(mesh, {1}).empty);
     EXPECT_TRUE(uvBounds(Mesh(), {}).empty);
+    // Beyond ±1e30 the box is measured as it is (no sentinel to hide behind).
+    const Mesh far = meshOf(3, {{{0, 1, 2}, {{5e30f, -5e30f}, {6e30f, -4e30f}, {5e30f, -4e30f}}}});
+    bounds = uvBounds(far, {});
+    EXPECT_EQ(bounds.min, glm::vec2(5e30f, -5e30f));
+    EXPECT_EQ(bounds.max, glm::vec2(6e30f, -4e30f));
 
     // The selection's bounds: finite UVs of valid points only.
     bounds = uvSelectionBounds(mesh, UvSelection{{{0, 1}, {0, 2}, {2, 0}, {2, 1}, {2, 9}, {7, 0}}});
