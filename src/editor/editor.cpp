@@ -11,16 +11,23 @@ Editor::Editor(SDL_Window* window_) : window(window_) {}
 Editor::~Editor() { shutdown(); }
 
 bool Editor::initialize(std::string* error) {
-    (void)error;  // nothing here can fail yet; the renderer's programs will
+    if (!renderer.initialize(error)) {
+        return false;
+    }
     dockInstallSettingsHandler(&dock);
     fileDialogs.window = window;
     // Without brand images there is no splash.
     splashDone = true;
+    viewportPanel = std::make_unique<ViewportPanel>(&document, &renderer, &viewportSettings);
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
     return true;
 }
 
-void Editor::shutdown() { dockRemoveSettingsHandler(); }
+void Editor::shutdown() {
+    viewportPanel.reset();
+    dockRemoveSettingsHandler();
+    renderer.shutdown();
+}
 
 void Editor::frame() {
     processFileDialogResults();
@@ -68,7 +75,12 @@ bool drawPlaceholderPanel(const DockLayer& dock, DockPanel panel, bool* open) {
 }  // namespace
 
 void Editor::drawPanels() {
-    viewportHovered = drawPlaceholderPanel(dock, DockPanel::Viewport, nullptr);
+    viewportHovered = false;
+    if (viewportPanel && dockPlaceWindow(dock, DockPanel::Viewport)) {
+        viewportPanel->onStatus = [this](const std::string& text) { setStatus(text); };
+        viewportPanel->draw(dockWindowFlags(dock, DockPanel::Viewport));
+        viewportHovered = viewportPanel->imageHovered;
+    }
     if (showOutliner) {
         if (outlinerFocusFrames > 0) {
             dockSelectTab(dock, DockPanel::Outliner);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "editor/dock_layer.h"
@@ -12,6 +13,8 @@
 #include "editor/shortcuts.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
+#include "viewport/renderer.h"
+#include "viewport/viewport_panel.h"
 #include "viewport/viewport_settings.h"
 
 struct SDL_Window;
@@ -157,7 +160,9 @@ struct Editor {
     float extrudeDistance = 0.5f;
     float mergeDistance = 0.001f;
     float uvTileSize = 1.0f;
-    // The renderer, brand images and the preview server join here.
+    // Draws the scene for the viewport; initialised at start, released at shutdown.
+    Renderer renderer;
+    // Brand images and the preview server join here.
     FileDialogs fileDialogs;
     bool allowLan = false;
 
@@ -169,7 +174,8 @@ struct Editor {
 
     double splashStartTime = -1.0;
     bool splashDone = false;
-    // The viewport, Outliner, Properties and UV Editor panel objects join here.
+    std::unique_ptr<ViewportPanel> viewportPanel;
+    // The Outliner, Properties and UV Editor panel objects join here.
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/scene_file_reader.h"
 #include "support/editor_harness.h"
 #include "support/test_support.h"
 
@@ -348,6 +349,46 @@ TEST(EditorProgram, SceneOnTheCommandLineOpensWithItsProject) {
     Project reopened;
     ASSERT_TRUE(reopened.open(root, nullptr));
     EXPECT_EQ(reopened.activeScene, "Scenes/Second.kivo");
+}
+
+// Real X input in the viewport: a rectangle dragged over the middle of the image selects the
+// default scene's objects there, Delete removes them and Ctrl+S writes the scene.
+TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
+    Program program;
+    const std::string path = program.home.file("Boxes.kivo");
+    {
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
+    }
+    program.start({path});
+    const std::string window =
+        shell("timeout 60 xdotool search --sync --onlyvisible --name '^KIVO 3D Studio' | head -1");
+    ASSERT_FALSE(window.empty()) << program.err();
+    const std::string geometry = shell("xdotool getwindowgeometry --shell " + window);
+    int x = -1, y = -1;
+    std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
+    std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
+    ASSERT_GE(x, 0) << geometry;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The default layout puts the image at x 246 ... 1129, y 46 ... 688: from its lower left
+    // corner to below the toolbar, left of the axis gizmo.
+    char command[512];
+    std::snprintf(command, sizeof(command),
+                  "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.2 mousemove %d %d sleep 0.2 "
+                  "mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.4 mouseup 1 sleep 0.4 "
+                  "key Delete sleep 0.4 key ctrl+s sleep 0.6",
+                  x + 262, y + 672, x + 400, y + 500, x + 700, y + 300, x + 1010, y + 110);
+    shell(command);
+    kill(program.pid, SIGTERM);
+    ASSERT_EQ(program.wait(60), 0) << program.err();
+    SceneFileData saved;
+    std::string error;
+    ASSERT_TRUE(loadSceneFile(path, &saved, &error)) << error;
+    EditorDocument fresh;
+    EXPECT_LT(saved.scene.objects.size(), fresh.state.scene.objects.size());
+    for (const auto& object : saved.scene.objects) {
+        EXPECT_NE(object->name, "Cube") << "the cube in the middle of the view was selected and deleted";
+    }
 }
 
 }  // namespace
