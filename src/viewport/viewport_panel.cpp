@@ -348,10 +348,10 @@ bool ViewportPanel::currentGizmoMatrix(glm::mat4* out) {
 }
 
 void ViewportPanel::applyGizmoChange(const glm::mat4& matrix) {
-    if (nearSingular(gizmoStartMatrix)) {
-        return;  // a gizmo on a squashed object: no change can be told from it
-    }
-    const glm::mat4 change = matrix * glm::inverse(gizmoStartMatrix);
+    // The change since the press; a gizmo on a squashed object gives none that can be told
+    // (moves below need only the translations).
+    const bool singular = nearSingular(gizmoStartMatrix);
+    const glm::mat4 change = singular ? glm::mat4(1.0f) : matrix * glm::inverse(gizmoStartMatrix);
     if (!finiteMatrix(change)) {
         return;
     }
@@ -362,7 +362,7 @@ void ViewportPanel::applyGizmoChange(const glm::mat4& matrix) {
             return;
         }
         const glm::mat4 world = state.scene.worldMatrix(state.edit.objectId);
-        if (nearSingular(world)) {
+        if (singular || nearSingular(world)) {
             return;
         }
         const glm::mat4 local = glm::inverse(world) * change * world;
@@ -381,6 +381,9 @@ void ViewportPanel::applyGizmoChange(const glm::mat4& matrix) {
         return;
     }
     if (settings->gizmoOperation == GizmoOperation::Rotate || settings->gizmoOperation == GizmoOperation::Scale) {
+        if (singular) {
+            return;
+        }
         for (const GizmoObjectStart& start : objectStarts) {
             state.scene.setWorldMatrix(start.objectId, change * start.startWorld);  // refuses non-finite results
         }

@@ -370,6 +370,8 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
     ASSERT_GE(x, 0) << geometry;
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The keys go to the focused window.
+    shell("xdotool windowfocus --sync " + window);
     // The default layout puts the image at x 246 ... 1129, y 46 ... 688: from its lower left
     // corner to below the toolbar, left of the axis gizmo.
     char command[512];
@@ -383,7 +385,7 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     ASSERT_EQ(program.wait(60), 0) << program.err();
     SceneFileData saved;
     std::string error;
-    ASSERT_TRUE(loadSceneFile(path, &saved, &error)) << error;
+    ASSERT_TRUE(loadSceneFile(path, &saved, &error, nullptr)) << error;
     EditorDocument fresh;
     EXPECT_LT(saved.scene.objects.size(), fresh.state.scene.objects.size());
     for (const auto& object : saved.scene.objects) {

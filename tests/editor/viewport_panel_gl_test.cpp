@@ -557,6 +557,7 @@ TEST_F(Viewport, GizmoUnderASquashedParentOrWithNonFiniteStepsWritesOnlyFiniteTr
         GizmoHandle handle;
         bool squashedParent;
         float step;
+        bool squashedSelf = false;
     };
     const float nan = std::nanf("");
     const float inf = INFINITY;
@@ -567,6 +568,8 @@ TEST_F(Viewport, GizmoUnderASquashedParentOrWithNonFiniteStepsWritesOnlyFiniteTr
         {"move with a NaN step", GizmoOperation::Move, GizmoHandle::MoveX, false, nan},
         {"rotate with an infinite step", GizmoOperation::Rotate, GizmoHandle::RotateZ, false, inf},
         {"scale with a NaN step", GizmoOperation::Scale, GizmoHandle::ScaleX, false, nan},
+        {"move a zero-scale object", GizmoOperation::Move, GizmoHandle::MoveX, false, 0.25f, true},
+        {"rotate a zero-scale object", GizmoOperation::Rotate, GizmoHandle::RotateZ, false, 15.0f, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -577,9 +580,11 @@ TEST_F(Viewport, GizmoUnderASquashedParentOrWithNonFiniteStepsWritesOnlyFiniteTr
             ASSERT_TRUE(doc().setParent(idA, idB));
             doc().state.scene.findObject(idA)->transform.position = glm::vec3(-4, 0, 0);
         }
+        if (row.squashedSelf) doc().state.scene.findObject(idA)->transform.scale = glm::vec3(0.0f);
         doc().state.selection.selectOnly(idA);
         doc().camera.setAngles(20.0f, 20.0f);
         doc().camera.target = glm::vec3(doc().state.scene.worldMatrix(idA)[3]);
+        const glm::vec3 startPosition = doc().state.scene.findObject(idA)->transform.position;
         ViewportSettings& s = editor().viewportSettings;
         s.gizmoOperation = row.operation;
         s.snap = true;
@@ -589,6 +594,10 @@ TEST_F(Viewport, GizmoUnderASquashedParentOrWithNonFiniteStepsWritesOnlyFiniteTr
         if (from.x < 0.0f) continue;  // a squashed gizmo may have no handle to take
         dragWith(0, 0, from, from + glm::vec2(50.0f, 35.0f), 5);
         EXPECT_TRUE(finiteTransform(doc().state.scene.findObject(idA)->transform));
+        if (row.squashedSelf && row.operation == GizmoOperation::Move) {
+            EXPECT_GT(doc().state.scene.findObject(idA)->transform.position.x, startPosition.x + 0.2f)
+                << "a squashed object still moves";
+        }
         EXPECT_TRUE(finiteTransform(doc().state.scene.findObject(idB)->transform));
         const glm::mat4 world = doc().state.scene.worldMatrix(idA);
         for (int c = 0; c < 4; ++c)
