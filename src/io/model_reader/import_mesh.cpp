@@ -1,4 +1,4 @@
-#include "io/import_mesh.h"
+#include "io/model_reader/import_mesh.h"
 
 #include <cstdint>
 #include <cstring>
