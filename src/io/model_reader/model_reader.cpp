@@ -179,6 +179,7 @@ struct ObjFileSystem : Assimp::IOSystem {
         const bool isLibrary = hasExtension(file, ".mtl");
         if (!isObj && !isLibrary) return files.Open(file, mode);
         if (isLibrary && !withMaterials) {
+            if (!files.Exists(file)) return nullptr;  // a missing library is no loss
             const std::string name = sanitizeUtf8(fileNameOf(file));
             if (std::find(skippedLibraries.begin(), skippedLibraries.end(), name) == skippedLibraries.end()) {
                 skippedLibraries.push_back(name);
@@ -219,6 +220,7 @@ struct AssimpSceneReader {
     glm::mat4 toScene{1.0f};  // file space to scene space (identity for OBJ)
     glm::mat4 fromScene{1.0f};
     bool fbx = false;
+    bool withMaterials = true;  // false: every object takes the scene's default material
 
     void run();
     void importSubtree(const aiNode* node, int32_t parent, const glm::mat4& parentWorld);
@@ -351,7 +353,7 @@ int32_t AssimpSceneReader::importNode(const aiNode* node, int32_t parent, const 
 }
 
 int32_t AssimpSceneReader::importMaterial(unsigned materialIndex) {
-    const aiMaterial* source = loadedMaterial(materialIndex);
+    const aiMaterial* source = withMaterials ? loadedMaterial(materialIndex) : nullptr;
     if (!source) return -1;
     if (auto cached = materialCache.find(materialIndex); cached != materialCache.end()) return cached->second;
 
@@ -468,6 +470,7 @@ bool readModelFile(const std::string& path, const ModelReadOptions& options, Imp
     AssimpSceneReader reader;
     reader.loaded = loaded;
     reader.fbx = isFbx;
+    reader.withMaterials = isFbx || options.withMaterials;
     if (isFbx) {
         reader.toScene = fbxToSceneSpace(loaded->mMetaData);
         reader.fromScene = glm::inverse(reader.toScene);
