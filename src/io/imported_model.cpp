@@ -1,5 +1,6 @@
 #include "io/imported_model.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -15,8 +16,6 @@ constexpr char kEndMark[4] = {'D', 'O', 'N', 'E'};
 constexpr uint32_t kVersion = 1;
 constexpr uint8_t kStatusModel = 0;
 constexpr uint8_t kStatusFailure = 1;
-constexpr uint8_t kFaceSmooth = 1;
-constexpr uint8_t kFaceHasUvs = 2;
 
 struct Writer {
     std::vector<uint8_t> bytes;
@@ -36,17 +35,18 @@ struct Writer {
     }
 };
 
-void writeMesh(Writer& out, const Mesh& mesh) {
-    out.count(mesh.positions.size());
-    out.raw(mesh.positions.data(), mesh.positions.size() * sizeof(glm::vec3));
-    out.count(mesh.faces.size());
-    for (const Face& face : mesh.faces) {
-        const bool hasUvs = !face.uvs.empty() && face.uvs.size() == face.corners.size();
-        out.count(face.corners.size());
-        out.value(uint8_t((face.smooth ? kFaceSmooth : 0) | (hasUvs ? kFaceHasUvs : 0)));
-        out.raw(face.corners.data(), face.corners.size() * sizeof(uint32_t));
-        if (hasUvs) out.raw(face.uvs.data(), face.uvs.size() * sizeof(glm::vec2));
-    }
+template <typename T>
+void writeArray(Writer& out, const std::vector<T>& values) {
+    out.count(values.size());
+    out.raw(values.data(), values.size() * sizeof(T));
+}
+
+void writeMesh(Writer& out, const ImportedMesh& mesh) {
+    writeArray(out, mesh.positions);
+    writeArray(out, mesh.faceSizes);
+    writeArray(out, mesh.faceFlags);
+    writeArray(out, mesh.corners);
+    writeArray(out, mesh.uvs);
 }
 
 // Reads from untrusted bytes: every read checks what is left, and a failed read leaves the
@@ -93,33 +93,38 @@ struct Reader {
     }
 };
 
-bool readMesh(Reader& in, Mesh* mesh) {
-    uint32_t positionCount = 0;
-    if (!in.count(&positionCount, sizeof(glm::vec3))) return false;
-    mesh->positions.resize(positionCount);
-    if (!in.raw(mesh->positions.data(), size_t(positionCount) * sizeof(glm::vec3))) return false;
+template <typename T>
+bool readArray(Reader& in, std::vector<T>* values) {
+    uint32_t n = 0;
+    if (!in.count(&n, sizeof(T))) return false;
+    values->resize(n);
+    return in.raw(values->data(), size_t(n) * sizeof(T));
+}
 
-    uint32_t faceCount = 0;
-    // A face takes its corner count, its flags and at least three corners.
-    constexpr size_t kMinFaceSize = sizeof(uint32_t) + 1 + 3 * sizeof(uint32_t);
-    if (!in.count(&faceCount, kMinFaceSize)) return false;
-    mesh->faces.resize(faceCount);
-    for (Face& face : mesh->faces) {
-        uint32_t cornerCount = 0;
-        uint8_t flags = 0;
-        if (!in.count(&cornerCount, sizeof(uint32_t)) || !in.value(&flags)) return false;
-        if (cornerCount < 3 || (flags & ~(kFaceSmooth | kFaceHasUvs)) != 0) return in.fail();
-        face.corners.resize(cornerCount);
-        if (!in.raw(face.corners.data(), size_t(cornerCount) * sizeof(uint32_t))) return false;
-        for (uint32_t corner : face.corners) {
-            if (corner >= positionCount) return in.fail();
+// The arrays must fit together: a size and flags per face, every face of 3 or more corners that
+// name existing vertices, and one UV per corner of the faces flagged to have them.
+bool readMesh(Reader& in, ImportedMesh* mesh) {
+    if (!readArray(in, &mesh->positions) || !readArray(in, &mesh->faceSizes) || !readArray(in, &mesh->faceFlags) ||
+        !readArray(in, &mesh->corners) || !readArray(in, &mesh->uvs)) {
+        return false;
+    }
+    if (mesh->faceFlags.size() != mesh->faceSizes.size()) return in.fail();
+    size_t cornerCount = 0;
+    size_t uvCount = 0;
+    for (size_t f = 0; f < mesh->faceSizes.size(); ++f) {
+        const uint32_t size = mesh->faceSizes[f];
+        const uint8_t flags = mesh->faceFlags[f];
+        if (size < 3 || size > mesh->corners.size() || (flags & ~(kImportedFaceSmooth | kImportedFaceHasUvs)) != 0) {
+            return in.fail();
         }
-        if (flags & kFaceHasUvs) {
-            if (cornerCount > in.left() / sizeof(glm::vec2)) return in.fail();
-            face.uvs.resize(cornerCount);
-            if (!in.raw(face.uvs.data(), size_t(cornerCount) * sizeof(glm::vec2))) return false;
-        }
-        face.smooth = (flags & kFaceSmooth) != 0;
+        cornerCount += size;
+        if (flags & kImportedFaceHasUvs) uvCount += size;
+        if (cornerCount > mesh->corners.size()) return in.fail();
+    }
+    if (cornerCount != mesh->corners.size() || uvCount != mesh->uvs.size()) return in.fail();
+    const size_t positionCount = mesh->positions.size();
+    for (uint32_t corner : mesh->corners) {
+        if (corner >= positionCount) return in.fail();
     }
     return true;
 }
@@ -160,7 +165,7 @@ bool readModel(Reader& in, ImportedModel* model) {
     }
 
     constexpr size_t kMinObjectSize = sizeof(uint32_t) + sizeof(int32_t) + sizeof(glm::mat4) + sizeof(int32_t) +
-                                      2 * sizeof(uint32_t);
+                                      5 * sizeof(uint32_t);
     if (!in.count(&n, kMinObjectSize)) return false;
     model->objects.resize(n);
     for (size_t i = 0; i < model->objects.size(); ++i) {
@@ -176,11 +181,37 @@ bool readModel(Reader& in, ImportedModel* model) {
 
 }  // namespace
 
+Mesh meshFromImported(const ImportedMesh& source) {
+    Mesh mesh;
+    mesh.positions = source.positions;
+    // Arrays that do not fit together end the faces early rather than being read past.
+    const size_t faceCount = std::min(source.faceSizes.size(), source.faceFlags.size());
+    mesh.faces.reserve(faceCount);
+    size_t corner = 0;
+    size_t uv = 0;
+    for (size_t f = 0; f < faceCount; ++f) {
+        const size_t size = source.faceSizes[f];
+        const bool hasUvs = (source.faceFlags[f] & kImportedFaceHasUvs) != 0;
+        if (size > source.corners.size() - corner || (hasUvs && size > source.uvs.size() - uv)) break;
+        Face& face = mesh.faces.emplace_back();
+        face.corners.assign(source.corners.begin() + long(corner), source.corners.begin() + long(corner + size));
+        corner += size;
+        if (hasUvs) {
+            face.uvs.assign(source.uvs.begin() + long(uv), source.uvs.begin() + long(uv + size));
+            uv += size;
+        }
+        face.smooth = (source.faceFlags[f] & kImportedFaceSmooth) != 0;
+    }
+    return mesh;
+}
+
 std::vector<uint8_t> encodeImportedModel(const ImportedModel& model) {
     Writer out;
     size_t estimate = 64;
     for (const ImportedObject& object : model.objects) {
-        estimate += object.mesh.positions.size() * sizeof(glm::vec3) + object.mesh.faces.size() * 48;
+        const ImportedMesh& mesh = object.mesh;
+        estimate += 64 + mesh.positions.size() * sizeof(glm::vec3) + mesh.faceSizes.size() * 5 +
+                    mesh.corners.size() * sizeof(uint32_t) + mesh.uvs.size() * sizeof(glm::vec2);
     }
     out.bytes.reserve(estimate);
     out.raw(kMagic, sizeof kMagic);

@@ -15,6 +15,22 @@
 
 namespace kivo {
 
+// A mesh in flat arrays, as the reader makes it and sends it: encoding and decoding it copies
+// whole arrays. meshFromImported turns it into an editable mesh.
+struct ImportedMesh {
+    std::vector<glm::vec3> positions;
+    std::vector<uint32_t> faceSizes;  // corners per face, 3 or more
+    std::vector<uint8_t> faceFlags;   // per face: kImportedFaceSmooth, kImportedFaceHasUvs
+    std::vector<uint32_t> corners;    // vertex indices of all faces, face after face
+    std::vector<glm::vec2> uvs;       // one per corner of each face that has UVs, in order
+};
+
+inline constexpr uint8_t kImportedFaceSmooth = 1;
+inline constexpr uint8_t kImportedFaceHasUvs = 2;
+
+// The editable mesh of an ImportedMesh that decodeImportedModel accepted (or the reader made).
+Mesh meshFromImported(const ImportedMesh& source);
+
 struct ImportedTexture {
     std::string reference;         // the texture's name as the model file gives it
     std::vector<uint8_t> embedded;  // encoded image bytes held inside the model file, if any
@@ -33,7 +49,7 @@ struct ImportedObject {
     int32_t parent = -1;  // index of an earlier object, -1 = the scene root
     glm::mat4 world{1.0f};
     int32_t material = -1;  // index into ImportedModel::materials, -1 = the scene's default
-    Mesh mesh;              // faces of 3 or more corners
+    ImportedMesh mesh;
 };
 
 struct ImportedModel {

@@ -118,8 +118,9 @@ void ModelImporter::run() {
         const int32_t id = object->id;
         ids[i] = id;
         result.vertexCount += source.mesh.positions.size();
-        result.faceCount += source.mesh.faces.size();
-        *object->mesh = std::move(source.mesh);
+        result.faceCount += source.mesh.faceSizes.size();
+        *object->mesh = meshFromImported(source.mesh);
+        source.mesh = ImportedMesh{};
         object->material = importMaterial(source.material);
         workScene.setParent(id, parentId, false);
         workScene.setWorldMatrix(id, source.world);
@@ -252,10 +253,10 @@ bool importModel(Scene& scene, const std::string& path, const ModelReaderLimits&
     }
     const std::string fileName = fileNameOf(path);
 
-    ModelImporter importer;
+    ImportedModel model;
     ModelReaderStop stop = ModelReaderStop::Finished;
     std::string readError;
-    if (!readImportedModel(path, true, limits, &importer.model, &stop, &readError)) {
+    if (!readImportedModel(path, true, limits, &model, &stop, &readError)) {
         // A material library the reader cannot handle costs the materials, not the model: the
         // OBJ is read again without them. Running out of time is not retried.
         bool recovered = false;
@@ -263,7 +264,7 @@ bool importModel(Scene& scene, const std::string& path, const ModelReaderLimits&
             ImportedModel withoutMaterials;
             recovered = readImportedModel(path, false, limits, &withoutMaterials, nullptr, nullptr) &&
                         !withoutMaterials.skippedMaterialLibraries.empty();
-            if (recovered) importer.model = std::move(withoutMaterials);
+            if (recovered) model = std::move(withoutMaterials);
         }
         if (!recovered) {
             setError(error, "Could not read " + fileName + ": " + readError);
@@ -271,6 +272,14 @@ bool importModel(Scene& scene, const std::string& path, const ModelReaderLimits&
         }
     }
 
+    return addImportedModel(scene, path, std::move(model), result, error);
+}
+
+bool addImportedModel(Scene& scene, const std::string& path, ImportedModel model, ImportResult* result,
+                      std::string* error) {
+    const std::string fileName = fileNameOf(path);
+    ModelImporter importer;
+    importer.model = std::move(model);
     importer.modelFolder = pathToUtf8(utf8ToPath(path).parent_path());
     try {
         importer.workScene = scene;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/imported_model.h"
 #include "io/model_reader_process.h"
 #include "scene/scene.h"
 
@@ -36,6 +37,12 @@ bool importModel(Scene& scene, const std::string& path, ImportResult* result, st
 // As above, with the reader program and its limits given.
 bool importModel(Scene& scene, const std::string& path, const ModelReaderLimits& limits, ImportResult* result,
                  std::string* error);
+
+// The second half of importModel: makes the scene objects, materials and textures of a model the
+// reader read from `path` (textures are looked for beside it). Fails like importModel when the
+// model holds no mesh, leaving the scene alone.
+bool addImportedModel(Scene& scene, const std::string& path, ImportedModel model, ImportResult* result,
+                      std::string* error);
 
 // True for ".fbx" and ".obj" in any letter case.
 bool isSupportedModelFile(const std::string& path);

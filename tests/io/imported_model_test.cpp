@@ -30,17 +30,19 @@ ImportedModel sampleModel() {
     box.name = "Box";
     box.world[3] = glm::vec4(1, 2, 3, 1);
     box.material = 0;
-    for (int i = 0; i < 4; ++i) box.mesh.addVertex(glm::vec3(float(i), float(i % 2), 0));
-    box.mesh.addFace({0, 1, 2, 3}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
-    box.mesh.addFace({3, 2, 1});
+    for (int i = 0; i < 4; ++i) box.mesh.positions.emplace_back(float(i), float(i % 2), 0);
+    box.mesh.faceSizes = {4, 3};
+    box.mesh.faceFlags = {kImportedFaceSmooth | kImportedFaceHasUvs, 0};
+    box.mesh.corners = {0, 1, 2, 3, 3, 2, 1};
+    box.mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     model.objects.push_back(std::move(box));
     ImportedObject lid;
     lid.name = "Box_Lid";
     lid.parent = 0;
-    lid.mesh.addVertex({0, 0, 0});
-    lid.mesh.addVertex({1, 0, 0});
-    lid.mesh.addVertex({0, 1, 0});
-    lid.mesh.addFace({0, 1, 2});
+    lid.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    lid.mesh.faceSizes = {3};
+    lid.mesh.faceFlags = {0};
+    lid.mesh.corners = {0, 1, 2};
     model.objects.push_back(std::move(lid));
     return model;
 }
@@ -72,13 +74,15 @@ TEST(ImportedModel, RoundTrip) {
     EXPECT_EQ(box.parent, -1);
     EXPECT_EQ(box.material, 0);
     EXPECT_EQ(box.world[3], glm::vec4(1, 2, 3, 1));
-    EXPECT_EQ(box.mesh.positions, sampleModel().objects[0].mesh.positions);
-    ASSERT_EQ(box.mesh.faces.size(), 2u);
-    EXPECT_EQ(box.mesh.faces[0].corners, (std::vector<uint32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(box.mesh.faces[0].uvs[2], glm::vec2(1, 1));
-    EXPECT_TRUE(box.mesh.faces[0].smooth);
-    EXPECT_TRUE(box.mesh.faces[1].uvs.empty());
-    EXPECT_FALSE(box.mesh.faces[1].smooth);
+    const Mesh mesh = meshFromImported(box.mesh);
+    EXPECT_EQ(mesh.positions, sampleModel().objects[0].mesh.positions);
+    ASSERT_EQ(mesh.faces.size(), 2u);
+    EXPECT_EQ(mesh.faces[0].corners, (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(mesh.faces[0].uvs[2], glm::vec2(1, 1));
+    EXPECT_TRUE(mesh.faces[0].smooth);
+    EXPECT_EQ(mesh.faces[1].corners, (std::vector<uint32_t>{3, 2, 1}));
+    EXPECT_TRUE(mesh.faces[1].uvs.empty());
+    EXPECT_FALSE(mesh.faces[1].smooth);
     EXPECT_EQ(model.objects[1].parent, 0);
     EXPECT_EQ(model.objects[1].material, -1);
 }
@@ -125,7 +129,7 @@ TEST(ImportedModel, EveryDamagedByteIsSafe) {
                 EXPECT_LT(object.parent, int32_t(i));
                 EXPECT_LT(object.material, int32_t(model.materials.size()));
                 std::string error;
-                EXPECT_TRUE(object.mesh.validate(&error)) << error;
+                EXPECT_TRUE(meshFromImported(object.mesh).validate(&error)) << error;
             }
         }
     }
@@ -142,8 +146,14 @@ TEST(ImportedModel, BadIndicesAndCountsAreRefused) {
         {"material out of range", [](ImportedModel& m) { m.objects[0].material = 1; }},
         {"material below -1", [](ImportedModel& m) { m.objects[0].material = -2; }},
         {"texture out of range", [](ImportedModel& m) { m.materials[0].texture = 2; }},
-        {"corner names no vertex", [](ImportedModel& m) { m.objects[1].mesh.faces[0].corners[2] = 3; }},
-        {"face of two corners", [](ImportedModel& m) { m.objects[1].mesh.faces[0].corners.pop_back(); }},
+        {"corner names no vertex", [](ImportedModel& m) { m.objects[1].mesh.corners[2] = 3; }},
+        {"face of two corners", [](ImportedModel& m) { m.objects[1].mesh.faceSizes = {2}; }},
+        {"corners left over", [](ImportedModel& m) { m.objects[1].mesh.corners.push_back(0); }},
+        {"too few corners", [](ImportedModel& m) { m.objects[0].mesh.faceSizes = {4, 4}; }},
+        {"flags missing", [](ImportedModel& m) { m.objects[0].mesh.faceFlags.pop_back(); }},
+        {"unknown flag", [](ImportedModel& m) { m.objects[0].mesh.faceFlags[1] = 4; }},
+        {"UVs missing", [](ImportedModel& m) { m.objects[0].mesh.uvs.pop_back(); }},
+        {"UVs left over", [](ImportedModel& m) { m.objects[1].mesh.uvs.push_back({0, 0}); }},
     };
     for (const Case& c : cases) {
         ImportedModel model = sampleModel();

@@ -245,10 +245,10 @@ ImportedModel oneTriangleModel(const char* skippedLibrary) {
     ImportedModel model;
     ImportedObject object;
     object.name = "Tri";
-    object.mesh.addVertex({0, 0, 0});
-    object.mesh.addVertex({1, 0, 0});
-    object.mesh.addVertex({0, 1, 0});
-    object.mesh.addFace({0, 1, 2});
+    object.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    object.mesh.faceSizes = {3};
+    object.mesh.faceFlags = {0};
+    object.mesh.corners = {0, 1, 2};
     model.objects.push_back(std::move(object));
     if (skippedLibrary) model.skippedMaterialLibraries.push_back(skippedLibrary);
     return model;

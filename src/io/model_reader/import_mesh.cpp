@@ -41,10 +41,24 @@ PositionKey keyOf(const glm::vec3& position) {
 constexpr float kFlatNormalDot = 0.996f;
 constexpr float kMinNormalLength = 1e-6f;
 
+// The unit Newell normal of a face, computed as Mesh::faceNormal does.
+glm::vec3 faceNormalOf(const std::vector<glm::vec3>& positions, const uint32_t* corners, size_t n) {
+    glm::vec3 normal(0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3& p = positions[corners[i]];
+        const glm::vec3& q = positions[corners[(i + 1) % n]];
+        normal.x += (p.y - q.y) * (p.z + q.z);
+        normal.y += (p.z - q.z) * (p.x + q.x);
+        normal.z += (p.x - q.x) * (p.y + q.y);
+    }
+    const float length = glm::length(normal);
+    return length > 1e-20f ? normal / length : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
 }  // namespace
 
-Mesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) {
-    Mesh mesh;
+ImportedMesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) {
+    ImportedMesh mesh;
     if (!source.mVertices || !source.mFaces) return mesh;
 
     // Normals go through the cofactor matrix, the way the Newell normal of a converted face
@@ -56,8 +70,11 @@ Mesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) {
     const aiVector3D* normals = source.mNormals;
 
     std::unordered_map<PositionKey, uint32_t, PositionKeyHash> welded;
-    std::vector<uint32_t> corners;
-    std::vector<glm::vec2> faceUvs;
+    welded.reserve(source.mNumVertices);
+    mesh.faceSizes.reserve(source.mNumFaces);
+    mesh.faceFlags.reserve(source.mNumFaces);
+    mesh.corners.reserve(size_t(source.mNumFaces) * 3);
+    if (uvs) mesh.uvs.reserve(size_t(source.mNumFaces) * 3);
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
         const aiFace& face = source.mFaces[f];
         if (face.mNumIndices < 3 || !face.mIndices) continue;
@@ -65,33 +82,35 @@ Mesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) {
         for (unsigned k = 0; k < face.mNumIndices; ++k) valid = valid && face.mIndices[k] < source.mNumVertices;
         if (!valid) continue;
 
-        corners.clear();
-        faceUvs.clear();
+        const size_t firstCorner = mesh.corners.size();
         for (unsigned k = 0; k < face.mNumIndices; ++k) {
             const aiVector3D& v = source.mVertices[face.mIndices[k]];
             const glm::vec3 position = glm::vec3(conversion * glm::vec4(v.x, v.y, v.z, 1.0f));
             auto [it, inserted] = welded.try_emplace(keyOf(position), uint32_t(mesh.positions.size()));
-            if (inserted) mesh.addVertex(position);
-            corners.push_back(it->second);
+            if (inserted) mesh.positions.push_back(position);
+            mesh.corners.push_back(it->second);
             if (uvs) {
                 const aiVector3D& uv = uvs[face.mIndices[k]];
-                faceUvs.emplace_back(uv.x, uv.y);
+                mesh.uvs.emplace_back(uv.x, uv.y);
             }
         }
-        const uint32_t faceIndex = mesh.addFace(corners, faceUvs, false);
+        mesh.faceSizes.push_back(face.mNumIndices);
+        uint8_t flags = uvs ? kImportedFaceHasUvs : 0;
 
-        if (!normals) continue;
-        const glm::vec3 faceNormal = mesh.faceNormal(faceIndex);
-        for (unsigned k = 0; k < face.mNumIndices; ++k) {
-            const aiVector3D& n = normals[face.mIndices[k]];
-            const glm::vec3 normal = normalConversion * glm::vec3(n.x, n.y, n.z);
-            const float length = glm::length(normal);
-            if (!(length > kMinNormalLength)) continue;
-            if (glm::dot(normal / length, faceNormal) < kFlatNormalDot) {
-                mesh.faces[faceIndex].smooth = true;
-                break;
+        if (normals) {
+            const glm::vec3 faceNormal = faceNormalOf(mesh.positions, mesh.corners.data() + firstCorner, face.mNumIndices);
+            for (unsigned k = 0; k < face.mNumIndices; ++k) {
+                const aiVector3D& n = normals[face.mIndices[k]];
+                const glm::vec3 normal = normalConversion * glm::vec3(n.x, n.y, n.z);
+                const float length = glm::length(normal);
+                if (!(length > kMinNormalLength)) continue;
+                if (glm::dot(normal / length, faceNormal) < kFlatNormalDot) {
+                    flags |= kImportedFaceSmooth;
+                    break;
+                }
             }
         }
+        mesh.faceFlags.push_back(flags);
     }
     return mesh;
 }

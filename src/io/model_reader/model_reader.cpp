@@ -331,8 +331,8 @@ int32_t AssimpSceneReader::importNode(const aiNode* node, int32_t parent, const 
         const unsigned meshIndex = node->mMeshes[i];
         if (meshIndex >= loaded->mNumMeshes || !loaded->mMeshes[meshIndex]) continue;
         const aiMesh& part = *loaded->mMeshes[meshIndex];
-        Mesh built = convertMeshPart(part, vertexConversion);
-        if (built.faces.empty()) continue;
+        ImportedMesh built = convertMeshPart(part, vertexConversion);
+        if (built.faceSizes.empty()) continue;
 
         ImportedObject object;
         object.name = baseName;
