@@ -1,10 +1,13 @@
 #include "io/imported_model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "io/utf8_sanitize.h"
+
+#include <unistd.h>
 
 namespace kivo {
 
@@ -17,12 +20,41 @@ constexpr uint32_t kVersion = 1;
 constexpr uint8_t kStatusModel = 0;
 constexpr uint8_t kStatusFailure = 1;
 
+// Collects the encoding in `bytes`, or with a descriptor writes it there: small pieces through
+// `bytes` as a buffer, whole arrays directly.
 struct Writer {
     std::vector<uint8_t> bytes;
+    int fd = -1;
+    bool ok = true;
+
+    static constexpr size_t kDirectWrite = size_t(1) << 16;
 
     void raw(const void* data, size_t size) {
         const auto* p = static_cast<const uint8_t*>(data);
+        if (fd >= 0 && size >= kDirectWrite) {
+            flush();
+            writeAll(p, size);
+            return;
+        }
         bytes.insert(bytes.end(), p, p + size);
+        if (fd >= 0 && bytes.size() >= kDirectWrite) flush();
+    }
+    void flush() {
+        if (fd < 0 || bytes.empty()) return;
+        writeAll(bytes.data(), bytes.size());
+        bytes.clear();
+    }
+    void writeAll(const uint8_t* p, size_t size) {
+        while (ok && size > 0) {
+            const ssize_t written = ::write(fd, p, size);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                ok = false;
+                break;
+            }
+            p += written;
+            size -= size_t(written);
+        }
     }
     template <typename T>
     void value(T v) {
@@ -179,41 +211,7 @@ bool readModel(Reader& in, ImportedModel* model) {
     return true;
 }
 
-}  // namespace
-
-Mesh meshFromImported(const ImportedMesh& source) {
-    Mesh mesh;
-    mesh.positions = source.positions;
-    // Arrays that do not fit together end the faces early rather than being read past.
-    const size_t faceCount = std::min(source.faceSizes.size(), source.faceFlags.size());
-    mesh.faces.reserve(faceCount);
-    size_t corner = 0;
-    size_t uv = 0;
-    for (size_t f = 0; f < faceCount; ++f) {
-        const size_t size = source.faceSizes[f];
-        const bool hasUvs = (source.faceFlags[f] & kImportedFaceHasUvs) != 0;
-        if (size > source.corners.size() - corner || (hasUvs && size > source.uvs.size() - uv)) break;
-        Face& face = mesh.faces.emplace_back();
-        face.corners.assign(source.corners.begin() + long(corner), source.corners.begin() + long(corner + size));
-        corner += size;
-        if (hasUvs) {
-            face.uvs.assign(source.uvs.begin() + long(uv), source.uvs.begin() + long(uv + size));
-            uv += size;
-        }
-        face.smooth = (source.faceFlags[f] & kImportedFaceSmooth) != 0;
-    }
-    return mesh;
-}
-
-std::vector<uint8_t> encodeImportedModel(const ImportedModel& model) {
-    Writer out;
-    size_t estimate = 64;
-    for (const ImportedObject& object : model.objects) {
-        const ImportedMesh& mesh = object.mesh;
-        estimate += 64 + mesh.positions.size() * sizeof(glm::vec3) + mesh.faceSizes.size() * 5 +
-                    mesh.corners.size() * sizeof(uint32_t) + mesh.uvs.size() * sizeof(glm::vec2);
-    }
-    out.bytes.reserve(estimate);
+void writeModel(Writer& out, const ImportedModel& model) {
     out.raw(kMagic, sizeof kMagic);
     out.value(kVersion);
     out.value(kStatusModel);
@@ -246,7 +244,47 @@ std::vector<uint8_t> encodeImportedModel(const ImportedModel& model) {
         writeMesh(out, object.mesh);
     }
     out.raw(kEndMark, sizeof kEndMark);
+}
+
+}  // namespace
+
+Mesh meshFromImported(const ImportedMesh& source) {
+    Mesh mesh;
+    mesh.positions = source.positions;
+    // Arrays that do not fit together end the faces early rather than being read past.
+    const size_t faceCount = std::min(source.faceSizes.size(), source.faceFlags.size());
+    mesh.faces.reserve(faceCount);
+    size_t corner = 0;
+    size_t uv = 0;
+    for (size_t f = 0; f < faceCount; ++f) {
+        const size_t size = source.faceSizes[f];
+        const bool hasUvs = (source.faceFlags[f] & kImportedFaceHasUvs) != 0;
+        if (size > source.corners.size() - corner || (hasUvs && size > source.uvs.size() - uv)) break;
+        Face& face = mesh.faces.emplace_back();
+        face.corners.assign(source.corners.begin() + long(corner), source.corners.begin() + long(corner + size));
+        corner += size;
+        if (hasUvs) {
+            face.uvs.assign(source.uvs.begin() + long(uv), source.uvs.begin() + long(uv + size));
+            uv += size;
+        }
+        face.smooth = (source.faceFlags[f] & kImportedFaceSmooth) != 0;
+    }
+    return mesh;
+}
+
+std::vector<uint8_t> encodeImportedModel(const ImportedModel& model) {
+    Writer out;
+    writeModel(out, model);
     return std::move(out.bytes);
+}
+
+bool writeImportedModel(int fd, const ImportedModel& model) {
+    Writer out;
+    out.fd = fd;
+    out.bytes.reserve(Writer::kDirectWrite * 2);
+    writeModel(out, model);
+    out.flush();
+    return out.ok;
 }
 
 std::vector<uint8_t> encodeReadFailure(const std::string& message) {

@@ -68,6 +68,9 @@ struct ImportedModel {
 // Encodes a read model, or a read failure with its message.
 std::vector<uint8_t> encodeImportedModel(const ImportedModel& model);
 std::vector<uint8_t> encodeReadFailure(const std::string& message);
+// Writes encodeImportedModel's bytes to a file descriptor without holding them whole in memory.
+// False when a write fails.
+bool writeImportedModel(int fd, const ImportedModel& model);
 
 // Decodes what encodeImportedModel or encodeReadFailure made. The bytes come from another
 // process and are checked throughout: every count against the bytes left, every index against

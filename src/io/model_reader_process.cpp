@@ -147,19 +147,26 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
     arguments.push_back(pathArgument.data());
     arguments.push_back(nullptr);
 
-    // The reader's environment is the editor's, with large allocations on huge pages: the loader
-    // fills a 16 MB buffer for every OBJ file, and a fresh process pays a page fault for each
-    // small page of it.
+    // The reader's environment is the editor's, with allocator settings for a short-lived
+    // process that fills its memory once: freed memory stays for reuse, and the heap grows in
+    // large steps, so fewer fresh pages are faulted in. Small files also get huge pages for large
+    // allocations: the loader fills a 16 MB buffer for every OBJ file, which otherwise costs a
+    // page fault per small page. Large files lose more to making huge pages than they save.
+    constexpr off_t kHugePagesBelow = 8 << 20;
+    struct stat fileInfo {};
+    const bool hugePages = ::stat(path.c_str(), &fileInfo) == 0 && fileInfo.st_size < kHugePagesBelow;
+    std::string tunables = "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=4294967296:"
+                           "glibc.malloc.top_pad=67108864";
+    if (hugePages) tunables += ":glibc.malloc.hugetlb=1";
     std::vector<std::string> environment;
-    std::string tunables = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
     for (char** entry = environ; entry && *entry; ++entry) {
         if (std::strncmp(*entry, "GLIBC_TUNABLES=", 15) == 0) {
-            tunables = std::string(*entry) + ":glibc.malloc.hugetlb=1";
+            tunables = std::string(*entry + 15) + ":" + tunables;
         } else {
             environment.emplace_back(*entry);
         }
     }
-    environment.push_back(tunables);
+    environment.push_back("GLIBC_TUNABLES=" + tunables);
     std::vector<char*> environmentPointers;
     for (std::string& entry : environment) environmentPointers.push_back(entry.data());
     environmentPointers.push_back(nullptr);
@@ -176,8 +183,10 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
                     std::string("the model reader could not be started (") + std::strerror(spawnError) + ")");
     }
 
+    // A larger pipe means fewer switches between the two processes on large models.
+    ::fcntl(readEnd.fd, F_SETPIPE_SZ, 1 << 20);
     std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(1) << 16);
+    std::vector<uint8_t> chunk(size_t(1) << 20);
     bool timedOut = false;
     for (;;) {
         pollfd waiting{readEnd.fd, POLLIN, 0};
@@ -188,13 +197,13 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
             break;
         }
         if (ready < 0) break;
-        if (bytes.capacity() - bytes.size() < (size_t(1) << 16)) bytes.reserve(bytes.capacity() * 2);
-        const size_t used = bytes.size();
-        bytes.resize(bytes.capacity());
-        const ssize_t got = ::read(readEnd.fd, bytes.data() + used, bytes.size() - used);
-        bytes.resize(used + size_t(got > 0 ? got : 0));
+        const ssize_t got = ::read(readEnd.fd, chunk.data(), chunk.size());
+        if (got > 0) {
+            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+            continue;
+        }
         if (got == 0) break;
-        if (got < 0 && errno != EINTR && errno != EAGAIN) break;
+        if (errno != EINTR && errno != EAGAIN) break;
     }
 
     // The reader exits right after closing its output; one that lingers past the deadline is

@@ -1,5 +1,6 @@
 #include "io/imported_model.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,29 @@ TEST(ImportedModel, RoundTrip) {
     EXPECT_FALSE(mesh.faces[1].smooth);
     EXPECT_EQ(model.objects[1].parent, 0);
     EXPECT_EQ(model.objects[1].material, -1);
+}
+
+// Writing to a descriptor gives the same bytes, also with arrays large enough to bypass its
+// buffer.
+TEST(ImportedModel, WritingToADescriptorMatchesTheEncoding) {
+    ImportedModel model = sampleModel();
+    ImportedMesh& mesh = model.objects[1].mesh;
+    for (uint32_t i = 3; i < 30000; ++i) {
+        mesh.positions.emplace_back(float(i), 0.0f, 1.0f);
+        mesh.faceSizes.push_back(3);
+        mesh.faceFlags.push_back(kImportedFaceSmooth);
+        mesh.corners.insert(mesh.corners.end(), {0, 1, i});
+    }
+    const std::vector<uint8_t> expected = encodeImportedModel(model);
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(writeImportedModel(fileno(file), model));
+    std::rewind(file);
+    std::vector<uint8_t> written(expected.size() + 1);
+    EXPECT_EQ(std::fread(written.data(), 1, written.size(), file), expected.size());
+    written.resize(expected.size());
+    EXPECT_TRUE(written == expected);
+    std::fclose(file);
 }
 
 TEST(ImportedModel, ReadFailureCarriesTheMessage) {

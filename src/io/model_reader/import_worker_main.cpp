@@ -97,13 +97,15 @@ int main(int argc, char** argv) {
     try {
         kivo::ImportedModel model;
         std::string error;
-        bytes = kivo::readModelFile(path, options, &model, &error) ? kivo::encodeImportedModel(model)
-                                                                    : kivo::encodeReadFailure(error);
+        if (kivo::readModelFile(path, options, &model, &error)) {
+            // No clean-up: whatever the loader kept goes with the process, which is faster too.
+            ::_exit(kivo::writeImportedModel(1, model) ? 0 : 1);
+        }
+        bytes = kivo::encodeReadFailure(error);
     } catch (const std::bad_alloc&) {
         outOfMemory();
     } catch (const std::exception& e) {
         bytes = kivo::encodeReadFailure(e.what());
     }
-    // No clean-up: whatever the loader kept goes with the process, which is faster too.
     ::_exit(writeAll(1, bytes.data(), bytes.size()) ? 0 : 1);
 }
