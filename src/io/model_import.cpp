@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "io/files.h"
+#include "io/image_file.h"
 #include "io/imported_model.h"
 #include "io/utf8_sanitize.h"
 #include "scene/image.h"
