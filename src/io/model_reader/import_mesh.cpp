@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include <assimp/mesh.h>
@@ -19,12 +18,56 @@ struct PositionKey {
     }
 };
 
-struct PositionKeyHash {
-    size_t operator()(const PositionKey& key) const noexcept {
+// Position → vertex index, open addressing with linear probing: one flat array instead of a
+// node per vertex, as a model can hold millions of corners.
+struct WeldTable {
+    struct Slot {
+        PositionKey key;
+        uint32_t vertex;  // kEmpty when the slot is free
+    };
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<Slot> slots = std::vector<Slot>(1024, Slot{{}, kEmpty});
+    size_t used = 0;
+
+    static size_t hashOf(const PositionKey& key) {
         uint64_t h = key.bits[0];
         h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
         h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
-        return std::hash<uint64_t>{}(h);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        return size_t(h);
+    }
+
+    // The vertex of `key`, or `next` after recording it there; `inserted` tells which.
+    uint32_t find(const PositionKey& key, uint32_t next, bool* inserted) {
+        if ((used + 1) * 2 > slots.size()) grow();
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (slot.vertex == kEmpty) {
+                slot = {key, next};
+                ++used;
+                *inserted = true;
+                return next;
+            }
+            if (slot.key == key) {
+                *inserted = false;
+                return slot.vertex;
+            }
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots.size() * 2, Slot{{}, kEmpty});
+        old.swap(slots);
+        const size_t mask = slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.vertex == kEmpty) continue;
+            size_t i = hashOf(slot.key) & mask;
+            while (slots[i].vertex != kEmpty) i = (i + 1) & mask;
+            slots[i] = slot;
+        }
     }
 };
 
@@ -69,8 +112,7 @@ ImportedMesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) 
     const aiVector3D* uvs = source.mTextureCoords[0];
     const aiVector3D* normals = source.mNormals;
 
-    std::unordered_map<PositionKey, uint32_t, PositionKeyHash> welded;
-    welded.reserve(source.mNumVertices);
+    WeldTable welded;
     mesh.faceSizes.reserve(source.mNumFaces);
     mesh.faceFlags.reserve(source.mNumFaces);
     mesh.corners.reserve(size_t(source.mNumFaces) * 3);
@@ -86,9 +128,10 @@ ImportedMesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) 
         for (unsigned k = 0; k < face.mNumIndices; ++k) {
             const aiVector3D& v = source.mVertices[face.mIndices[k]];
             const glm::vec3 position = glm::vec3(conversion * glm::vec4(v.x, v.y, v.z, 1.0f));
-            auto [it, inserted] = welded.try_emplace(keyOf(position), uint32_t(mesh.positions.size()));
+            bool inserted = false;
+            const uint32_t vertex = welded.find(keyOf(position), uint32_t(mesh.positions.size()), &inserted);
             if (inserted) mesh.positions.push_back(position);
-            mesh.corners.push_back(it->second);
+            mesh.corners.push_back(vertex);
             if (uvs) {
                 const aiVector3D& uv = uvs[face.mIndices[k]];
                 mesh.uvs.emplace_back(uv.x, uv.y);
