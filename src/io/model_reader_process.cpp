@@ -119,8 +119,9 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
     // copy would inherit, and a fresh address space is what the memory limit should measure.
     // Signals the editor blocks or ignores are restored for the reader.
     SpawnSettings spawn;
-    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+    // Output first, in case the pipe took the place of a standard descriptor the editor closed.
     posix_spawn_file_actions_adddup2(&spawn.actions, writeEnd.fd, 1);
+    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
     sigset_t signals;
     sigemptyset(&signals);
