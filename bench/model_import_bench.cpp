@@ -1,6 +1,7 @@
 // What reading a model in the separate reader process costs against reading it in the editor's
-// own process, on a small model and on a large OBJ (about 1,000,000 triangles; 100,000 with
-// KIVO_SHORT_BENCH=1). Also the loader's own read time, to show the share of our conversion.
+// own process (run after run, and in a fresh process each time), on a small model and on a large
+// OBJ (about 1,000,000 triangles; 100,000 with KIVO_SHORT_BENCH=1). Also the loader's own read
+// time, to show the share of our conversion.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -105,6 +109,28 @@ void BM_ImportInProcess(benchmark::State& state) {
     }
 }
 
+// The same in a forked copy of this process per run: the import's memory is fresh there as it
+// is in the reader process and in an editor's first import, while runs in this process reuse
+// the memory of the runs before.
+void BM_ImportInFreshProcess(benchmark::State& state) {
+    const std::string& path = pathOf(int(state.range(0)));
+    for (auto _ : state) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            kivo::ImportedModel model;
+            std::string error;
+            kivo::Scene scene;
+            const bool done = kivo::readModelFile(path, {}, &model, &error) &&
+                              kivo::addImportedModel(scene, path, std::move(model), nullptr, &error);
+            ::_exit(done ? 0 : 1);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the forked import failed");
+        }
+    }
+}
+
 void BM_ImportThroughReaderProcess(benchmark::State& state) {
     const std::string& path = pathOf(int(state.range(0)));
     for (auto _ : state) {
@@ -124,6 +150,8 @@ void BM_AssimpReadOnly(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ImportInProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Forking this process costs more than a small import, so only the large model runs forked.
+BENCHMARK(BM_ImportInFreshProcess)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportThroughReaderProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssimpReadOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -156,11 +184,16 @@ int main(int argc, char** argv) {
         const auto inProcess = reporter.seconds.find("BM_ImportInProcess" + arg);
         const auto reader = reporter.seconds.find("BM_ImportThroughReaderProcess" + arg);
         const auto loader = reporter.seconds.find("BM_AssimpReadOnly" + arg);
+        const auto fresh = reporter.seconds.find("BM_ImportInFreshProcess" + arg);
         if (inProcess == reporter.seconds.end() || reader == reporter.seconds.end()) continue;
         std::printf("import of %s%s: %.1f ms in process, %.1f ms through the reader process (+%.1f ms, %+.1f%%)",
                     names[which], which == 1 ? (", " + std::to_string(2 * gridSide() * gridSide()) + " triangles").c_str() : "",
                     inProcess->second * 1e3, reader->second * 1e3, (reader->second - inProcess->second) * 1e3,
                     (reader->second / inProcess->second - 1.0) * 100.0);
+        if (fresh != reporter.seconds.end()) {
+            std::printf("; %.1f ms in a fresh process (%+.1f%%)", fresh->second * 1e3,
+                        (reader->second / fresh->second - 1.0) * 100.0);
+        }
         if (loader != reporter.seconds.end()) {
             std::printf("; assimp's read alone %.1f ms, our work on top %.0f%% of it", loader->second * 1e3,
                         (inProcess->second / loader->second - 1.0) * 100.0);
