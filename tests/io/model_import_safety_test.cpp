@@ -115,6 +115,7 @@ TEST(ModelImportSafety, UnreadableMaterialLibraryCostsOnlyTheMaterials) {
         bool sameName;  // found beside the OBJ instead of through "mtllib"
     } cases[] = {
         {"a colour without numbers", "newmtl Red\nKd\n", false},
+        {"a library cut short", "newmtl Red\nKd 1 0", false},
         {"a texture option without its value", "newmtl Red\nmap_Kd -bm\n", false},
         {"a spectral colour", "newmtl Red\nKa spectral\n", false},
         {"a colour without numbers, same name", "newmtl Red\nKd\n", true},
