@@ -11,15 +11,12 @@
 #include "io/image_file.h"
 #include "io/imported_model.h"
 #include "io/utf8_sanitize.h"
+#include "scene/error_text.h"
 #include "scene/image.h"
 
 namespace kivo {
 
 namespace {
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 // The part of a texture reference after its last separator of either kind.
 std::string referenceFileName(const std::string& reference) {
@@ -51,13 +48,6 @@ std::string parentFolder(const std::string& path) {
     } catch (const std::exception&) {
         return {};
     }
-}
-
-std::string asciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return text;
 }
 
 // Files in `folder` whose name equals `fileName` in any ASCII letter case, in name order so
@@ -178,7 +168,7 @@ int32_t ModelImporter::importTexture(int32_t textureIndex) {
     const ImportedTexture& source = model.textures[size_t(textureIndex)];
     const std::string& reference = source.reference;
 
-    std::shared_ptr<TextureData> data;
+    std::shared_ptr<const TextureData> data;
     if (!source.embedded.empty()) data = makeTextureData(source.embedded, nullptr);
 
     const std::string fileName = referenceFileName(reference);

@@ -43,7 +43,10 @@ void importOnce(const std::string& path) {
     scene.addObject(kivo::ObjectType::Camera, "Camera");
     kivo::ImportResult result;
     std::string error;
-    if (kivo::importModel(scene, path, &result, &error)) {
+    // Well inside libFuzzer's time-out, so that a slow file counts as the failure it is.
+    kivo::ModelReaderLimits limits;
+    limits.timeoutMilliseconds = 5000;
+    if (kivo::importModel(scene, path, limits, &result, &error)) {
         if (result.meshObjectCount <= 0 || scene.objects.size() != 1u + size_t(result.meshObjectCount)) {
             __builtin_trap();
         }

@@ -24,14 +24,12 @@
 #include "io/model_reader/import_mesh.h"
 #include "io/model_text.h"
 #include "io/utf8_sanitize.h"
+#include "scene/error_text.h"
+#include "scene/numbers.h"
 
 namespace kivo {
 
 namespace {
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 // Helper nodes the FBX loader inserts to carry pivots and geometric transforms are named
 // "<node>_$AssimpFbx$_<part>"; they add to the transform chain but are not objects.
@@ -142,10 +140,6 @@ bool hasMaterialLibraryLine(const std::string& text) {
         lineStart = end + 1;
     }
     return false;
-}
-
-float finiteOr(float value, float fallback) {
-    return std::isfinite(value) ? value : fallback;
 }
 
 bool hasExtension(const std::string& path, const char* extension) {
