@@ -149,15 +149,29 @@ void BM_AssimpReadOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ImportInProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-// Forking this process costs more than a small import, so only the large model runs forked.
-BENCHMARK(BM_ImportInFreshProcess)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportThroughReaderProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AssimpReadOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The large model runs a fixed few times, as one run of it takes seconds and varies with the
+// machine's load. Forking this process costs more than a small import, so only the large model
+// runs forked.
+BENCHMARK(BM_ImportInProcess)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportInProcess)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportInFreshProcess)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportThroughReaderProcess)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportThroughReaderProcess)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssimpReadOnly)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssimpReadOnly)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // Console output as usual, plus the mean time per run of each benchmark.
 struct MeanReporter : benchmark::ConsoleReporter {
     std::map<std::string, double> seconds;
+
+    // Mean seconds of `name` run with `arg`, whatever suffixes its name carries; 0 when absent.
+    double of(const std::string& name, int arg) const {
+        const std::string prefix = name + "/" + std::to_string(arg);
+        for (const auto& [key, value] : seconds) {
+            if (key.rfind(prefix, 0) == 0 && (key.size() == prefix.size() || key[prefix.size()] == '/')) return value;
+        }
+        return 0.0;
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -180,23 +194,19 @@ int main(int argc, char** argv) {
 
     const char* names[] = {"small model (12 triangles)", "large OBJ"};
     for (int which = 0; which < 2; ++which) {
-        const std::string arg = "/" + std::to_string(which);
-        const auto inProcess = reporter.seconds.find("BM_ImportInProcess" + arg);
-        const auto reader = reporter.seconds.find("BM_ImportThroughReaderProcess" + arg);
-        const auto loader = reporter.seconds.find("BM_AssimpReadOnly" + arg);
-        const auto fresh = reporter.seconds.find("BM_ImportInFreshProcess" + arg);
-        if (inProcess == reporter.seconds.end() || reader == reporter.seconds.end()) continue;
-        std::printf("import of %s%s: %.1f ms in process, %.1f ms through the reader process (+%.1f ms, %+.1f%%)",
-                    names[which], which == 1 ? (", " + std::to_string(2 * gridSide() * gridSide()) + " triangles").c_str() : "",
-                    inProcess->second * 1e3, reader->second * 1e3, (reader->second - inProcess->second) * 1e3,
-                    (reader->second / inProcess->second - 1.0) * 100.0);
-        if (fresh != reporter.seconds.end()) {
-            std::printf("; %.1f ms in a fresh process (%+.1f%%)", fresh->second * 1e3,
-                        (reader->second / fresh->second - 1.0) * 100.0);
-        }
-        if (loader != reporter.seconds.end()) {
-            std::printf("; assimp's read alone %.1f ms, our work on top %.0f%% of it", loader->second * 1e3,
-                        (inProcess->second / loader->second - 1.0) * 100.0);
+        const double inProcess = reporter.of("BM_ImportInProcess", which);
+        const double reader = reporter.of("BM_ImportThroughReaderProcess", which);
+        const double fresh = reporter.of("BM_ImportInFreshProcess", which);
+        const double loader = reporter.of("BM_AssimpReadOnly", which);
+        if (inProcess <= 0.0 || reader <= 0.0) continue;
+        const std::string triangles = which == 1 ? ", " + std::to_string(2 * gridSide() * gridSide()) + " triangles" : "";
+        std::printf("import of %s%s: %.1f ms in process, %.1f ms through the reader process (%+.1f ms, %+.1f%%)",
+                    names[which], triangles.c_str(), inProcess * 1e3, reader * 1e3, (reader - inProcess) * 1e3,
+                    (reader / inProcess - 1.0) * 100.0);
+        if (fresh > 0.0) std::printf("; %.1f ms in a fresh process (%+.1f%%)", fresh * 1e3, (reader / fresh - 1.0) * 100.0);
+        if (loader > 0.0) {
+            std::printf("; assimp's read alone %.1f ms, our work on top %.0f%% of it", loader * 1e3,
+                        (inProcess / loader - 1.0) * 100.0);
         }
         std::printf("\n");
     }
