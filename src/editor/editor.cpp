@@ -14,6 +14,7 @@ bool Editor::initialize(std::string* error) {
     (void)error;  // nothing here can fail yet; the renderer's programs will
     dockInstallSettingsHandler(&dock);
     fileDialogs.window = window;
+    outliner.document = &document;
     // Without brand images there is no splash.
     splashDone = true;
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
@@ -74,7 +75,9 @@ void Editor::drawPanels() {
             dockSelectTab(dock, DockPanel::Outliner);
             --outlinerFocusFrames;
         }
-        drawPlaceholderPanel(dock, DockPanel::Outliner, &showOutliner);
+        if (dockPlaceWindow(dock, DockPanel::Outliner)) {
+            outliner.draw(&showOutliner, dockWindowFlags(dock, DockPanel::Outliner));
+        }
     }
     if (showProperties) {
         drawPlaceholderPanel(dock, DockPanel::Properties, &showProperties);

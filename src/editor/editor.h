@@ -9,6 +9,7 @@
 
 #include "editor/dock_layer.h"
 #include "editor/file_dialogs.h"
+#include "editor/outliner_panel.h"
 #include "editor/shortcuts.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
@@ -169,7 +170,8 @@ struct Editor {
 
     double splashStartTime = -1.0;
     bool splashDone = false;
-    // The viewport, Outliner, Properties and UV Editor panel objects join here.
+    // The viewport and UV Editor panel objects join here.
+    OutlinerPanel outliner;
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;
