@@ -15,6 +15,12 @@ bool Editor::initialize(std::string* error) {
     dockInstallSettingsHandler(&dock);
     fileDialogs.window = window;
     outliner.document = &document;
+    properties.document = &document;
+    // The material's texture dialog; the renderer's thumbnails join through properties.textureFor.
+    properties.onLoadTexture = [this](int32_t materialIndex) {
+        textureMaterialIndex = materialIndex;
+        showFileDialog(false, FileDialogPurpose::LoadTexture);
+    };
     // Without brand images there is no splash.
     splashDone = true;
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
@@ -80,7 +86,9 @@ void Editor::drawPanels() {
         }
     }
     if (showProperties) {
-        drawPlaceholderPanel(dock, DockPanel::Properties, &showProperties);
+        if (dockPlaceWindow(dock, DockPanel::Properties)) {
+            properties.draw(&showProperties, dockWindowFlags(dock, DockPanel::Properties));
+        }
     }
     if (showTools) {
         drawPlaceholderPanel(dock, DockPanel::Tools, &showTools);

@@ -10,6 +10,7 @@
 #include "editor/dock_layer.h"
 #include "editor/file_dialogs.h"
 #include "editor/outliner_panel.h"
+#include "editor/properties_panel.h"
 #include "editor/shortcuts.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
@@ -172,6 +173,7 @@ struct Editor {
     bool splashDone = false;
     // The viewport and UV Editor panel objects join here.
     OutlinerPanel outliner;
+    PropertiesPanel properties;
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;
