@@ -91,7 +91,9 @@ void Editor::drawPanels() {
         }
     }
     if (showTools) {
-        drawPlaceholderPanel(dock, DockPanel::Tools, &showTools);
+        if (dockPlaceWindow(dock, DockPanel::Tools)) {
+            drawToolsPanel(&showTools, dockWindowFlags(dock, DockPanel::Tools));
+        }
     }
     if (showExplorer) {
         drawPlaceholderPanel(dock, DockPanel::Explorer, &showExplorer);

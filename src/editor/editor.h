@@ -11,6 +11,7 @@
 #include "editor/file_dialogs.h"
 #include "editor/outliner_panel.h"
 #include "editor/properties_panel.h"
+#include "editor/widget_log.h"
 #include "editor/shortcuts.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
@@ -210,6 +211,10 @@ struct Editor {
     // The first-frame check of the saved layout, and a rebuild when one is due.
     void updateLayout();
     void drawPanels();
+
+    // ---- Tools panel (editor_tools_panel.cpp) ----
+    void drawToolsPanel(bool* open, ImGuiWindowFlags flags);
+    WidgetLog toolsWidgets;
 };
 
 }  // namespace kivo

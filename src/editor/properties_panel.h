@@ -12,13 +12,10 @@
 
 #include <imgui.h>
 
+#include "editor/widget_log.h"
 #include "scene/document/editor_document.h"
 
 namespace kivo {
-
-struct WidgetRect {
-    ImVec2 min, max;
-};
 
 struct PropertiesPanel {
     // Asks for an image file for the material index (the editor opens its texture dialog).
