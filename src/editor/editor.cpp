@@ -96,7 +96,9 @@ void Editor::drawPanels() {
         }
     }
     if (showExplorer) {
-        drawPlaceholderPanel(dock, DockPanel::Explorer, &showExplorer);
+        if (dockPlaceWindow(dock, DockPanel::Explorer)) {
+            drawExplorer(&showExplorer, dockWindowFlags(dock, DockPanel::Explorer));
+        }
     }
     if (showUvEditor) {
         drawPlaceholderPanel(dock, DockPanel::UvEditor, &showUvEditor);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/dock_layer.h"
 #include "editor/file_dialogs.h"
@@ -215,6 +217,18 @@ struct Editor {
     // ---- Tools panel (editor_tools_panel.cpp) ----
     void drawToolsPanel(bool* open, ImGuiWindowFlags flags);
     WidgetLog toolsWidgets;
+
+    // ---- Explorer panel (editor_explorer.cpp) ----
+    void drawExplorer(bool* open, ImGuiWindowFlags flags);
+    // Commits the rename field to the selected scene.
+    void renameScene();
+    std::string explorerRoot;
+    std::string explorerFolder;
+    std::string explorerSelection;
+    std::string explorerRenameText;
+    bool explorerRenaming = false;
+    // Each listed entry's row in the last frame, by full path (tests).
+    std::vector<std::pair<std::string, WidgetRect>> explorerRows;
 };
 
 }  // namespace kivo
