@@ -43,6 +43,7 @@ void Editor::frame() {
         layoutDetected = true;
         uvEditingLayout = dock.layout.uvEditing;
     }
+    drawHelpWindows();
     drawModals();
 }
 

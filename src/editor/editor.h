@@ -218,6 +218,9 @@ struct Editor {
     void drawToolsPanel(bool* open, ImGuiWindowFlags flags);
     WidgetLog toolsWidgets;
 
+    // ---- Help windows (editor_help.cpp): the controls table and the About box ----
+    void drawHelpWindows();
+
     // ---- Explorer panel (editor_explorer.cpp) ----
     void drawExplorer(bool* open, ImGuiWindowFlags flags);
     // Commits the rename field to the selected scene.
