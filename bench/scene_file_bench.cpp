@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
 #include "io/scene_file_reader.h"
@@ -86,6 +87,27 @@ void BM_LoadScene(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+// The text alone, streamed from the scene, against the library's dump of the same document
+// (built before the timing starts) and its parse of the same text.
+void BM_SceneText(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(kivo::sceneToJsonText(scene, kivo::OrbitCamera()).size());
+}
+
+void BM_LibraryDump(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    const nlohmann::json document = kivo::sceneToJson(scene, kivo::OrbitCamera());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace).size());
+    }
+}
+
+void BM_LibraryParse(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    const std::string text = kivo::sceneToJsonText(scene, kivo::OrbitCamera());
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text).size());
+}
+
 int64_t largeVertices() {
     return std::getenv(KIVO_SHORT_BENCH_ENV) ? kShortLargeVertices : kLargeVertices;
 }
@@ -96,6 +118,9 @@ int main(int argc, char** argv) {
     for (const int64_t vertices : {kSmallVertices, largeVertices()}) {
         benchmark::RegisterBenchmark("BM_SaveScene", BM_SaveScene)->Arg(vertices)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_LoadScene", BM_LoadScene)->Arg(vertices)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SceneText", BM_SceneText)->Arg(vertices)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LibraryDump", BM_LibraryDump)->Arg(vertices)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LibraryParse", BM_LibraryParse)->Arg(vertices)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
