@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <malloc.h>
+
+#include <atomic>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
@@ -15,6 +19,36 @@
 #include "io/scene_file_writer.h"
 #include "quad_grid.h"
 #include "scene/image.h"
+
+// Every operator new of the program is counted, so that a load's peak heap can be compared with
+// the file's size and the heap the loaded scene keeps.
+namespace heap {
+std::atomic<int64_t> current{0};
+std::atomic<int64_t> peak{0};
+
+void* take(size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block) throw std::bad_alloc();
+    const int64_t now = current += int64_t(malloc_usable_size(block));
+    int64_t seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+    return block;
+}
+
+void give(void* block) noexcept {
+    if (!block) return;
+    current -= int64_t(malloc_usable_size(block));
+    std::free(block);
+}
+}  // namespace heap
+
+void* operator new(size_t size) { return heap::take(size); }
+void* operator new[](size_t size) { return heap::take(size); }
+void operator delete(void* block) noexcept { heap::give(block); }
+void operator delete[](void* block) noexcept { heap::give(block); }
+void operator delete(void* block, size_t) noexcept { heap::give(block); }
+void operator delete[](void* block, size_t) noexcept { heap::give(block); }
 
 namespace {
 
@@ -84,6 +118,20 @@ void BM_LoadScene(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded.scene.objects.data());
     }
     addCounters(state, scene, path);
+    // One more load, measured: the peak heap above what was held before, against the file's
+    // size plus twice the heap the loaded scene keeps (the bound is met while the ratio <= 1).
+    {
+        const int64_t before = heap::current.load();
+        heap::peak = before;
+        kivo::SceneFileData loaded;
+        kivo::loadSceneFile(path, &loaded, &error, nullptr);
+        const double sceneHeap = double(heap::current.load() - before);
+        const double peak = double(heap::peak.load() - before);
+        const double file = double(std::filesystem::file_size(path));
+        state.counters["scene_heap_MB"] = sceneHeap / 1e6;
+        state.counters["peak_MB"] = peak / 1e6;
+        state.counters["peak_vs_bound"] = peak / (file + 2.0 * sceneHeap);
+    }
     std::filesystem::remove(path);
 }
 
@@ -106,6 +154,23 @@ void BM_LibraryParse(benchmark::State& state) {
     const kivo::Scene scene = makeScene(state.range(0));
     const std::string text = kivo::sceneToJsonText(scene, kivo::OrbitCamera());
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text).size());
+    const int64_t before = heap::current.load();
+    heap::peak = before;
+    benchmark::DoNotOptimize(nlohmann::json::parse(text).size());
+    state.counters["peak_MB"] = double(heap::peak.load() - before) / 1e6;
+}
+
+// The reader on text already in memory, the same work as the library's parse above plus
+// building the scene.
+void BM_ParseSceneText(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    const std::string text = kivo::sceneToJsonText(scene, kivo::OrbitCamera());
+    std::string error;
+    for (auto _ : state) {
+        kivo::SceneFileData loaded;
+        if (!kivo::parseSceneJson(text, &loaded, &error, nullptr, "")) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(loaded.scene.objects.data());
+    }
 }
 
 int64_t largeVertices() {
@@ -121,6 +186,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_SceneText", BM_SceneText)->Arg(vertices)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_LibraryDump", BM_LibraryDump)->Arg(vertices)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_LibraryParse", BM_LibraryParse)->Arg(vertices)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ParseSceneText", BM_ParseSceneText)->Arg(vertices)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
