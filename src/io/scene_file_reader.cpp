@@ -84,14 +84,6 @@ Vec optionalFixedVector(const Json& container, const char* key, const Vec& fallb
     return result;
 }
 
-std::vector<float> optionalFloatArray(const Json& container, const char* key, bool* sawNull) {
-    std::vector<float> values;
-    if (!container.is_object()) return values;
-    const auto it = container.find(key);
-    if (it != container.end()) jsonFloatArray(*it, 0.0f, &values, sawNull);
-    return values;
-}
-
 // A texture "path" may be read only when it is relative and stays inside the folder above the
 // scene's folder once symbolic links and ".." steps are resolved.
 bool texturePathAllowed(const std::string& folder, const std::string& path) {
