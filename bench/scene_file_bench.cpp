@@ -183,11 +183,13 @@ int main(int argc, char** argv) {
     for (const int64_t vertices : {kSmallVertices, largeVertices()}) {
         benchmark::RegisterBenchmark("BM_SaveScene", BM_SaveScene)->Arg(vertices)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_LoadScene", BM_LoadScene)->Arg(vertices)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_SceneText", BM_SceneText)->Arg(vertices)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_LibraryDump", BM_LibraryDump)->Arg(vertices)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_LibraryParse", BM_LibraryParse)->Arg(vertices)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_ParseSceneText", BM_ParseSceneText)->Arg(vertices)->Unit(benchmark::kMillisecond);
     }
+    // Side by side with the library, at the large size only.
+    const int64_t large = largeVertices();
+    benchmark::RegisterBenchmark("BM_SceneText", BM_SceneText)->Arg(large)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LibraryDump", BM_LibraryDump)->Arg(large)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ParseSceneText", BM_ParseSceneText)->Arg(large)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LibraryParse", BM_LibraryParse)->Arg(large)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
