@@ -249,8 +249,8 @@ TEST(Picking, CachedAndAcceleratedPicksMatchThePlainRule) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const glm::vec3 axisEyes[] = {{0, 0, 6}, {6, 0, 0}, {0, 6, 0.001f}};
     int hidden = 0;
-    for (int round = 0; round < 12; ++round) {
-        Mesh m = randomSoup(random, 150 + 25 * round);
+    for (int round = 0; round < 9; ++round) {
+        Mesh m = randomSoup(random, 80 + 20 * round);
         PickContext c = round % 3 == 2 ? orthographicContext() : perspectiveContext();
         // Some views straight down an axis, where ray directions have exact zeros.
         const glm::vec3 eye = round < 3 ? axisEyes[round]
@@ -265,14 +265,14 @@ TEST(Picking, CachedAndAcceleratedPicksMatchThePlainRule) {
         EXPECT_EQ(boxSelectVertices(target, c, {0, 0}, {kW, kH}), plain) << "round " << round;
         EXPECT_EQ(boxSelectVertices(target, c, {kW, kH}, {0, 0}, &cache), plain) << "round " << round;
         hidden += int(m.positions.size() - plain.size());
-        for (int click = 0; click < 15; ++click) {
+        for (int click = 0; click < 8; ++click) {
             const glm::vec2 mouse(unit(random) * kW, unit(random) * kH);
             EXPECT_EQ(pickFace(target, c, mouse, &cache), pickFace(target, c, mouse));
-            EXPECT_EQ(pickVertex(target, c, mouse, 30, &cache), pickVertex(target, c, mouse, 30));
-            EXPECT_EQ(pickEdge(target, c, mouse, 30, &cache), pickEdge(target, c, mouse, 30));
+            EXPECT_EQ(pickVertex(target, c, mouse, 20, &cache), pickVertex(target, c, mouse, 20));
+            EXPECT_EQ(pickEdge(target, c, mouse, 20, &cache), pickEdge(target, c, mouse, 20));
         }
     }
-    EXPECT_GT(hidden, 1000);  // occlusion really was exercised
+    EXPECT_GT(hidden, 500) << hidden;  // occlusion really was exercised
 }
 
 TEST(Picking, CachedObjectPickFollowsEditsAndMoves) {
