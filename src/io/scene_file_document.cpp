@@ -1,5 +1,6 @@
 #include "io/scene_file_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -56,8 +57,10 @@ struct SceneDocumentBuilder {
     // ---- Packing ----
 
     void appendFour(const void* value) {
-        const auto* bytes = static_cast<const uint8_t*>(value);
-        packed.insert(packed.end(), bytes, bytes + 4);
+        const size_t size = packed.size();
+        if (size + 4 > packed.capacity()) packed.reserve(std::max<size_t>(64, packed.capacity() * 2));
+        packed.resize(size + 4);
+        std::memcpy(packed.data() + size, value, 4);
     }
 
     // The array so far as ordinary JSON, then the rest of it through the ordinary path.
@@ -273,7 +276,7 @@ struct SceneDocumentBuilder {
 
 bool parseSceneDocument(const std::string& text, Json* document) {
     SceneDocumentBuilder builder(*document);
-    return Json::sax_parse(text, &builder, Json::input_format_t::json, true, false);
+    return Json::sax_parse(text.data(), text.data() + text.size(), &builder, Json::input_format_t::json, true, false);
 }
 
 bool packedArray(const Json& value, PackedArray* kind, const uint8_t** data, size_t* count) {
