@@ -13,7 +13,7 @@ namespace kivo {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr uint32_t kLeafTriangles = 4;
+constexpr uint32_t kLeafTriangles = 8;
 
 bool sameMatrix(const glm::mat4& a, const glm::mat4& b) {
     return std::memcmp(&a, &b, sizeof(glm::mat4)) == 0;
