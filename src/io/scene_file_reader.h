@@ -37,7 +37,7 @@ bool parseSceneJsonDocument(const Json& document, SceneFileData* out, std::strin
 // Fills `mesh` (cleared first) from a mesh record and validates it; a value that is not an
 // object gives an empty mesh. On false `mesh` may hold a partial result. Throws nlohmann::json
 // exceptions for members of the wrong JSON type. A null inside a number array reads as 0 and
-// sets *sawNull when given.
+// sets *sawNull when given. Arrays packed by parseSceneDocument are read as the JSON they stand for.
 bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNull = nullptr);
 
 }  // namespace kivo
