@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
+#include "io/scene_file_document.h"
 #include "io/scene_file_reader.h"
 #include "io/scene_file_writer.h"
 #include "quad_grid.h"
@@ -160,8 +161,18 @@ void BM_LibraryParse(benchmark::State& state) {
     state.counters["peak_MB"] = double(heap::peak.load() - before) / 1e6;
 }
 
-// The reader on text already in memory, the same work as the library's parse above plus
-// building the scene.
+// The reader's parse alone, without building the scene: the same work as the library's parse.
+void BM_SceneDocumentParse(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    const std::string text = kivo::sceneToJsonText(scene, kivo::OrbitCamera());
+    for (auto _ : state) {
+        kivo::Json document;
+        if (!kivo::parseSceneDocument(text, &document)) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(document.size());
+    }
+}
+
+// The reader on text already in memory: its parse plus building the scene.
 void BM_ParseSceneText(benchmark::State& state) {
     const kivo::Scene scene = makeScene(state.range(0));
     const std::string text = kivo::sceneToJsonText(scene, kivo::OrbitCamera());
@@ -188,6 +199,7 @@ int main(int argc, char** argv) {
     const int64_t large = largeVertices();
     benchmark::RegisterBenchmark("BM_SceneText", BM_SceneText)->Arg(large)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LibraryDump", BM_LibraryDump)->Arg(large)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SceneDocumentParse", BM_SceneDocumentParse)->Arg(large)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ParseSceneText", BM_ParseSceneText)->Arg(large)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LibraryParse", BM_LibraryParse)->Arg(large)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
