@@ -67,7 +67,9 @@ TEST(ParseRequest, EveryTruncationOfAValidRequestIsSafe) {
         // Until the second blank arrives the line is malformed; from then on the path is known.
         const bool hasSecondBlank = length > full.find(" HTTP");
         EXPECT_EQ(request.verdict, hasSecondBlank ? RequestVerdict::Serve : RequestVerdict::BadRequest) << length;
-        if (hasSecondBlank) EXPECT_EQ(request.path, "/dir/my scene.glb") << length;
+        if (hasSecondBlank) {
+            EXPECT_EQ(request.path, "/dir/my scene.glb") << length;
+        }
         EXPECT_EQ(requestHeadComplete(part), length == full.size()) << length;
     }
 }
