@@ -19,7 +19,7 @@ APT_PACKAGES=(build-essential cmake pkg-config git ca-certificates dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
   libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev libxss-dev libdbus-1-dev
-  nodejs npm chromium xdg-utils locales)
+  nodejs npm chromium xdg-utils locales nginx-light wrk)
 
 install_apt() {
   local missing=()

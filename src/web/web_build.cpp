@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,39 @@ struct BuildFileWriter {
     }
 };
 
+// The fixed runtime files, in table order; the page gets the escaped title. Stops at the first
+// failure, keeping its message.
+struct RuntimeFilesWrite {
+    std::string error;
+    BuildFileWriter writer{{}, &error};
+    std::string title;
+    bool ok = false;
+
+    void run() {
+        size_t rowCount = 0;
+        const EmbeddedFile* rows = embeddedWebFiles(&rowCount);
+        for (size_t i = 0; i < rowCount; ++i) {
+            const EmbeddedFile& row = rows[i];
+            if (std::string(row.name) == "index.html") {
+                const std::string page = replaceAll(std::string(reinterpret_cast<const char*>(row.data), row.size),
+                                                    "{{TITLE}}", htmlEscape(title));
+                if (!writer.write(row.name, page.data(), page.size())) return;
+            } else if (!writer.write(row.name, row.data, row.size)) {
+                return;
+            }
+        }
+        ok = true;
+    }
+};
+
+// Joins the thread on every way out, so an exception cannot leave it running.
+struct JoinOnExit {
+    std::thread& thread;
+    ~JoinOnExit() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
 nlohmann::json gameDescription(const std::string& title, const SpawnInfo& spawn) {
     using nlohmann::json;
     json player = {{"eyeHeight", 1.6},  {"gravity", 18.0},   {"height", 1.7},     {"jumpSpeed", 5.5},
@@ -77,31 +111,43 @@ bool buildWebGame(const Scene& scene, const std::string& buildDir, const std::st
         return false;
     }
 
-    BuildFileWriter writer{folder, error};
-    size_t rowCount = 0;
-    const EmbeddedFile* rows = embeddedWebFiles(&rowCount);
-    for (size_t i = 0; i < rowCount; ++i) {
-        const EmbeddedFile& row = rows[i];
-        if (std::string(row.name) == "index.html") {
-            const std::string page = replaceAll(std::string(reinterpret_cast<const char*>(row.data), row.size),
-                                                "{{TITLE}}", htmlEscape(title));
-            if (!writer.write(row.name, page.data(), page.size())) return false;
-        } else if (!writer.write(row.name, row.data, row.size)) {
-            return false;
-        }
+    // The runtime files go out on a helper thread while this one exports the scene: their
+    // writes wait on the disk (each file is synced), the export on the processor.
+    RuntimeFilesWrite runtime;
+    runtime.writer.folder = folder;
+    runtime.title = title;
+    std::thread runtimeThread;
+    try {
+        runtimeThread = std::thread([&runtime] { runtime.run(); });
+    } catch (const std::system_error&) {
+        runtime.run();
     }
+    const JoinOnExit joinRuntime{runtimeThread};
 
     GlbExportOptions options;
     options.selectedOnly = true;
     for (const std::unique_ptr<SceneObject>& object : scene.objects) {
         if (object->visible) options.objectIds.push_back(object->id);
     }
+    std::vector<uint8_t> glb;
+    std::string exportError;
+    const bool exported = !options.objectIds.empty() && exportGlb(scene, options, glb, &exportError);
+    if (runtimeThread.joinable()) runtimeThread.join();
+
+    // Failures are reported in the order the files are due: runtime files, then the scene.
+    if (!runtime.ok) {
+        setError(error, runtime.error);
+        return false;
+    }
     if (options.objectIds.empty()) {
         setError(error, "The scene has no visible objects to build.");
         return false;
     }
-    std::vector<uint8_t> glb;
-    if (!exportGlb(scene, options, glb, error)) return false;
+    if (!exported) {
+        setError(error, exportError);
+        return false;
+    }
+    BuildFileWriter writer{folder, error, runtime.writer.written};
     if (!writer.write("scene.glb", glb.data(), glb.size())) return false;
     glb = {};
 
