@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "io/embedded_file.h"
+#include "web/embedded_files.h"
 
 namespace kivo {
 
@@ -39,12 +39,6 @@ inline constexpr int32_t kWebBuildFileCount = 10;
 // writer. The first failure returns false with its message; files written before it stay.
 bool buildWebGame(const Scene& scene, const std::string& buildDir, const std::string& title,
                   WebBuildResult* result, std::string* error);
-
-// The runtime files in the order they are written: page template, player script, page icon,
-// wordmark, then the three.js files. `count` (may be null) receives 8.
-const EmbeddedFile* embeddedWebFiles(size_t* count);
-// The editor's brand images: "icon_256.png", "wordmark.png", "logo_with_text.png".
-const EmbeddedFile* embeddedImageFiles(size_t* count);
 
 // The first visible Spawn Point in scene order, else a point above and behind the bounds of the
 // visible meshes, else the defaults of SpawnInfo.
