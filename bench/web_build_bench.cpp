@@ -1,9 +1,9 @@
 // buildWebGame of a scene holding one 1,000,000-triangle grid, against the GLB export of the same
 // scene alone (to memory, and written to a file as Export does). Prints how much the rest of the
 // build (runtime files, spawn, game.json, the extra file writes) adds on top of the file export.
-// KIVO_SHORT_BENCH=1 uses about 100,000 triangles.
+// The short mode keeps the full size (a run takes a few seconds), since the fixed cost of the
+// runtime files would dominate a smaller scene.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,13 +18,8 @@
 
 namespace {
 
-bool shortMode() {
-    const char* value = std::getenv(KIVO_SHORT_BENCH_ENV);
-    return value && value[0] == '1';
-}
-
 int64_t quadCount() {
-    return shortMode() ? 50000 : 500000;
+    return 500000;
 }
 
 std::string benchFolder() {
