@@ -101,7 +101,8 @@ TEST(BrowserPlay, WalksClimbsSlidesJumpsRespawnsAndShowsLoadErrorsAsText) {
     int status = -1;
     const std::string output = runCommand(std::string("/usr/bin/node '") + KIVO_SOURCE_DIR +
                                               "/tests/web/play_game.mjs' '" + KIVO_NODE_MODULES + "' '" +
-                                              server.localUrl() + "' '" + screenshot + "' 2>&1",
+                                              server.localUrl() + "' '" + screenshot + "' 'file://" + site +
+                                              "/play/index.html' 2>&1",
                                           &status);
     server.stop();
     EXPECT_EQ(status, 0) << output;

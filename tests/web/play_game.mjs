@@ -1,12 +1,12 @@
 // Plays a web build in Debian's Chromium and checks the player through window.kivo.
-// Usage: node play_game.mjs <node_modules folder> <base URL> <screenshot.png>
+// Usage: node play_game.mjs <node_modules folder> <base URL> <screenshot.png> <file: URL of a page>
 // The base URL serves the folders "play" (the course built by the C++ test) and "missing-glb",
 // "bad-glb", "markup-glb", "missing-json", "bad-json" (broken builds). Prints one line per check; exits with 1
 // on the first failed check, on any page error and on any failed request of the playable build.
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [nodeModules, base, screenshotPath] = process.argv.slice(2);
+const [nodeModules, base, screenshotPath, fileUrl] = process.argv.slice(2);
 const { chromium } = await import(pathToFileURL(join(nodeModules, 'playwright-core', 'index.mjs')).href);
 
 function check(condition, what, detail) {
@@ -148,6 +148,21 @@ async function brokenBuild(browser, folder, expected) {
   await page.close();
 }
 
+// Opened straight from disk, the page says it must be served and loads nothing.
+async function openedFromDisk(browser) {
+  const page = await browser.newPage();
+  await page.goto(fileUrl);
+  await page.waitForTimeout(500);
+  const shown = await page.evaluate(() => ({
+    text: document.getElementById('status').textContent,
+    error: document.getElementById('status').classList.contains('error'),
+    playHidden: document.getElementById('play').hidden, canvas: document.querySelector('canvas') !== null }));
+  check(shown.error && shown.text === 'This game must be served over HTTP.\nUse "Game > Build and Run" in KIVO 3D Studio, ' +
+    'or upload the folder to any web server.', 'file: page asks to be served over HTTP', shown);
+  check(shown.playHidden && !shown.canvas, 'file: page loads nothing', shown);
+  await page.close();
+}
+
 const browser = await chromium.launch({ executablePath: '/usr/lib/chromium/chromium', headless: true,
   args: ['--enable-unsafe-swiftshader'] });
 let status = 0;
@@ -158,6 +173,7 @@ try {
   await brokenBuild(browser, 'missing-glb', (text) => text.length > 'Could not load the game:\n'.length);
   await brokenBuild(browser, 'bad-glb', (text) => text.length > 'Could not load the game:\n'.length);
   await brokenBuild(browser, 'markup-glb', (text) => text.includes('<b>x</b>'));
+  await openedFromDisk(browser);
 } catch (error) {
   console.log(`FAIL ${error.message}`);
   status = 1;
