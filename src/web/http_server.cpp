@@ -28,8 +28,10 @@ constexpr int kAcceptWaitMs = 200;
 // A peer that sends or takes nothing for this long is dropped.
 constexpr auto kIdleLimit = std::chrono::seconds(3);
 // Whole-request bounds, so a peer trickling a byte now and then cannot hold the only connection.
+// The answer gets a few seconds plus the time its body needs at 1 MB/s; a slower peer is dropped.
 constexpr auto kHeadLimit = std::chrono::seconds(5);
-constexpr auto kResponseLimit = std::chrono::seconds(60);
+constexpr auto kResponseBaseLimit = std::chrono::seconds(5);
+constexpr uint64_t kSlowestBytesPerSecond = 1000000;
 constexpr size_t kReceivePiece = 4096;
 constexpr size_t kSendPiece = 1048576;
 // Files up to this size go out in the same send as the header.
@@ -265,7 +267,7 @@ void HttpServer::handleConnection(int socket) {
     while (!requestHeadComplete(received)) {
         if (!connection.receiveSome(received)) return;
     }
-    connection.deadline = Clock::now() + kResponseLimit;
+    connection.deadline = Clock::now() + kResponseBaseLimit;
 
     const ParsedRequest request = parseRequest(received);
     if (request.verdict == RequestVerdict::BadRequest) {
@@ -303,6 +305,7 @@ void HttpServer::handleConnection(int socket) {
         sendFileResponse(connection, -1, 0, contentType, sendBody);
         return;
     }
+    if (sendBody) connection.deadline += std::chrono::seconds(uint64_t(info.st_size) / kSlowestBytesPerSecond);
     sendFileResponse(connection, file, uint64_t(info.st_size), contentType, sendBody);
     ::close(file);
 }

@@ -1,6 +1,7 @@
 #include "web/http_server.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <netinet/in.h>
@@ -283,6 +284,27 @@ TEST(HttpServer, SilentOrTricklingPeersCannotHoldTheServerOrStop) {
     EXPECT_GT(waited, 3.0);  // it did wait behind the trickler: one connection at a time
     trickle.join();
     ::close(trickler);
+
+    // A peer that asks for a large file and reads it a trickle at a time is dropped as well.
+    test::writeText(site.root + "/big.glb", std::string(24 * 1024 * 1024, 'g'));
+    const int slowReader = connectTo(port);
+    ASSERT_GE(slowReader, 0);
+    ::send(slowReader, "GET /big.glb HTTP/1.1\r\n\r\n", 25, MSG_NOSIGNAL);
+    std::atomic<bool> answered{false};
+    std::thread sip([slowReader, &answered] {
+        char piece[512];
+        for (int i = 0; i < 150 && !answered.load(); ++i) {
+            if (::recv(slowReader, piece, sizeof(piece), MSG_DONTWAIT) == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point behindReader = Clock::now();
+    EXPECT_EQ(parseReply(roundTrip(port, "GET / HTTP/1.1\r\n\r\n")).status, 200);
+    EXPECT_LT(secondsSince(behindReader), 8.0);
+    answered.store(true);
+    sip.join();
+    ::close(slowReader);
 
     // A silent peer is being served when Stop comes: Stop does not wait for its time-out.
     const int silent = connectTo(port);
