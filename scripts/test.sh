@@ -10,7 +10,7 @@ jobs=$(nproc)
 
 bash "$root/scripts/setup.sh"
 
-cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKIVO_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKIVO_BUILD_TESTS=OFF -DKIVO_WERROR=ON >/dev/null
 cmake --build "$root/build/release" -j"$jobs"
 if ls "$root"/bench/*.cpp >/dev/null 2>&1; then
   # Print only the benchmark tables; a crashing benchmark still fails the run.
@@ -29,7 +29,7 @@ if ! FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash "$root/scripts/fuzz.sh" >"$fuzz_log
 fi
 grep -E '^(stat::number_of_executed_units|Done )' "$fuzz_log" | sed 's/^/scene reader fuzzer: /' || true
 
-cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BUILD_BENCHMARKS=OFF -DKIVO_WERROR=ON >/dev/null
 cmake --build "$root/build/asan" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -45,7 +45,7 @@ float finiteOr(float value, float fallback) {
 double jsonFloat(float value) {
     char text[32];
     const auto written = std::to_chars(text, text + sizeof text, value);
-    double result = value;
+    double result = double(value);
     std::from_chars(text, written.ptr, result);
     return result;
 }

@@ -17,6 +17,7 @@
 
 #include "io/fbx_embedded_content.h"
 #include "io/files.h"
+#include "io/image_file.h"
 #include "io/import_mesh.h"
 #include "io/utf8_sanitize.h"
 #include "scene/image.h"
@@ -67,7 +68,7 @@ bool numericMetadata(const aiMetadata* metadata, const char* key, double* value)
             case AI_BOOL: *value = *static_cast<const bool*>(entry.mData) ? 1.0 : 0.0; return true;
             case AI_INT32: *value = *static_cast<const int32_t*>(entry.mData); return true;
             case AI_UINT64: *value = double(*static_cast<const uint64_t*>(entry.mData)); return true;
-            case AI_FLOAT: *value = *static_cast<const float*>(entry.mData); return true;
+            case AI_FLOAT: *value = double(*static_cast<const float*>(entry.mData)); return true;
             case AI_DOUBLE: *value = *static_cast<const double*>(entry.mData); return true;
             default: return false;
         }

@@ -8,7 +8,7 @@
 
 #include "io/json_read.h"
 #include "scene/scene.h"
-#include "viewport/orbit_camera.h"
+#include "scene/orbit_camera.h"
 
 namespace kivo {
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "scene/scene.h"
-#include "viewport/orbit_camera.h"
+#include "scene/orbit_camera.h"
 
 namespace kivo {
 

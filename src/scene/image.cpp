@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
-
-#include "io/files.h"
 
 namespace kivo {
 
@@ -114,26 +111,6 @@ std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::st
         return nullptr;
     }
     return createTextureData("image/png", std::move(png), image.width, image.height);
-}
-
-std::shared_ptr<TextureData> loadTextureFile(const std::string& path, std::string* error) {
-    std::string contents;
-    if (!readFile(path, &contents, error)) return nullptr;
-    std::string inner;
-    auto record = makeTextureData(std::vector<uint8_t>(contents.begin(), contents.end()), &inner);
-    if (!record) setError(error, fileNameOf(path) + ": " + inner);
-    return record;
-}
-
-bool isSupportedImageFile(const std::string& path) {
-    std::string extension = pathToUtf8(utf8ToPath(path).filename().extension());
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    static const char* const kExtensions[] = {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".psd",
-                                              ".gif", ".hdr", ".pic", ".pnm", ".ppm", ".pgm"};
-    return std::any_of(std::begin(kExtensions), std::end(kExtensions),
-                       [&](const char* known) { return extension == known; });
 }
 
 std::shared_ptr<TextureData> makeCheckerTexture(int32_t size, int32_t cells) {

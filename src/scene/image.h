@@ -1,6 +1,7 @@
-// Image files become shared encoded texture records (PNG and JPEG kept byte for byte, every
+// Encoded image bytes become shared texture records (PNG and JPEG kept byte for byte, every
 // other readable format converted to PNG), and records decode to 8-bit RGBA for drawing.
 // Also the checker test texture. Decoding and encoding use stb_image and stb_image_write.
+// Reading image files is io/image_file.h.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +25,6 @@ bool decodeImageRGBA(const uint8_t* data, int32_t size, ImageRGBA* out, std::str
 
 // Makes a record from encoded file bytes (taken over). Null on failure.
 std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::string* error);
-
-// Reads an image file and makes a record; failures name the file.
-std::shared_ptr<TextureData> loadTextureFile(const std::string& path, std::string* error);
-
-// True for the extensions of the image formats the editor imports (case-insensitive).
-bool isSupportedImageFile(const std::string& path);
 
 // A PNG checkerboard of size × size pixels with cells × cells cells and a reddish marker
 // cell at the bottom left. size and cells must be at least 1.

@@ -16,6 +16,8 @@
 
 #include <glm/glm.hpp>
 
+#include "scene/bounds.h"
+
 namespace kivo {
 
 struct RenderMesh;  // render_mesh.h
@@ -31,18 +33,6 @@ struct EdgeKeyHash {
 };
 
 using EdgeSet = std::unordered_set<EdgeKey, EdgeKeyHash>;
-
-// Axis-aligned box. A default-constructed box is the empty box (min 1e30, max -1e30).
-struct Bounds3 {
-    glm::vec3 min = glm::vec3(1e30f);
-    glm::vec3 max = glm::vec3(-1e30f);
-
-    // Component-wise minimum of `min` and the point into `min`, maximum into `max`.
-    void extend(const glm::vec3& point) {
-        min = glm::min(min, point);
-        max = glm::max(max, point);
-    }
-};
 
 struct Face {
     // Vertex indices in polygon order; the front side is where the Newell normal points.

@@ -2,6 +2,7 @@
 // earlier survivor within a distance. Both rewrite the faces and compact the mesh.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "scene/mesh.h"
 #include "scene/survivor_grid.h"
@@ -61,7 +62,7 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     // A pair passes when its squared distance, computed in floats, is at most `limit`. Such a pair
     // is at most a little more than the distance apart, or closer than the distance below which
     // squares underflow to zero; an infinite limit lets every finite pair pass.
-    const double reach = std::isinf(limit) ? INFINITY : std::max(std::fabs(double(distance)) * 1.01, 1e-20);
+    const double reach = std::isinf(limit) ? std::numeric_limits<double>::infinity() : std::max(std::fabs(double(distance)) * 1.01, 1e-20);
     SurvivorGrid survivors(positions, reach);
 
     // Scanning in ascending order, a vertex merges into the lowest earlier survivor close enough;

@@ -34,9 +34,9 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
             corners.push_back(a);
             if (withUVs) uvs.push_back(face.uvs[i]);
             if (a == b) continue;
-            const uint32_t id = edgeIds.find(a, b);
-            if (id == EdgeIndex::kNone) continue;
-            corners.push_back(midpointOf[id]);
+            const uint32_t edge = edgeIds.find(a, b);
+            if (edge == EdgeIndex::kNone) continue;
+            corners.push_back(midpointOf[edge]);
             if (withUVs) uvs.push_back((face.uvs[i] + face.uvs[next]) * 0.5f);
         }
         if (corners.size() == n) continue;

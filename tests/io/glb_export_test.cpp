@@ -471,10 +471,10 @@ TEST(GlbExport, ContainerLengthMustFitThirtyTwoBits) {
     EXPECT_EQ(glbFileLength(1004, 0), 1024u);
     EXPECT_EQ(glbFileLength(1004, 4100), 5132u);
     // The largest file the header can describe, and the next possible one.
-    const uint64_t json = 0x1000;
-    const uint64_t fittingBin = kMaxGlbFileLength - 28 - json - 3;
-    EXPECT_LE(glbFileLength(json, fittingBin), kMaxGlbFileLength);
-    EXPECT_GT(glbFileLength(json, fittingBin + 4), kMaxGlbFileLength);
+    const uint64_t jsonLength = 0x1000;
+    const uint64_t fittingBin = kMaxGlbFileLength - 28 - jsonLength - 3;
+    EXPECT_LE(glbFileLength(jsonLength, fittingBin), kMaxGlbFileLength);
+    EXPECT_GT(glbFileLength(jsonLength, fittingBin + 4), kMaxGlbFileLength);
     // Lengths that would wrap around in 32 bits stay large.
     EXPECT_GT(glbFileLength(0xFFFFFFF0u, 0x20), kMaxGlbFileLength);
     EXPECT_GT(glbFileLength(0xFFFFFFFCu, 0), kMaxGlbFileLength);

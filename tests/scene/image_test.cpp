@@ -192,32 +192,6 @@ TEST(MakeTextureData, EmptyBytesAndIdsGrowByOne) {
     EXPECT_GE(a->id, 1u);
 }
 
-TEST(LoadTextureFile, ReportsTheFileName) {
-    test::TempDir dir;
-    Bytes bmp = encode("bmp", 2, 2);
-    test::writeText(dir.file("ok.bmp"), std::string(bmp.begin(), bmp.end()));
-    std::string error;
-    auto record = loadTextureFile(dir.file("ok.bmp"), &error);
-    ASSERT_TRUE(record) << error;
-    EXPECT_EQ(record->mimeType, "image/png");
-
-    test::writeText(dir.file("brick.tga"), "not an image");
-    EXPECT_FALSE(loadTextureFile(dir.file("brick.tga"), &error));
-    EXPECT_EQ(error.rfind("brick.tga: unsupported or damaged image (", 0), 0u) << error;
-
-    EXPECT_FALSE(loadTextureFile(dir.file("missing.png"), &error));
-    EXPECT_EQ(error, "Cannot open file for reading: " + dir.file("missing.png"));
-}
-
-TEST(IsSupportedImageFile, ByExtension) {
-    struct Case {
-        const char* path;
-        bool supported;
-    } cases[] = {{"PHOTO.JPEG", true}, {"a/b.Png", true}, {"x.tga", true},    {"x.PGM", true},
-                 {".png", false},      {"image.webp", false}, {"image", false}, {"dir.png/", false}};
-    for (const Case& c : cases) EXPECT_EQ(isSupportedImageFile(c.path), c.supported) << c.path;
-}
-
 TEST(MakeCheckerTexture, CellsAndMarker) {
     auto record = makeCheckerTexture(512, 8);
     ASSERT_TRUE(record);

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "scene/editor_document.h"
+#include "scene/document/editor_document.h"
 
 namespace kivo {
 

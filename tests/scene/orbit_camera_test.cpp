@@ -1,4 +1,4 @@
-#include "viewport/orbit_camera.h"
+#include "scene/orbit_camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // The viewport camera: it circles a target point at a distance, with yaw and pitch in degrees.
 // Framing, orbiting, panning and zooming, plus the eye, view and projection matrices that the
-// renderer, picking and the viewport panel use. Plain CPU math; no OpenGL here.
+// renderer, picking and the viewport panel use. Scene files store it and the document holds it,
+// so it lives with the scene model. Plain CPU math; no OpenGL here.
 #pragma once
 
 #include <glm/glm.hpp>
 
-#include "scene/mesh.h"
+#include "scene/bounds.h"
 
 namespace kivo {
 

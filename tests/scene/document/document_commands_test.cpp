@@ -1,4 +1,4 @@
-#include "scene/editor_document.h"
+#include "scene/document/editor_document.h"
 
 #include <gtest/gtest.h>
 

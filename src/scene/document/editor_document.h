@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "scene/document/undo_history.h"
+#include "scene/orbit_camera.h"
 #include "scene/primitives.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
-#include "scene/undo_history.h"
 #include "scene/uv_mapping.h"
-#include "viewport/orbit_camera.h"
 
 namespace kivo {
 

@@ -1,4 +1,4 @@
-#include "scene/undo_history.h"
+#include "scene/document/undo_history.h"
 
 #include <utility>
 
