@@ -78,6 +78,10 @@ TEST(BrowserPlay, WalksClimbsSlidesJumpsRespawnsAndShowsLoadErrorsAsText) {
     for (const char* name : {"missing-json", "bad-json", "missing-glb", "bad-glb", "markup-glb"}) {
         ASSERT_TRUE(buildWebGame(small, site + "/" + name, name, nullptr, &error)) << error;
     }
+    // Untitled, with a pitch beyond what the player allows.
+    ASSERT_TRUE(buildWebGame(small, site + "/untitled", "", nullptr, &error)) << error;
+    test::writeText(site + "/untitled/game.json",
+                    R"({"player": {"height": null}, "scene": "scene.glb", "spawn": {"pitchDeg": 120, "position": [0, 3, 0]}, "title": ""})");
     std::filesystem::remove(site + "/missing-json/game.json");
     test::writeText(site + "/bad-json/game.json", "<b>x</b>");
     std::filesystem::remove(site + "/missing-glb/scene.glb");

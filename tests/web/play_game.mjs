@@ -163,6 +163,20 @@ async function openedFromDisk(browser) {
   await page.close();
 }
 
+// No title: the status line says "Ready"; a spawn pitch of 120 degrees starts clamped to 1.5 rad;
+// a null player value falls back to its default.
+async function untitled(browser) {
+  const page = await browser.newPage();
+  await page.goto(base + 'untitled/');
+  await page.waitForFunction(() => window.kivo && window.kivo.player, null, { timeout: 30000 });
+  const shown = await page.evaluate(() => ({ status: document.getElementById('status').textContent,
+    statusHidden: document.getElementById('status').hidden, pitch: window.kivo.player.pitch,
+    height: window.kivo.player.height }));
+  check(shown.status === 'Ready' && !shown.statusHidden, 'untitled: status reads Ready', shown);
+  check(shown.pitch === 1.5 && shown.height === 1.7, 'untitled: pitch clamped, defaults for null', shown);
+  await page.close();
+}
+
 const browser = await chromium.launch({ executablePath: '/usr/lib/chromium/chromium', headless: true,
   args: ['--enable-unsafe-swiftshader'] });
 let status = 0;
@@ -174,6 +188,7 @@ try {
   await brokenBuild(browser, 'bad-glb', (text) => text.length > 'Could not load the game:\n'.length);
   await brokenBuild(browser, 'markup-glb', (text) => text.includes('<b>x</b>'));
   await openedFromDisk(browser);
+  await untitled(browser);
 } catch (error) {
   console.log(`FAIL ${error.message}`);
   status = 1;
