@@ -22,7 +22,7 @@ constexpr int64_t kShortLargeVertices = 100'000;
 constexpr int64_t kSmallVertices = 10'000;
 
 // Random pixels do not compress, so the PNG holds about side × side × 4 bytes.
-std::shared_ptr<kivo::TextureData> makeNoiseTexture(int side) {
+std::shared_ptr<const kivo::TextureData> makeNoiseTexture(int side) {
     std::vector<uint8_t> pixels(size_t(side) * size_t(side) * 4);
     std::mt19937 random(7);
     for (auto& p : pixels) p = uint8_t(random());

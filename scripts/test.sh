@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the project and runs every test:
 #   1. an optimised build that runs each benchmark in a short mode;
-#   2. the scene reader's fuzzer, briefly, on its seed corpus;
+#   2. every fuzzer, briefly, on its seed corpus;
 #   3. the tests, built with AddressSanitizer and UndefinedBehaviorSanitizer (last, so the
 #      closing lines are the test summary).
 set -euo pipefail
@@ -13,12 +13,16 @@ bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKIVO_BUILD_TESTS=OFF -DKIVO_WERROR=ON >/dev/null
 cmake --build "$root/build/release" -j"$jobs"
 if ls "$root"/bench/*.cpp >/dev/null 2>&1; then
-  # Print only the benchmark tables; a crashing benchmark still fails the run.
+  # Each benchmark writes Google Benchmark's JSON; print those as tables. A crashing benchmark
+  # still fails the run.
+  results="$root/build/release/bench-results"
+  rm -rf "$results"
+  mkdir -p "$results"
   bench_log="$root/build/release/benchmarks.log"
   status=0
-  ctest --test-dir "$root/build/release" -L bench --output-on-failure -V >"$bench_log" 2>&1 || status=$?
-  grep -E '^[0-9]+: ' "$bench_log" | sed -E 's/^[0-9]+: //' | grep -vE '^(Test command|Environment|Test timeout|Working Directory|Testing:|Test time|Test #)' || true
+  ctest --test-dir "$root/build/release" -L bench --output-on-failure >"$bench_log" 2>&1 || status=$?
   [ $status -eq 0 ] || { tail -40 "$bench_log"; exit $status; }
+  node "$root/scripts/bench-tables.js" "$results"/*.json
 fi
 
 fuzz_log="$root/build/fuzz.log"
@@ -27,7 +31,7 @@ if ! FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash "$root/scripts/fuzz.sh" >"$fuzz_log
   tail -60 "$fuzz_log"
   exit 1
 fi
-grep -E '^(stat::number_of_executed_units|Done )' "$fuzz_log" | sed 's/^/scene reader fuzzer: /' || true
+grep -E '^(== |stat::number_of_executed_units|Done )' "$fuzz_log" || true
 
 cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BUILD_BENCHMARKS=OFF -DKIVO_WERROR=ON >/dev/null
 cmake --build "$root/build/asan" -j"$jobs"

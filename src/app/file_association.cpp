@@ -15,6 +15,7 @@
 
 #include "io/files.h"
 #include "io/utf8_sanitize.h"
+#include "kivo_version.h"
 
 extern char** environ;
 

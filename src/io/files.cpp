@@ -9,17 +9,11 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "scene/error_text.h"
+
 namespace kivo {
 
 namespace {
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
 
 // Closes a descriptor on every return path.
 struct FileDescriptor {
@@ -68,6 +62,15 @@ std::string fileStemOf(const std::string& path) {
 
 std::string replaceExtension(const std::string& path, const std::string& extension) {
     return pathToUtf8(utf8ToPath(path).replace_extension(utf8ToPath(extension)));
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string asciiLower(std::string text) {
+    for (char& c : text) c = asciiLower(c);
+    return text;
 }
 
 std::string ensureExtension(const std::string& path, const std::string& extension) {

@@ -23,6 +23,10 @@ std::string replaceExtension(const std::string& path, const std::string& extensi
 // The path unchanged when it already ends with the extension (ASCII case-insensitive),
 // otherwise the path with the extension appended.
 std::string ensureExtension(const std::string& path, const std::string& extension);
+// A-Z become a-z; every other byte (UTF-8 sequences included) stays as it is. File name
+// comparisons that ignore case use these, never the locale.
+char asciiLower(char c);
+std::string asciiLower(std::string text);
 
 // Reads a whole regular file in binary mode. `out` must not be null; it is untouched when
 // the file cannot be opened. Directories and special files count as unopenable.

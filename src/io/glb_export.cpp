@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "io/files.h"
+#include "kivo_version.h"
+#include "scene/error_text.h"
+#include "scene/numbers.h"
 #include "scene/render_mesh.h"
 #include "scene/scene.h"
 
@@ -20,25 +23,28 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The largest float not above pi/2 (the float nearest to pi/2 lies above it).
 constexpr float kHalfPi = 1.5707962f;
 
-constexpr int32_t kTargetNone = 0;
-constexpr int32_t kTargetIndices = 1;
-constexpr int32_t kTargetVertices = 2;
+// The numbers glTF takes from OpenGL's enumerations.
+namespace gl {
+constexpr int32_t kUnsignedInt = 5125;            // accessor componentType
+constexpr int32_t kFloat = 5126;                  // accessor componentType
+constexpr int32_t kArrayBuffer = 34962;           // bufferView target: vertex attributes
+constexpr int32_t kElementArrayBuffer = 34963;    // bufferView target: indices
+constexpr int32_t kTriangles = 4;                 // primitive mode
+constexpr int32_t kLinear = 9729;                 // sampler magFilter
+constexpr int32_t kLinearMipmapLinear = 9987;     // sampler minFilter
+constexpr int32_t kRepeat = 10497;                // sampler wrapS and wrapT
+}  // namespace gl
 
+// The GLB container: header magic "glTF", version 2, chunk types "JSON" and "BIN\0".
 constexpr uint32_t kGlbMagic = 0x46546C67;
+constexpr uint32_t kGlbVersion = 2;
 constexpr uint32_t kChunkJson = 0x4E4F534A;
 constexpr uint32_t kChunkBin = 0x004E4942;
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
-
-float finiteOr(float value, float fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
+constexpr size_t kGlbHeaderLength = 12;
+constexpr size_t kChunkHeaderLength = 8;
 
 // The shortest decimal that reads back as the same float, as a double, so the JSON shows "0.8"
 // rather than the float's exact binary value. Non-finite values must be replaced beforehand.
@@ -69,21 +75,13 @@ size_t appendAligned(std::vector<uint8_t>& blob, const void* data, size_t size) 
     return offset;
 }
 
+// Which kind of data a buffer view holds; images have no target.
+enum class ViewTarget { None, Vertices, Indices };
+
 struct GlbBufferViewSpec {
     size_t offset = 0;
     size_t size = 0;
-    int32_t target = kTargetNone;
-};
-
-struct GlbBuilder {
-    std::vector<uint8_t> bin;
-    std::vector<GlbBufferViewSpec> views;
-
-    int32_t addBufferView(const void* data, size_t size, int32_t target) {
-        const size_t offset = appendAligned(bin, data, size);
-        views.push_back({offset, size, target});
-        return int32_t(views.size() - 1);
-    }
+    ViewTarget target = ViewTarget::None;
 };
 
 struct MeshEntry {
@@ -113,7 +111,7 @@ void sanitizeRenderMesh(RenderMesh& mesh) {
     }
 }
 
-Json accessor(int32_t view, uint32_t componentType, size_t count, const char* type) {
+Json accessor(int32_t view, int32_t componentType, size_t count, const char* type) {
     return Json{{"bufferView", view}, {"componentType", componentType}, {"count", count}, {"type", type}};
 }
 
@@ -129,7 +127,7 @@ Json materialJson(const Material& material, int32_t texture, bool* usesTextureTr
         if (material.hasTextureTransform()) {
             const float offset[2] = {finiteOr(material.uvOffset.x, 0.0f), finiteOr(material.uvOffset.y, 0.0f)};
             const float scale[2] = {finiteOr(material.uvScale.x, 1.0f), finiteOr(material.uvScale.y, 1.0f)};
-            const float rotation = finiteOr(material.uvRotationDeg * kDegreesToRadians, 0.0f);
+            const float rotation = finiteOr(material.uvRotationDeg * kDegToRad, 0.0f);
             textureInfo["extensions"]["KHR_texture_transform"] = Json{
                 {"offset", jsonVec(offset, 2)}, {"rotation", jsonFloat(rotation)}, {"scale", jsonVec(scale, 2)}};
             *usesTextureTransform = true;
@@ -145,8 +143,8 @@ Json materialJson(const Material& material, int32_t texture, bool* usesTextureTr
 Json cameraJson(const SceneObject& object) {
     // glTF needs yfov > 0, znear > 0 and zfar > znear; without a usable zfar the projection is
     // infinite, which glTF expresses by leaving zfar out.
-    float yfov = object.yfovDeg * kDegreesToRadians;
-    if (!std::isfinite(yfov) || yfov <= 0.0f) yfov = 50.0f * kDegreesToRadians;
+    float yfov = object.yfovDeg * kDegToRad;
+    if (!std::isfinite(yfov) || yfov <= 0.0f) yfov = 50.0f * kDegToRad;
     float znear = object.znear;
     if (!std::isfinite(znear) || znear <= 0.0f) znear = 0.1f;
     Json perspective{{"yfov", jsonFloat(yfov)}, {"znear", jsonFloat(znear)}};
@@ -171,8 +169,8 @@ Json lightJson(const SceneObject& object) {
     }
     if (object.lightType == LightType::Spot) {
         // glTF: 0 <= inner < outer <= pi/2.
-        const float outer = std::clamp(finiteOr(object.outerConeDeg * kDegreesToRadians, kHalfPi / 2), 1e-4f, kHalfPi);
-        float inner = std::max(finiteOr(object.innerConeDeg * kDegreesToRadians, 0.0f), 0.0f);
+        const float outer = std::clamp(finiteOr(object.outerConeDeg * kDegToRad, kHalfPi / 2), 1e-4f, kHalfPi);
+        float inner = std::max(finiteOr(object.innerConeDeg * kDegToRad, 0.0f), 0.0f);
         if (inner >= outer) inner = outer * 0.99f;
         light["spot"] = Json{{"innerConeAngle", jsonFloat(inner)}, {"outerConeAngle", jsonFloat(outer)}};
     }
@@ -240,43 +238,79 @@ std::vector<int32_t> nodeParents(const Scene& scene, const std::vector<const Sce
     return parents;
 }
 
-}  // namespace
+// One export's state. The steps below fill it in the order glTF indexes refer to each other:
+// nodes, then meshes (with their accessors and buffer views), then the materials and textures
+// the meshes use; the JSON sections and the container are written from it last.
+struct GlbWriter {
+    const Scene& scene;
+    Json gltf;
+    std::vector<std::string> extensionsUsed;
 
-uint64_t glbFileLength(uint64_t jsonLength, uint64_t binLength) {
-    return binLength == 0 ? 20 + jsonLength : 28 + jsonLength + binLength;
-}
-
-bool exportGlb(const Scene& scene, const GlbExportOptions& options, std::vector<uint8_t>& out,
-               std::string* error) {
-    // 1-2. The exported objects in scene order become the nodes.
-    const std::unordered_set<int32_t> chosen(options.objectIds.begin(), options.objectIds.end());
+    // Nodes: the exported objects in scene order, with their world matrices.
     std::vector<const SceneObject*> nodes;
     std::vector<glm::mat4> nodeWorlds;
     std::vector<std::pair<int32_t, int32_t>> nodeOfId;  // sorted (object id, node index)
+    std::vector<int32_t> nodeMesh;                      // glTF mesh of each node, -1 for none
+
+    // The binary chunk and its views.
+    std::vector<uint8_t> bin;
+    std::vector<GlbBufferViewSpec> views;
+    Json accessors = Json::array();
+
+    std::vector<MeshEntry> meshes;
+    std::vector<int32_t> gltfMaterialOf;  // per scene material, -1 when unused
+    std::vector<int32_t> usedMaterials;   // scene material indices in first-use order
+    std::vector<int32_t> gltfTextureOf;   // per scene texture, -1 when unused
+    std::vector<int32_t> usedTextures;    // scene texture indices in first-use order
+    std::vector<int32_t> imageViews;      // buffer view of each used texture's image
+
+    explicit GlbWriter(const Scene& source)
+        : scene(source),
+          gltfMaterialOf(source.materials.size(), -1),
+          gltfTextureOf(source.textures.size(), -1) {}
+
+    int32_t addBufferView(const void* data, size_t size, ViewTarget target) {
+        const size_t offset = appendAligned(bin, data, size);
+        views.push_back({offset, size, target});
+        return int32_t(views.size() - 1);
+    }
+
+    // A float accessor over a new vertex buffer view; returns the accessor's index.
+    int32_t addVertexAccessor(const void* data, size_t count, size_t componentCount, const char* type) {
+        const int32_t view = addBufferView(data, count * componentCount * sizeof(float), ViewTarget::Vertices);
+        accessors.push_back(accessor(view, gl::kFloat, count, type));
+        return int32_t(accessors.size() - 1);
+    }
+};
+
+// The exported objects in scene order; false (with the message) when there is none.
+bool collectNodes(GlbWriter& writer, const GlbExportOptions& options, std::string* error) {
+    const Scene& scene = writer.scene;
+    const std::unordered_set<int32_t> chosen(options.objectIds.begin(), options.objectIds.end());
     const std::vector<glm::mat4> worlds = scene.worldMatrices();
     for (size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneObject* object = scene.objects[i].get();
         if (!object || (options.selectedOnly && !chosen.count(object->id))) continue;
-        nodeOfId.emplace_back(object->id, int32_t(nodes.size()));
-        nodes.push_back(object);
-        nodeWorlds.push_back(worlds[i]);
+        writer.nodeOfId.emplace_back(object->id, int32_t(writer.nodes.size()));
+        writer.nodes.push_back(object);
+        writer.nodeWorlds.push_back(worlds[i]);
     }
-    if (nodes.empty()) {
+    if (writer.nodes.empty()) {
         setError(error, options.selectedOnly ? "No objects are selected." : "The scene is empty.");
         return false;
     }
-    std::sort(nodeOfId.begin(), nodeOfId.end());
+    std::sort(writer.nodeOfId.begin(), writer.nodeOfId.end());
+    writer.nodeMesh.assign(writer.nodes.size(), -1);
+    return true;
+}
 
-    GlbBuilder builder;
-    Json accessors = Json::array();
-    std::vector<MeshEntry> meshes;
-    std::vector<int32_t> nodeMesh(nodes.size(), -1);
-    std::vector<int32_t> gltfMaterialOf(scene.materials.size(), -1);
-    std::vector<int32_t> usedMaterials;
-
-    // 3. Meshes.
-    for (size_t nodeIndex = 0; nodeIndex < nodes.size(); ++nodeIndex) {
-        const SceneObject& object = *nodes[nodeIndex];
+// One glTF mesh per mesh node with triangles: positions (with bounds), normals, UVs when the
+// mesh has them or its material is textured, and 32-bit indices. Materials are numbered in the
+// order meshes first use them.
+void addMeshes(GlbWriter& writer) {
+    const Scene& scene = writer.scene;
+    for (size_t nodeIndex = 0; nodeIndex < writer.nodes.size(); ++nodeIndex) {
+        const SceneObject& object = *writer.nodes[nodeIndex];
         if (object.type != ObjectType::Mesh || !object.mesh) continue;
         RenderMesh render = object.mesh->buildRenderMesh();
         if (render.indices.empty()) continue;
@@ -291,126 +325,133 @@ bool exportGlb(const Scene& scene, const GlbExportOptions& options, std::vector<
         entry.name = object.name;
         Bounds3 bounds;
         for (const glm::vec3& p : render.positions) bounds.extend(p);
-        entry.position = int32_t(accessors.size());
-        accessors.push_back(accessor(builder.addBufferView(render.positions.data(), vertexCount * 12, kTargetVertices),
-                                     5126, vertexCount, "VEC3"));
+        entry.position = writer.addVertexAccessor(render.positions.data(), vertexCount, 3, "VEC3");
         // Exact float values, so the bounds match the data bit for bit.
-        accessors.back()["min"] = {double(bounds.min.x), double(bounds.min.y), double(bounds.min.z)};
-        accessors.back()["max"] = {double(bounds.max.x), double(bounds.max.y), double(bounds.max.z)};
-        entry.normal = int32_t(accessors.size());
-        accessors.push_back(accessor(builder.addBufferView(render.normals.data(), vertexCount * 12, kTargetVertices),
-                                     5126, vertexCount, "VEC3"));
-        if (wantsUVs) {
-            entry.texcoord = int32_t(accessors.size());
-            accessors.push_back(accessor(builder.addBufferView(render.uvs.data(), vertexCount * 8, kTargetVertices),
-                                         5126, vertexCount, "VEC2"));
-        }
-        entry.indices = int32_t(accessors.size());
-        accessors.push_back(accessor(
-            builder.addBufferView(render.indices.data(), render.indices.size() * 4, kTargetIndices), 5125,
-            render.indices.size(), "SCALAR"));
+        writer.accessors.back()["min"] = {double(bounds.min.x), double(bounds.min.y), double(bounds.min.z)};
+        writer.accessors.back()["max"] = {double(bounds.max.x), double(bounds.max.y), double(bounds.max.z)};
+        entry.normal = writer.addVertexAccessor(render.normals.data(), vertexCount, 3, "VEC3");
+        if (wantsUVs) entry.texcoord = writer.addVertexAccessor(render.uvs.data(), vertexCount, 2, "VEC2");
+        const int32_t indexView = writer.addBufferView(render.indices.data(), render.indices.size() * sizeof(uint32_t),
+                                                       ViewTarget::Indices);
+        entry.indices = int32_t(writer.accessors.size());
+        writer.accessors.push_back(accessor(indexView, gl::kUnsignedInt, render.indices.size(), "SCALAR"));
         if (materialValid) {
-            int32_t& mapped = gltfMaterialOf[size_t(object.material)];
+            int32_t& mapped = writer.gltfMaterialOf[size_t(object.material)];
             if (mapped < 0) {
-                mapped = int32_t(usedMaterials.size());
-                usedMaterials.push_back(object.material);
+                mapped = int32_t(writer.usedMaterials.size());
+                writer.usedMaterials.push_back(object.material);
             }
             entry.material = mapped;
         }
-        nodeMesh[nodeIndex] = int32_t(meshes.size());
-        meshes.push_back(std::move(entry));
+        writer.nodeMesh[nodeIndex] = int32_t(writer.meshes.size());
+        writer.meshes.push_back(std::move(entry));
     }
+}
 
-    // 4. Textures of the used materials, in first-use order.
-    std::vector<int32_t> gltfTextureOf(scene.textures.size(), -1);
-    std::vector<int32_t> usedTextures;
-    std::vector<int32_t> imageViews;
-    for (int32_t materialIndex : usedMaterials) {
+// The images of the used materials' textures go into the binary chunk, in first-use order.
+void addTextureImages(GlbWriter& writer) {
+    const Scene& scene = writer.scene;
+    for (int32_t materialIndex : writer.usedMaterials) {
         const int32_t texture = scene.materials[size_t(materialIndex)].baseColorTexture;
         if (!validIndex(texture, scene.textures.size()) || !scene.textures[size_t(texture)].data) continue;
-        if (gltfTextureOf[size_t(texture)] >= 0) continue;
-        gltfTextureOf[size_t(texture)] = int32_t(usedTextures.size());
-        usedTextures.push_back(texture);
+        if (writer.gltfTextureOf[size_t(texture)] >= 0) continue;
+        writer.gltfTextureOf[size_t(texture)] = int32_t(writer.usedTextures.size());
+        writer.usedTextures.push_back(texture);
         const std::vector<uint8_t>& bytes = scene.textures[size_t(texture)].data->bytes;
-        imageViews.push_back(builder.addBufferView(bytes.data(), bytes.size(), kTargetNone));
+        writer.imageViews.push_back(writer.addBufferView(bytes.data(), bytes.size(), ViewTarget::None));
     }
+}
 
-    // 5. The glTF description.
-    Json gltf;
-    gltf["asset"] = Json{{"version", "2.0"}, {"generator", std::string(KIVO_PRODUCT_NAME) + " " + KIVO_VERSION}};
-    std::vector<std::string> extensionsUsed;
-    Json lights = Json::array();
-    Json cameras = Json::array();
-
-    if (!builder.bin.empty()) {
-        gltf["buffers"] = Json::array({Json{{"byteLength", builder.bin.size()}}});
+// "buffers", "bufferViews" and "accessors", when there is binary data.
+void writeBuffers(GlbWriter& writer) {
+    if (!writer.bin.empty()) {
+        writer.gltf["buffers"] = Json::array({Json{{"byteLength", writer.bin.size()}}});
         Json views = Json::array();
-        for (const GlbBufferViewSpec& view : builder.views) {
+        for (const GlbBufferViewSpec& view : writer.views) {
             Json entry{{"buffer", 0}, {"byteOffset", view.offset}, {"byteLength", view.size}};
-            if (view.target == kTargetVertices) entry["target"] = 34962;
-            if (view.target == kTargetIndices) entry["target"] = 34963;
+            if (view.target == ViewTarget::Vertices) entry["target"] = gl::kArrayBuffer;
+            if (view.target == ViewTarget::Indices) entry["target"] = gl::kElementArrayBuffer;
             views.push_back(std::move(entry));
         }
-        gltf["bufferViews"] = std::move(views);
+        writer.gltf["bufferViews"] = std::move(views);
     }
-    if (!accessors.empty()) gltf["accessors"] = std::move(accessors);
-    if (!usedTextures.empty()) {
-        gltf["samplers"] = Json::array(
-            {Json{{"magFilter", 9729}, {"minFilter", 9987}, {"wrapS", 10497}, {"wrapT", 10497}}});
+    if (!writer.accessors.empty()) writer.gltf["accessors"] = std::move(writer.accessors);
+}
+
+// "samplers", "images", "textures" and "materials": one repeating, trilinear sampler shared by
+// every texture.
+void writeMaterialsAndTextures(GlbWriter& writer) {
+    const Scene& scene = writer.scene;
+    if (!writer.usedTextures.empty()) {
+        writer.gltf["samplers"] = Json::array({Json{{"magFilter", gl::kLinear},
+                                                    {"minFilter", gl::kLinearMipmapLinear},
+                                                    {"wrapS", gl::kRepeat},
+                                                    {"wrapT", gl::kRepeat}}});
         Json images = Json::array();
         Json textures = Json::array();
-        for (size_t i = 0; i < usedTextures.size(); ++i) {
-            const Texture& texture = scene.textures[size_t(usedTextures[i])];
-            images.push_back(
-                Json{{"name", texture.name}, {"mimeType", texture.data->mimeType}, {"bufferView", imageViews[i]}});
+        for (size_t i = 0; i < writer.usedTextures.size(); ++i) {
+            const Texture& texture = scene.textures[size_t(writer.usedTextures[i])];
+            images.push_back(Json{{"name", texture.name},
+                                  {"mimeType", texture.data->mimeType},
+                                  {"bufferView", writer.imageViews[i]}});
             textures.push_back(Json{{"name", texture.name}, {"sampler", 0}, {"source", int32_t(i)}});
         }
-        gltf["images"] = std::move(images);
-        gltf["textures"] = std::move(textures);
+        writer.gltf["images"] = std::move(images);
+        writer.gltf["textures"] = std::move(textures);
     }
-    if (!usedMaterials.empty()) {
+    if (!writer.usedMaterials.empty()) {
         bool usesTextureTransform = false;
         Json materials = Json::array();
-        for (int32_t materialIndex : usedMaterials) {
+        for (int32_t materialIndex : writer.usedMaterials) {
             const Material& material = scene.materials[size_t(materialIndex)];
             const int32_t texture = validIndex(material.baseColorTexture, scene.textures.size())
-                                        ? gltfTextureOf[size_t(material.baseColorTexture)]
+                                        ? writer.gltfTextureOf[size_t(material.baseColorTexture)]
                                         : -1;
             materials.push_back(materialJson(material, texture, &usesTextureTransform));
         }
-        gltf["materials"] = std::move(materials);
-        if (usesTextureTransform) extensionsUsed.push_back("KHR_texture_transform");
+        writer.gltf["materials"] = std::move(materials);
+        if (usesTextureTransform) writer.extensionsUsed.push_back("KHR_texture_transform");
     }
-    if (!meshes.empty()) {
-        Json meshList = Json::array();
-        for (const MeshEntry& mesh : meshes) {
-            Json attributes{{"POSITION", mesh.position}, {"NORMAL", mesh.normal}};
-            if (mesh.texcoord >= 0) attributes["TEXCOORD_0"] = mesh.texcoord;
-            Json primitive{{"attributes", std::move(attributes)}, {"indices", mesh.indices}, {"mode", 4}};
-            if (mesh.material >= 0) primitive["material"] = mesh.material;
-            meshList.push_back(Json{{"name", mesh.name}, {"primitives", Json::array({std::move(primitive)})}});
-        }
-        gltf["meshes"] = std::move(meshList);
-    }
+}
 
-    const std::vector<int32_t> parents = nodeParents(scene, nodes, nodeOfId);
-    std::vector<std::vector<int32_t>> children(nodes.size());
+// "meshes": one triangle-list primitive each.
+void writeMeshes(GlbWriter& writer) {
+    if (writer.meshes.empty()) return;
+    Json meshList = Json::array();
+    for (const MeshEntry& mesh : writer.meshes) {
+        Json attributes{{"POSITION", mesh.position}, {"NORMAL", mesh.normal}};
+        if (mesh.texcoord >= 0) attributes["TEXCOORD_0"] = mesh.texcoord;
+        Json primitive{{"attributes", std::move(attributes)}, {"indices", mesh.indices}, {"mode", gl::kTriangles}};
+        if (mesh.material >= 0) primitive["material"] = mesh.material;
+        meshList.push_back(Json{{"name", mesh.name}, {"primitives", Json::array({std::move(primitive)})}});
+    }
+    writer.gltf["meshes"] = std::move(meshList);
+}
+
+// "cameras", "nodes", "scenes", "scene" and the punctual lights: each node's transform is local
+// to its nearest exported ancestor; cameras and lights are numbered in node order.
+void writeNodes(GlbWriter& writer) {
+    const size_t count = writer.nodes.size();
+    const std::vector<int32_t> parents = nodeParents(writer.scene, writer.nodes, writer.nodeOfId);
+    std::vector<std::vector<int32_t>> children(count);
     Json roots = Json::array();
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (parents[i] >= 0) {
             children[size_t(parents[i])].push_back(int32_t(i));
         } else {
             roots.push_back(int32_t(i));
         }
     }
+    Json cameras = Json::array();
+    Json lights = Json::array();
     Json nodeList = Json::array();
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const SceneObject& object = *nodes[i];
+    for (size_t i = 0; i < count; ++i) {
+        const SceneObject& object = *writer.nodes[i];
         Json node{{"name", object.name}};
         if (!children[i].empty()) node["children"] = children[i];
-        const glm::mat4 parentWorld = parents[i] >= 0 ? nodeWorlds[size_t(parents[i])] : glm::mat4(1.0f);
-        writeNodeTransform(glm::inverse(parentWorld) * nodeWorlds[i], node);
-        if (nodeMesh[i] >= 0) node["mesh"] = nodeMesh[i];
+        const glm::mat4 parentWorld = parents[i] >= 0 ? writer.nodeWorlds[size_t(parents[i])] : glm::mat4(1.0f);
+        writeNodeTransform(glm::inverse(parentWorld) * writer.nodeWorlds[i], node);
+        if (writer.nodeMesh[i] >= 0) node["mesh"] = writer.nodeMesh[i];
         if (object.type == ObjectType::Camera) {
             node["camera"] = cameras.size();
             cameras.push_back(cameraJson(object));
@@ -420,17 +461,19 @@ bool exportGlb(const Scene& scene, const GlbExportOptions& options, std::vector<
         }
         nodeList.push_back(std::move(node));
     }
-    if (!cameras.empty()) gltf["cameras"] = std::move(cameras);
-    gltf["nodes"] = std::move(nodeList);
-    gltf["scenes"] = Json::array({Json{{"name", "Scene"}, {"nodes", std::move(roots)}}});
-    gltf["scene"] = 0;
+    if (!cameras.empty()) writer.gltf["cameras"] = std::move(cameras);
+    writer.gltf["nodes"] = std::move(nodeList);
+    writer.gltf["scenes"] = Json::array({Json{{"name", "Scene"}, {"nodes", std::move(roots)}}});
+    writer.gltf["scene"] = 0;
     if (!lights.empty()) {
-        extensionsUsed.insert(extensionsUsed.begin(), "KHR_lights_punctual");
-        gltf["extensions"]["KHR_lights_punctual"]["lights"] = std::move(lights);
+        writer.extensionsUsed.insert(writer.extensionsUsed.begin(), "KHR_lights_punctual");
+        writer.gltf["extensions"]["KHR_lights_punctual"]["lights"] = std::move(lights);
     }
-    if (!extensionsUsed.empty()) gltf["extensionsUsed"] = extensionsUsed;
+}
 
-    // 6-7. JSON text (names that are not valid UTF-8 get U+FFFD), both chunks padded to 4 bytes.
+// The container: header, the JSON chunk padded with blanks, the BIN chunk (when there is data)
+// padded with zeros. Names that are not valid UTF-8 are written with U+FFFD.
+bool frameGlb(const Json& gltf, const std::vector<uint8_t>& bin, std::vector<uint8_t>& out, std::string* error) {
     std::string jsonText;
     try {
         jsonText = gltf.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -443,19 +486,17 @@ bool exportGlb(const Scene& scene, const GlbExportOptions& options, std::vector<
         return false;
     }
     jsonText.resize((jsonText.size() + 3) & ~size_t(3), ' ');
-    const size_t binLength = builder.bin.size();
-    const size_t paddedBinLength = (binLength + 3) & ~size_t(3);
+    const size_t paddedBinLength = (bin.size() + 3) & ~size_t(3);
     const uint64_t totalLength = glbFileLength(jsonText.size(), paddedBinLength);
     if (totalLength > kMaxGlbFileLength) {
         setError(error, "The scene is too large for a GLB file.");
         return false;
     }
 
-    // 8. Container.
     std::vector<uint8_t> bytes;
     bytes.reserve(size_t(totalLength));
     appendU32LE(bytes, kGlbMagic);
-    appendU32LE(bytes, 2);
+    appendU32LE(bytes, kGlbVersion);
     appendU32LE(bytes, uint32_t(totalLength));
     appendU32LE(bytes, uint32_t(jsonText.size()));
     appendU32LE(bytes, kChunkJson);
@@ -463,11 +504,36 @@ bool exportGlb(const Scene& scene, const GlbExportOptions& options, std::vector<
     if (paddedBinLength > 0) {
         appendU32LE(bytes, uint32_t(paddedBinLength));
         appendU32LE(bytes, kChunkBin);
-        bytes.insert(bytes.end(), builder.bin.begin(), builder.bin.end());
-        bytes.resize(bytes.size() + (paddedBinLength - binLength), 0);
+        bytes.insert(bytes.end(), bin.begin(), bin.end());
+        bytes.resize(bytes.size() + (paddedBinLength - bin.size()), 0);
     }
     out = std::move(bytes);
     return true;
+}
+
+}  // namespace
+
+uint64_t glbFileLength(uint64_t jsonLength, uint64_t binLength) {
+    return binLength == 0 ? kGlbHeaderLength + kChunkHeaderLength + jsonLength
+                          : kGlbHeaderLength + 2 * kChunkHeaderLength + jsonLength + binLength;
+}
+
+bool exportGlb(const Scene& scene, const GlbExportOptions& options, std::vector<uint8_t>& out,
+               std::string* error) {
+    GlbWriter writer(scene);
+    if (!collectNodes(writer, options, error)) return false;
+    addMeshes(writer);
+    addTextureImages(writer);
+
+    // The JSON sections in the order readers expect to find them.
+    writer.gltf["asset"] =
+        Json{{"version", "2.0"}, {"generator", std::string(KIVO_PRODUCT_NAME) + " " + KIVO_VERSION}};
+    writeBuffers(writer);
+    writeMaterialsAndTextures(writer);
+    writeMeshes(writer);
+    writeNodes(writer);
+    if (!writer.extensionsUsed.empty()) writer.gltf["extensionsUsed"] = writer.extensionsUsed;
+    return frameGlb(writer.gltf, writer.bin, out, error);
 }
 
 bool exportGlbFile(const Scene& scene, const std::string& path, const GlbExportOptions& options,

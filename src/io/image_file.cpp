@@ -10,7 +10,7 @@
 
 namespace kivo {
 
-std::shared_ptr<TextureData> loadTextureFile(const std::string& path, std::string* error) {
+std::shared_ptr<const TextureData> loadTextureFile(const std::string& path, std::string* error) {
     std::string contents;
     if (!readFile(path, &contents, error)) return nullptr;
     std::string inner;
@@ -20,10 +20,7 @@ std::shared_ptr<TextureData> loadTextureFile(const std::string& path, std::strin
 }
 
 bool isSupportedImageFile(const std::string& path) {
-    std::string extension = pathToUtf8(utf8ToPath(path).filename().extension());
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
+    const std::string extension = asciiLower(pathToUtf8(utf8ToPath(path).filename().extension()));
     static const char* const kExtensions[] = {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".psd",
                                               ".gif", ".hdr", ".pic", ".pnm", ".ppm", ".pgm"};
     return std::any_of(std::begin(kExtensions), std::end(kExtensions),

@@ -10,7 +10,7 @@
 namespace kivo {
 
 // Reads an image file and makes a record; failures name the file.
-std::shared_ptr<TextureData> loadTextureFile(const std::string& path, std::string* error);
+std::shared_ptr<const TextureData> loadTextureFile(const std::string& path, std::string* error);
 
 // True for the extensions of the image formats the editor imports (case-insensitive).
 bool isSupportedImageFile(const std::string& path);

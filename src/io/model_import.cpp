@@ -20,15 +20,13 @@
 #include "io/image_file.h"
 #include "io/import_mesh.h"
 #include "io/utf8_sanitize.h"
+#include "scene/error_text.h"
 #include "scene/image.h"
+#include "scene/numbers.h"
 
 namespace kivo {
 
 namespace {
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 // Helper nodes the FBX loader inserts to carry pivots and geometric transforms are named
 // "<node>_$AssimpFbx$_<part>"; they add to the transform chain but are not objects.
@@ -168,10 +166,6 @@ std::string objTextWithSiblingLibrary(const std::string& path) {
     std::string text;
     if (!readFile(path, &text, nullptr) || hasMaterialLibraryLine(text)) return {};
     return "mtllib " + library + "\n" + text;
-}
-
-float finiteOr(float value, float fallback) {
-    return std::isfinite(value) ? value : fallback;
 }
 
 }  // namespace
@@ -382,7 +376,7 @@ int32_t ModelImporter::importTexture(const aiMaterial& material) {
     if (reference.empty()) return -1;
     if (auto cached = textureCache.find(reference); cached != textureCache.end()) return cached->second;
 
-    std::shared_ptr<TextureData> data;
+    std::shared_ptr<const TextureData> data;
     // Images held in the file are referenced as "*<index>" or by their file name.
     if (const aiTexture* embedded = loaded->GetEmbeddedTexture(reference.c_str())) {
         if (embedded->mHeight == 0 && embedded->pcData && embedded->mWidth > 0) {
@@ -437,11 +431,7 @@ int32_t ModelImporter::importTexture(const aiMaterial& material) {
 }
 
 std::string lowerExtension(const std::string& path) {
-    std::string extension = pathToUtf8(utf8ToPath(path).extension());
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return extension;
+    return asciiLower(pathToUtf8(utf8ToPath(path).extension()));
 }
 
 bool isSupportedModelFile(const std::string& path) {

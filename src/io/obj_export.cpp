@@ -11,6 +11,9 @@
 #include <unordered_set>
 
 #include "io/files.h"
+#include "kivo_version.h"
+#include "scene/error_text.h"
+#include "scene/numbers.h"
 #include "scene/scene.h"
 #include "scene/texture_data.h"
 
@@ -19,14 +22,6 @@ namespace kivo {
 namespace {
 
 const char* const kHeader = "# Exported by " KIVO_PRODUCT_NAME " " KIVO_VERSION "\n";
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
-
-float finiteOr(float value, float fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
 
 // "%.6g" without the leading blank.
 void appendNumber(std::string& text, float value) {
@@ -321,12 +316,6 @@ std::string objSafeName(const std::string& name) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = '_';
     }
     return safe;
-}
-
-bool isExportableMesh(const SceneObject& object, const ObjExportOptions& options) {
-    return object.type == ObjectType::Mesh && object.mesh &&
-           (!options.selectedOnly ||
-            std::find(options.objectIds.begin(), options.objectIds.end(), object.id) != options.objectIds.end());
 }
 
 ObjExportResult buildObjText(const Scene& scene, const ObjExportOptions& options, const std::string& mtlFileName) {

@@ -21,7 +21,7 @@ using ObjExportOptions = GlbExportOptions;
 
 struct ObjTextureFile {
     std::string fileName;  // without folder
-    std::shared_ptr<TextureData> data;
+    std::shared_ptr<const TextureData> data;
 };
 
 struct ObjExportResult {
@@ -41,9 +41,6 @@ bool exportObj(const Scene& scene, const std::string& path, const ObjExportOptio
 
 // The texts and texture files of an export, built in memory.
 ObjExportResult buildObjText(const Scene& scene, const ObjExportOptions& options, const std::string& mtlFileName);
-
-// A mesh object with a mesh that the options choose.
-bool isExportableMesh(const SceneObject& object, const ObjExportOptions& options);
 
 // "unnamed" for an empty name; otherwise blanks, tabs, CR and LF become "_".
 std::string objSafeName(const std::string& name);

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scene/error_text.h"
+
 namespace kivo {
 
 namespace fs = std::filesystem;
@@ -20,17 +22,6 @@ namespace {
 constexpr const char* kManifestName = "project.json";
 constexpr const char* kScenesFolder = "Scenes";
 constexpr const char* kSceneExtension = ".kivo";
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
-
-std::string asciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return text;
-}
 
 // Manifests written on Windows separate folders with '\'; here that byte would be part of a
 // file name, so entries are compared and stored with '/'.

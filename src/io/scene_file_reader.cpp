@@ -8,6 +8,7 @@
 #include "io/base64.h"
 #include "io/files.h"
 #include "io/scene_file_format.h"
+#include "scene/error_text.h"
 #include "scene/image.h"
 
 namespace kivo {
@@ -16,16 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Ids a file may hold: positive, and leaving room for nextObjectId = id + 1.
-constexpr int64_t kMaxFileObjectId = std::numeric_limits<int32_t>::max() - 1;
-
 const Json kNullJson;
 const Json kEmptyObject = Json::object();
 const Json kEmptyArray = Json::array();
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 // One load's working state besides the scene itself.
 struct LoadContext {
@@ -124,7 +118,7 @@ void readTextures(const Json& list, const std::string& folder, Scene* scene, std
             obtained = base64Decode(jsonValueOr<std::string>(record, "data", std::string()), &bytes);
         }
         std::string reason;
-        std::shared_ptr<TextureData> data = obtained ? makeTextureData(std::move(bytes), &reason) : nullptr;
+        std::shared_ptr<const TextureData> data = obtained ? makeTextureData(std::move(bytes), &reason) : nullptr;
         if (data) {
             textureMap->push_back(static_cast<int32_t>(scene->textures.size()));
             scene->textures.push_back(Texture{jsonValueOr<std::string>(record, "name", "Texture"), std::move(data), path});
@@ -234,9 +228,8 @@ bool readObjects(const Json& list, Scene* scene, std::vector<ParentLink>* links,
         const Json& idValue = record.is_object() && record.contains("id") ? record["id"] : kNullJson;
         if (!idValue.is_null()) idInRange = jsonToInt64(idValue, &id);
         const std::string name = jsonValueOr<std::string>(record, "name", "Object");
-        // Ids are int32 in the scene and 0 means none; the last positive value is kept free so
-        // that the next new object still gets a valid id.
-        if (!idInRange || id < 1 || id > kMaxFileObjectId || nodes->count(int32_t(id)) > 0) {
+        // The same range the scene hands ids out from, so what it saves always reopens.
+        if (!idInRange || id < 1 || id > kMaxObjectId || nodes->count(int32_t(id)) > 0) {
             setError(error, "Invalid or duplicate object id " + idText(idValue, idInRange, id) + ".");
             return false;
         }

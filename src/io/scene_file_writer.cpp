@@ -12,6 +12,8 @@
 #include "io/files.h"
 #include "io/scene_file_format.h"
 #include "io/utf8_sanitize.h"
+#include "kivo_version.h"
+#include "scene/error_text.h"
 
 namespace kivo {
 
@@ -19,10 +21,6 @@ namespace {
 
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 // A float as the double the file holds; a value that is not finite would be written as null and
 // make the file unreadable, so the field's default stands in for it.

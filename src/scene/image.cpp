@@ -6,6 +6,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "scene/error_text.h"
+
 namespace kivo {
 
 namespace {
@@ -15,10 +17,6 @@ constexpr int32_t kMaxImageSide = 16384;
 // allocates the full output from the header alone, so a tiny file claiming a huge image
 // could otherwise demand gigabytes; this budget bounds that work.
 constexpr uint64_t kMaxConvertBytes = 256ull << 20;
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 std::string damagedMessage() {
     const char* reason = stbi_failure_reason();
@@ -76,7 +74,7 @@ bool decodeImageRGBA(const uint8_t* data, int32_t size, ImageRGBA* out, std::str
     return true;
 }
 
-std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::string* error) {
+std::shared_ptr<const TextureData> makeTextureData(std::vector<uint8_t> bytes, std::string* error) {
     if (bytes.size() > size_t(INT32_MAX)) {
         setError(error, "unsupported or damaged image (file too large)");
         return nullptr;
@@ -88,10 +86,13 @@ std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::st
         setError(error, damagedMessage());
         return nullptr;
     }
-    if (width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide) {
+    // A top-down BMP reports its height as negative; it decodes to the absolute height.
+    const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
+    if (width < 1 || width > kMaxImageSide || rows < 1 || rows > kMaxImageSide) {
         setError(error, sizeMessage(width, height));
         return nullptr;
     }
+    height = int(rows);
     if (startsWith(bytes, {0x89, 0x50, 0x4E, 0x47})) {
         return createTextureData("image/png", std::move(bytes), width, height);
     }
@@ -113,7 +114,7 @@ std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::st
     return createTextureData("image/png", std::move(png), image.width, image.height);
 }
 
-std::shared_ptr<TextureData> makeCheckerTexture(int32_t size, int32_t cells) {
+std::shared_ptr<const TextureData> makeCheckerTexture(int32_t size, int32_t cells) {
     size = std::max(size, 1);
     cells = std::max(cells, 1);
     const int32_t cell = std::max(size / cells, 1);

@@ -24,11 +24,11 @@ struct ImageRGBA {
 bool decodeImageRGBA(const uint8_t* data, int32_t size, ImageRGBA* out, std::string* error);
 
 // Makes a record from encoded file bytes (taken over). Null on failure.
-std::shared_ptr<TextureData> makeTextureData(std::vector<uint8_t> bytes, std::string* error);
+std::shared_ptr<const TextureData> makeTextureData(std::vector<uint8_t> bytes, std::string* error);
 
 // A PNG checkerboard of size × size pixels with cells × cells cells and a reddish marker
 // cell at the bottom left. size and cells must be at least 1.
-std::shared_ptr<TextureData> makeCheckerTexture(int32_t size, int32_t cells);
+std::shared_ptr<const TextureData> makeCheckerTexture(int32_t size, int32_t cells);
 
 // Write callback for stbi_write_png_to_func: appends to the std::vector<uint8_t> at context.
 void appendToByteVector(void* context, void* data, int32_t count);

@@ -1,8 +1,9 @@
 // The editable mesh: vertex positions and polygon faces of any corner count, with per-corner UVs
 // and a smooth flag per face, plus a process-wide id and a revision that caches compare.
 // There is no adjacency structure; operations that need one build it from the face lists.
-// The record and its basic queries live in mesh.cpp; the render form, the Edit Mode operations,
-// the UV mapping and the primitive helpers declared below are defined in their own source files.
+// The record and its basic queries live in mesh.cpp; the render form and the Edit Mode operations
+// declared below are defined in their own source files. The UV operations are in uv_mapping.h,
+// the built-in shapes in primitives.h.
 #pragma once
 
 #include <array>
@@ -107,50 +108,76 @@ public:
     bool validate(std::string* error) const;
 
     // ---- Render form (render_mesh.h) ----
-    // Both expect every corner of every face to name an existing vertex.
+    // Both expect every corner of every face to name an existing vertex; neither changes the mesh.
 
     // Ear-clipping triangulation of one face; n - 2 triples for n >= 3 corners, none otherwise.
     std::vector<CornerTriple> triangulateFace(size_t face) const;
+    // Every face of three or more corners triangulated, in face order with its winding; corners
+    // with the same vertex, normal and UV share a render vertex (smooth faces take the vertex
+    // normal, flat faces their face normal).
     RenderMesh buildRenderMesh() const;
 
     // ---- Edit Mode operations on the per-vertex selection ----
+    // Common rules: every corner of every face must name an existing vertex (validate() holds).
+    // A selection shorter than the vertex list counts the missing bytes as unselected; an
+    // operation that changes the mesh leaves the selection exactly one byte per vertex. An
+    // operation that reports "nothing done" (false or 0) leaves mesh, revision and selection as
+    // they were, except that the selection may have been padded with zeros to the vertex count.
 
+    // Pads the selection with zeros (or cuts it) to one byte per vertex. The mesh is unchanged.
     void resizeSelection(VertexSelection& selection) const;
+    // Edges with both ends selected, in the order of edges(). The mesh is unchanged.
     std::vector<EdgeKey> selectedEdges(const VertexSelection& selection) const;
+    // Indices of the faces whose corners are all selected, ascending; faces without corners are
+    // never selected. The mesh is unchanged.
     std::vector<uint32_t> selectedFaces(const VertexSelection& selection) const;
+
+    // Shrinks runs of one vertex in a face to one corner, drops faces with fewer than three
+    // distinct vertices or naming a vertex that does not exist, removes vertices no face uses and
+    // renumbers the rest in order; the selection is renumbered with them (padded first). Faces
+    // keep their order. Always revision + 1.
     void compact(VertexSelection& selection);
+    // Removes every face that uses a selected vertex, then compacts; the selection ends empty (all
+    // zeros). False, with nothing changed, when no vertex is selected; otherwise revision + 1.
     bool deleteVertices(VertexSelection& selection);
+    // Removes every face that has a selected edge (see selectedEdges) on its outline, then compacts;
+    // the selection ends empty. False, with nothing changed, when no edge is selected; otherwise
+    // revision + 1.
     bool deleteEdges(VertexSelection& selection);
+    // Removes the selected faces (see selectedFaces), then compacts; the selection ends empty.
+    // False, with nothing changed, when no face is selected; otherwise revision + 1.
     bool deleteFaces(VertexSelection& selection);
+    // The building blocks of the three deletes: each removes the faces it names (a selected
+    // corner; an outline edge in `edges`, smaller index first; an index in `faceSet`), then
+    // compacts, keeping the selection of the surviving vertices. The result is true when some
+    // face was removed; the revision is raised by the compaction either way.
     bool removeFacesTouching(VertexSelection& selection);
     bool removeFacesWithEdges(VertexSelection& selection, const EdgeSet& edges);
     bool removeFacesInSet(VertexSelection& selection, const std::unordered_set<uint32_t>& faceSet);
+
+    // With selected faces: the faces move `distance` along their summed normal as one region,
+    // walls join the region's boundary to where it was, and the mesh is compacted. False when the
+    // region has no boundary (a closed selection). Without selected faces: each selected edge gets
+    // a copy moved `distance` along the summed normal of the faces using it (up when none) and a
+    // wall face to it. False when no edge is selected either. On success the moved copies are the
+    // selection, new walls take the unit-square UVs and the revision goes up by 1.
     bool extrude(VertexSelection& selection, float distance);
+    // Reverses the corner (and UV) order of the selected faces. False, with nothing changed, when
+    // no face is selected; otherwise revision + 1. The selection is not touched.
     bool flipNormals(VertexSelection& selection);
+    // Moves the lowest selected vertex to the centre of all selected ones, makes every face use it
+    // instead of the others and compacts; that vertex is then the only one selected. False, with
+    // nothing changed, when fewer than two vertices are selected; otherwise revision + 1.
     bool mergeAtCenter(VertexSelection& selection);
+    // Each selected vertex merges into the lowest earlier selected survivor no further than
+    // `distance` away (squared distances compared in floats; non-finite positions never merge),
+    // then the mesh is compacted. Returns how many vertices were merged away: 0 (nothing changed,
+    // also for a NaN distance) or more, with revision + 1 and the selection renumbered.
     int32_t mergeByDistance(VertexSelection& selection, float distance);
+    // Puts a new vertex at the middle of every selected edge, which every face using the edge
+    // takes into its outline (with the mean UV); the new vertices join the selection. Returns the
+    // number of edges split: 0 (nothing changed) or more, with revision + 1.
     int32_t splitEdges(VertexSelection& selection);
-
-    // ---- UV mapping; an empty face list means every face ----
-
-    void uvBoxProject(const std::vector<uint32_t>& faceList, float tile, const glm::vec3& objectScale);
-    void uvPlanarProject(const std::vector<uint32_t>& faceList, int32_t axis, float tile,
-                         const glm::vec3& objectScale);
-    void uvCylinderProject(const std::vector<uint32_t>& faceList);
-    void uvSphereProject(const std::vector<uint32_t>& faceList);
-    void uvFaceProject(const std::vector<uint32_t>& faceList);
-    void uvFitToUnit(const std::vector<uint32_t>& faceList);
-    void uvTransform(const std::vector<uint32_t>& faceList, const glm::vec2& offset, const glm::vec2& scale,
-                     float rotationDeg);
-
-    // ---- Helpers of the primitive builders ----
-
-    // Appends a ring of `count` vertices; returns the vertex count before the call.
-    uint32_t addVertexRing(float radius, float y, int count);
-    // Appends one flat polygon over `count` consecutive vertices starting at `firstVertex`.
-    void addCapFace(uint32_t firstVertex, int count, float radius);
-    // Reverses inward-facing faces.
-    void fixOutwardWinding();
 };
 
 }  // namespace kivo

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "scene/mesh.h"
+#include "scene/numbers.h"
 #include "scene/survivor_grid.h"
 
 namespace kivo {
@@ -26,10 +27,6 @@ void retargetCorners(std::vector<Face>& faces, const std::vector<uint32_t>& targ
             if (vertex < target.size()) vertex = target[vertex];
         }
     }
-}
-
-bool isFinite(const glm::vec3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 }  // namespace

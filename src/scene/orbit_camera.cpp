@@ -5,10 +5,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "scene/numbers.h"
+
 namespace kivo {
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kPitchLimit = 89.5f;
 constexpr float kMinDistance = 0.01f;
 constexpr float kMaxDistance = 100000.0f;

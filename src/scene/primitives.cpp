@@ -4,11 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "scene/numbers.h"
+
 namespace kivo {
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 
 // i / n in single precision, the fraction of the way round a ring.
 float fraction(int i, int n) {
@@ -19,18 +18,9 @@ uint32_t wrap(int i, int n) {
     return static_cast<uint32_t>(i % n);
 }
 
-}  // namespace
-
-uint32_t Mesh::addVertexRing(float radius, float y, int count) {
-    const uint32_t first = static_cast<uint32_t>(positions.size());
-    for (int i = 0; i < count; ++i) {
-        const float angle = static_cast<float>(i) * kTwoPi / static_cast<float>(count);
-        addVertex(glm::vec3(std::sin(angle) * radius, y, std::cos(angle) * radius));
-    }
-    return first;
-}
-
-void Mesh::addCapFace(uint32_t firstVertex, int count, float radius) {
+// Appends one flat polygon over `count` consecutive vertices starting at `firstVertex`, with UVs
+// from the XZ positions scaled to the unit square.
+void addCapFace(Mesh& mesh, uint32_t firstVertex, int count, float radius) {
     // Fewer than three corners would make a face that fails validation.
     if (count < 3) return;
     std::vector<uint32_t> corners(static_cast<size_t>(count));
@@ -38,23 +28,35 @@ void Mesh::addCapFace(uint32_t firstVertex, int count, float radius) {
     for (int i = 0; i < count; ++i) {
         const uint32_t vertex = firstVertex + static_cast<uint32_t>(i);
         corners[i] = vertex;
-        const glm::vec3& p = positions[vertex];
+        const glm::vec3& p = mesh.positions[vertex];
         // A zero radius would put NaN into the UVs, which the scene file cannot store.
         uvs[i] = radius != 0.0f ? glm::vec2(p.x * 0.5f / radius + 0.5f, p.z * 0.5f / radius + 0.5f)
                                 : glm::vec2(0.5f, 0.5f);
     }
-    addFace(std::move(corners), std::move(uvs), false);
+    mesh.addFace(std::move(corners), std::move(uvs), false);
 }
 
-void Mesh::fixOutwardWinding() {
-    const Bounds3 box = bounds();
+// Reverses the faces that point towards the centre of the mesh's bounds.
+void fixOutwardWinding(Mesh& mesh) {
+    const Bounds3 box = mesh.bounds();
     const glm::vec3 center = (box.min + box.max) * 0.5f;
-    for (size_t f = 0; f < faces.size(); ++f) {
-        if (glm::dot(faceCenter(f) - center, faceNormalUnnormalized(f)) < 0.0f) {
-            std::reverse(faces[f].corners.begin(), faces[f].corners.end());
-            std::reverse(faces[f].uvs.begin(), faces[f].uvs.end());
+    for (size_t f = 0; f < mesh.faces.size(); ++f) {
+        if (glm::dot(mesh.faceCenter(f) - center, mesh.faceNormalUnnormalized(f)) < 0.0f) {
+            std::reverse(mesh.faces[f].corners.begin(), mesh.faces[f].corners.end());
+            std::reverse(mesh.faces[f].uvs.begin(), mesh.faces[f].uvs.end());
         }
     }
+}
+
+}  // namespace
+
+uint32_t addVertexRing(Mesh& mesh, float radius, float y, int count) {
+    const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
+    for (int i = 0; i < count; ++i) {
+        const float angle = static_cast<float>(i) * kTwoPi / static_cast<float>(count);
+        mesh.addVertex(glm::vec3(std::sin(angle) * radius, y, std::cos(angle) * radius));
+    }
+    return first;
 }
 
 const char* primitiveName(PrimitiveType type) {
@@ -115,8 +117,8 @@ Mesh makeCylinder(float radius, float height, int segments) {
     Mesh mesh;
     const int n = std::max(segments, 3);
     const float h = height * 0.5f;
-    const uint32_t bottom = mesh.addVertexRing(radius, -h, n);
-    const uint32_t top = mesh.addVertexRing(radius, h, n);
+    const uint32_t bottom = addVertexRing(mesh, radius, -h, n);
+    const uint32_t top = addVertexRing(mesh, radius, h, n);
     for (int i = 0; i < n; ++i) {
         const uint32_t j = wrap(i + 1, n);
         const uint32_t ui = static_cast<uint32_t>(i);
@@ -125,9 +127,9 @@ Mesh makeCylinder(float radius, float height, int segments) {
         const float u1 = fraction(i + 1, n);
         mesh.addFace({bottom + ui, bottom + j, top + j, top + ui}, {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}}, true);
     }
-    mesh.addCapFace(top, n, radius);
-    mesh.addCapFace(bottom, n, radius);
-    mesh.fixOutwardWinding();
+    addCapFace(mesh, top, n, radius);
+    addCapFace(mesh, bottom, n, radius);
+    fixOutwardWinding(mesh);
     return mesh;
 }
 
@@ -135,7 +137,7 @@ Mesh makeCone(float radius, float height, int segments) {
     Mesh mesh;
     const int n = std::max(segments, 3);
     const float h = height * 0.5f;
-    const uint32_t base = mesh.addVertexRing(radius, -h, n);
+    const uint32_t base = addVertexRing(mesh, radius, -h, n);
     const uint32_t apex = mesh.addVertex({0, h, 0});
     for (int i = 0; i < n; ++i) {
         const float u0 = fraction(i, n);
@@ -143,8 +145,8 @@ Mesh makeCone(float radius, float height, int segments) {
         mesh.addFace({base + static_cast<uint32_t>(i), base + wrap(i + 1, n), apex},
                      {{u0, 0}, {u1, 0}, {(u0 + u1) * 0.5f, 1}}, true);
     }
-    mesh.addCapFace(base, n, radius);
-    mesh.fixOutwardWinding();
+    addCapFace(mesh, base, n, radius);
+    fixOutwardWinding(mesh);
     return mesh;
 }
 
@@ -157,7 +159,7 @@ Mesh makeSphere(float radius, int segments, int rings) {
     std::vector<uint32_t> ring(static_cast<size_t>(r - 1));
     for (int k = 1; k < r; ++k) {
         const float phi = static_cast<float>(k) * kPi / static_cast<float>(r);
-        ring[k - 1] = mesh.addVertexRing(std::sin(phi) * radius, std::cos(phi) * radius, s);
+        ring[k - 1] = addVertexRing(mesh, std::sin(phi) * radius, std::cos(phi) * radius, s);
     }
     const uint32_t south = mesh.addVertex({0, -radius, 0});
 
@@ -189,7 +191,7 @@ Mesh makeSphere(float radius, int segments, int rings) {
                      {{uMid, 0}, {fraction(i + 1, s), vSouth}, {fraction(i, s), vSouth}}, true);
     }
 
-    mesh.fixOutwardWinding();
+    fixOutwardWinding(mesh);
     return mesh;
 }
 

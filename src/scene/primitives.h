@@ -34,4 +34,8 @@ Mesh makeCylinder(float radius, float height, int segments);
 // Smooth sides to an apex at +height/2 with a flat base; at least 3 segments are used.
 Mesh makeCone(float radius, float height, int segments);
 
+// The ring the round shapes are built from: appends `count` vertices at height `y` on a circle of
+// `radius` around the Y axis, the first on +Z, turning towards +X. Returns the index of the first.
+uint32_t addVertexRing(Mesh& mesh, float radius, float y, int count);
+
 }  // namespace kivo

@@ -7,11 +7,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "scene/numbers.h"
+
 namespace kivo {
 
 namespace {
 
-constexpr int64_t kMaxObjectId = std::numeric_limits<int32_t>::max();
 constexpr size_t kNotFound = static_cast<size_t>(-1);
 
 // "Cube.004" -> "Cube"; names without a dot followed only by (at least one) digit stay whole.
@@ -35,7 +36,7 @@ bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
     // A leaf adds one object below its new parent: fine when the parent's chain is seen to end
     // within the limit.
     const bool isLeaf = std::none_of(scene.objects.begin(), scene.objects.end(),
-                                     [id](const std::unique_ptr<SceneObject>& other) { return other->parent == id; });
+                                     [id](const ValuePtr<SceneObject>& other) { return other->parent == id; });
     if (isLeaf) {
         int64_t parentChain = 0;
         const SceneObject* walk = scene.findObject(parentId);
@@ -88,7 +89,7 @@ bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
 void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm::mat4& world) {
     const Transform candidate = decomposeTransform(glm::inverse(parentWorld) * world);
     for (const glm::vec3* part : {&candidate.position, &candidate.rotationEulerDeg, &candidate.scale}) {
-        if (!std::isfinite(part->x) || !std::isfinite(part->y) || !std::isfinite(part->z)) return;
+        if (!isFinite(*part)) return;
     }
     local = candidate;
 }
@@ -98,41 +99,6 @@ void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm:
 SceneObject::SceneObject(int32_t objectId, ObjectType objectType, std::string objectName)
     : name(std::move(objectName)), id(objectId), type(objectType) {
     if (type == ObjectType::Mesh) mesh = std::make_unique<Mesh>();
-}
-
-SceneObject::SceneObject(const SceneObject& other)
-    : name(other.name),
-      transform(other.transform),
-      parent(other.parent),
-      visible(other.visible),
-      mesh(other.mesh ? std::make_unique<Mesh>(*other.mesh) : nullptr),
-      material(other.material),
-      yfovDeg(other.yfovDeg),
-      znear(other.znear),
-      zfar(other.zfar),
-      lightType(other.lightType),
-      color(other.color),
-      intensity(other.intensity),
-      range(other.range),
-      innerConeDeg(other.innerConeDeg),
-      outerConeDeg(other.outerConeDeg),
-      id(other.id),
-      type(other.type) {}
-
-SceneObject& SceneObject::operator=(const SceneObject& other) {
-    if (this != &other) *this = SceneObject(other);
-    return *this;
-}
-
-Scene::Scene(const Scene& other)
-    : materials(other.materials), textures(other.textures), nextObjectId(other.nextObjectId) {
-    objects.reserve(other.objects.size());
-    for (const auto& object : other.objects) objects.push_back(std::make_unique<SceneObject>(*object));
-}
-
-Scene& Scene::operator=(const Scene& other) {
-    if (this != &other) *this = Scene(other);
-    return *this;
 }
 
 size_t Scene::indexOfObject(int32_t id) const {
@@ -156,7 +122,7 @@ const SceneObject* Scene::findObject(int32_t id) const {
 int32_t Scene::takeNextObjectId() {
     // nextObjectId may have been loaded or set to anything; never hand out 0, a negative or a used id.
     int64_t candidate = nextObjectId;
-    if (candidate <= 0 || findObject(nextObjectId)) {
+    if (candidate <= 0 || candidate > kMaxObjectId || findObject(nextObjectId)) {
         int64_t largest = 0;
         for (const auto& object : objects) largest = std::max<int64_t>(largest, object->id);
         candidate = largest + 1;
@@ -164,7 +130,7 @@ int32_t Scene::takeNextObjectId() {
     }
     // At the top of the range nextObjectId stays on the id just taken, so the next add looks for
     // a free id above the largest and fails instead of wrapping round.
-    nextObjectId = static_cast<int32_t>(std::min(candidate + 1, kMaxObjectId));
+    nextObjectId = static_cast<int32_t>(std::min<int64_t>(candidate + 1, kMaxObjectId));
     return static_cast<int32_t>(candidate);
 }
 
@@ -176,9 +142,9 @@ SceneObject* Scene::addObject(ObjectType type, const std::string& name) {
 }
 
 SceneObject* Scene::addObjectWithId(int32_t id, ObjectType type, const std::string& name) {
-    if (id <= 0 || findObject(id)) return nullptr;
+    if (id <= 0 || id > kMaxObjectId || findObject(id)) return nullptr;
     objects.push_back(std::make_unique<SceneObject>(id, type, name));
-    const int64_t following = std::min(static_cast<int64_t>(id) + 1, kMaxObjectId);
+    const int64_t following = std::min<int64_t>(static_cast<int64_t>(id) + 1, kMaxObjectId);
     if (nextObjectId <= 0 || following > nextObjectId) nextObjectId = static_cast<int32_t>(following);
     return objects.back().get();
 }
@@ -312,7 +278,7 @@ std::string Scene::uniqueObjectName(const std::string& base) const {
     // Most names are free: a plain scan answers that without hashing every name of a large scene
     // on every add.
     const bool taken = std::any_of(objects.begin(), objects.end(),
-                                   [&name](const std::unique_ptr<SceneObject>& object) { return object->name == name; });
+                                   [&name](const ValuePtr<SceneObject>& object) { return object->name == name; });
     if (!taken) return name;
 
     std::unordered_set<std::string> used;

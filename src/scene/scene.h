@@ -1,6 +1,7 @@
 // The scene model: materials, textures and objects (meshes, cameras, lights, spawn points), each
 // object with a local transform and an optional parent, plus the transform math every other part
-// uses. A Scene is a plain value: copying it is deep (each mesh copy gets a new mesh id).
+// uses. A Scene is a plain value: copying it is deep (each mesh copy gets a new mesh id), written
+// by the compiler through ValuePtr, so a new field is copied without further code.
 // Lookups by id are linear searches; nothing is cached. No operation throws or reports messages.
 #pragma once
 
@@ -14,12 +15,17 @@
 
 #include "scene/mesh.h"
 #include "scene/texture_data.h"
+#include "scene/value_ptr.h"
 
 namespace kivo {
 
 // Longest parent chain, in objects, that the scene lets setParent build; every walk up a chain
 // (world matrix, ancestor test, cycle check) takes at most this many steps.
 inline constexpr int kMaxParentChainSteps = 4096;
+
+// Object ids run from 1 to kMaxObjectId: the scene hands out no other id and the scene file
+// reader accepts no other, so every saved scene reopens. 0 means "no object".
+inline constexpr int32_t kMaxObjectId = 2147483646;
 
 struct Material {
     std::string name = "Material";
@@ -37,7 +43,7 @@ struct Material {
 
 struct Texture {
     std::string name;
-    std::shared_ptr<TextureData> data;  // shared, immutable; may be empty
+    std::shared_ptr<const TextureData> data;  // shared, immutable; may be empty
     std::string path;                   // relative to the scene file; empty when held in the scene
 };
 
@@ -72,7 +78,7 @@ struct SceneObject {
     Transform transform;  // local, relative to the parent
     int32_t parent = 0;   // 0, or an id that names no object, for none
     bool visible = true;
-    std::unique_ptr<Mesh> mesh;  // a new empty mesh for ObjectType::Mesh, else empty
+    ValuePtr<Mesh> mesh;         // a new empty mesh for ObjectType::Mesh, else empty
     int32_t material = -1;       // index into Scene::materials, -1 (or out of range) for none
     float yfovDeg = 50.0f;
     float znear = 0.1f;
@@ -89,8 +95,8 @@ struct SceneObject {
     SceneObject(int32_t id, ObjectType type, std::string name);
     // Deep copies: the mesh is copied (new mesh id, revision 1); every other field, id and parent
     // included, is kept.
-    SceneObject(const SceneObject& other);
-    SceneObject& operator=(const SceneObject& other);
+    SceneObject(const SceneObject&) = default;
+    SceneObject& operator=(const SceneObject&) = default;
     SceneObject(SceneObject&&) noexcept = default;
     SceneObject& operator=(SceneObject&&) noexcept = default;
     ~SceneObject() = default;
@@ -100,13 +106,13 @@ class Scene {
 public:
     std::vector<Material> materials;
     std::vector<Texture> textures;
-    std::vector<std::unique_ptr<SceneObject>> objects;  // scene order
+    std::vector<ValuePtr<SceneObject>> objects;  // scene order
     int32_t nextObjectId = 1;
 
     Scene() = default;
     // Deep copies: every mesh copy gets a new mesh id; texture data is shared.
-    Scene(const Scene& other);
-    Scene& operator=(const Scene& other);
+    Scene(const Scene&) = default;
+    Scene& operator=(const Scene&) = default;
     Scene(Scene&&) noexcept = default;
     Scene& operator=(Scene&&) noexcept = default;
     ~Scene() = default;
@@ -116,11 +122,13 @@ public:
     const SceneObject* findObject(int32_t id) const;
 
     // Appends a new object with a unique name and the id nextObjectId (then incremented). When
-    // nextObjectId is not a usable id (<= 0 or in use), the largest id + 1 is taken instead; null
-    // when that would exceed INT32_MAX. The id handed out is never 0, negative or in use.
+    // nextObjectId is not a usable id (outside 1 … kMaxObjectId, or in use), the largest id + 1 is
+    // taken instead; null when that would exceed kMaxObjectId. The id handed out is never 0,
+    // negative, above kMaxObjectId or in use.
     SceneObject* addObject(ObjectType type, const std::string& name);
-    // Appends an object with the given id and the name unchanged; null for id <= 0 or an id in
-    // use. nextObjectId becomes id + 1 when that is larger (computed without overflow).
+    // Appends an object with the given id and the name unchanged; null for an id outside
+    // 1 … kMaxObjectId or in use. nextObjectId becomes id + 1 when that is larger, at most
+    // kMaxObjectId.
     SceneObject* addObjectWithId(int32_t id, ObjectType type, const std::string& name);
     // Deep copy inserted right after the source, with a new id (as addObject) and a unique name;
     // children stay with the source. Null when no object has the id or no id is left.

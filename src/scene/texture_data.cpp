@@ -8,8 +8,8 @@ namespace {
 std::atomic<uint64_t> nextTextureDataId{1};
 }
 
-std::shared_ptr<TextureData> createTextureData(std::string mimeType, std::vector<uint8_t> bytes, int32_t width,
-                                               int32_t height) {
+std::shared_ptr<const TextureData> createTextureData(std::string mimeType, std::vector<uint8_t> bytes, int32_t width,
+                                                     int32_t height) {
     auto record = std::make_shared<TextureData>();
     record->mimeType = std::move(mimeType);
     record->bytes = std::move(bytes);

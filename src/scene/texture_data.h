@@ -23,7 +23,7 @@ struct TextureData {
 
 // The only way records are made: moves the type and bytes in and stamps the next id
 // (the first record of the process gets 1).
-std::shared_ptr<TextureData> createTextureData(std::string mimeType, std::vector<uint8_t> bytes, int32_t width,
-                                               int32_t height);
+std::shared_ptr<const TextureData> createTextureData(std::string mimeType, std::vector<uint8_t> bytes, int32_t width,
+                                                     int32_t height);
 
 }  // namespace kivo

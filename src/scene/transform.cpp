@@ -3,14 +3,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include "scene/numbers.h"
 #include "scene/scene.h"
 
 namespace kivo {
 
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.29578f;
 
 glm::mat4 rotationMatrix(const glm::vec3& eulerDeg) {
     const glm::vec3 radians = eulerDeg * kDegToRad;

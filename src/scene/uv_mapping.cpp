@@ -5,22 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/numbers.h"
+
 namespace kivo {
 
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
-constexpr float kDegToRad = 0.017453292f;
-
-struct UvBounds {
-    glm::vec2 min = glm::vec2(1e30f);
-    glm::vec2 max = glm::vec2(-1e30f);
-    void extend(const glm::vec2& uv) {
-        min = glm::min(min, uv);
-        max = glm::max(max, uv);
-    }
-};
 
 // Also turns a NaN tile into the smallest one rather than spreading NaN through the UVs.
 float clampedTile(float tile) {
@@ -98,8 +87,8 @@ std::vector<uint32_t> validTargets(const Mesh& mesh, const std::vector<uint32_t>
     return targets;
 }
 
-UvBounds uvBoundsOf(const Mesh& mesh, const std::vector<uint32_t>& targets) {
-    UvBounds box;
+Bounds2 uvBoundsOf(const Mesh& mesh, const std::vector<uint32_t>& targets) {
+    Bounds2 box;
     for (uint32_t f : targets) {
         for (const glm::vec2& uv : mesh.faces[f].uvs) box.extend(uv);
     }
@@ -137,62 +126,62 @@ void Face::ensureUVs() {
     uvs.assign(corners.size(), glm::vec2(0.0f));
 }
 
-void Mesh::uvBoxProject(const std::vector<uint32_t>& faceList, float tile, const glm::vec3& objectScale) {
+void uvBoxProject(Mesh& mesh, const std::vector<uint32_t>& faceList, float tile, const glm::vec3& objectScale) {
     const float t = clampedTile(tile);
     const glm::vec3 mirror(signOf(objectScale.x), signOf(objectScale.y), signOf(objectScale.z));
-    for (uint32_t f : validTargets(*this, faceList)) {
-        const glm::vec3 signedNormal = mirror * faceNormal(f);
-        Face& face = faces[f];
+    for (uint32_t f : validTargets(mesh, faceList)) {
+        const glm::vec3 signedNormal = mirror * mesh.faceNormal(f);
+        Face& face = mesh.faces[f];
         face.ensureUVs();
         for (size_t i = 0; i < face.corners.size(); ++i) {
-            face.uvs[i] = boxUV(positions[face.corners[i]] * objectScale, signedNormal) / t;
+            face.uvs[i] = boxUV(mesh.positions[face.corners[i]] * objectScale, signedNormal) / t;
         }
     }
-    ++revision;
+    ++mesh.revision;
 }
 
-void Mesh::uvPlanarProject(const std::vector<uint32_t>& faceList, int32_t axis, float tile,
-                           const glm::vec3& objectScale) {
+void uvPlanarProject(Mesh& mesh, const std::vector<uint32_t>& faceList, int32_t axis, float tile,
+                     const glm::vec3& objectScale) {
     const float t = clampedTile(tile);
-    for (uint32_t f : validTargets(*this, faceList)) {
-        Face& face = faces[f];
+    for (uint32_t f : validTargets(mesh, faceList)) {
+        Face& face = mesh.faces[f];
         face.ensureUVs();
         for (size_t i = 0; i < face.corners.size(); ++i) {
-            face.uvs[i] = planarUV(positions[face.corners[i]] * objectScale, axis, true) / t;
+            face.uvs[i] = planarUV(mesh.positions[face.corners[i]] * objectScale, axis, true) / t;
         }
     }
-    ++revision;
+    ++mesh.revision;
 }
 
-void Mesh::uvCylinderProject(const std::vector<uint32_t>& faceList) {
-    const std::vector<uint32_t> targets = validTargets(*this, faceList);
-    const Bounds3 box = cornerBounds(*this, targets);
-    const bool any = hasCorners(*this, targets);
+void uvCylinderProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
+    const std::vector<uint32_t> targets = validTargets(mesh, faceList);
+    const Bounds3 box = cornerBounds(mesh, targets);
+    const bool any = hasCorners(mesh, targets);
     const glm::vec3 c = centreOf(box, any);
     const float minY = box.min.y;
     const float h = std::max(box.max.y - box.min.y, 1e-6f);
     for (uint32_t f : targets) {
-        Face& face = faces[f];
+        Face& face = mesh.faces[f];
         face.ensureUVs();
         for (size_t i = 0; i < face.corners.size(); ++i) {
-            const glm::vec3& p = positions[face.corners[i]];
+            const glm::vec3& p = mesh.positions[face.corners[i]];
             const float u = std::atan2(p.x - c.x, p.z - c.z) / kTwoPi + 0.5f;
             const float v = (c.y + (p.y - c.y) - minY) / h;
             face.uvs[i] = glm::vec2(u, v);
         }
         repairSeam(face);
     }
-    ++revision;
+    ++mesh.revision;
 }
 
-void Mesh::uvSphereProject(const std::vector<uint32_t>& faceList) {
-    const std::vector<uint32_t> targets = validTargets(*this, faceList);
-    const glm::vec3 c = centreOf(cornerBounds(*this, targets), hasCorners(*this, targets));
+void uvSphereProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
+    const std::vector<uint32_t> targets = validTargets(mesh, faceList);
+    const glm::vec3 c = centreOf(cornerBounds(mesh, targets), hasCorners(mesh, targets));
     for (uint32_t f : targets) {
-        Face& face = faces[f];
+        Face& face = mesh.faces[f];
         face.ensureUVs();
         for (size_t i = 0; i < face.corners.size(); ++i) {
-            const glm::vec3 d = positions[face.corners[i]] - c;
+            const glm::vec3 d = mesh.positions[face.corners[i]] - c;
             const float length = glm::length(d);
             const glm::vec3 n = length > 1e-8f ? d / length : glm::vec3(0.0f, 1.0f, 0.0f);
             const float u = std::atan2(n.x, n.z) / kTwoPi + 0.5f;
@@ -201,59 +190,59 @@ void Mesh::uvSphereProject(const std::vector<uint32_t>& faceList) {
         }
         repairSeam(face);
     }
-    ++revision;
+    ++mesh.revision;
 }
 
-void Mesh::uvFaceProject(const std::vector<uint32_t>& faceList) {
+void uvFaceProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
     static const std::vector<glm::vec2> kQuadUVs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    for (uint32_t f : validTargets(*this, faceList)) {
-        Face& face = faces[f];
+    for (uint32_t f : validTargets(mesh, faceList)) {
+        Face& face = mesh.faces[f];
         if (face.corners.size() == 4) {
             face.uvs = kQuadUVs;
             continue;
         }
         face.ensureUVs();
         if (face.corners.empty()) continue;
-        const glm::vec3 normal = faceNormal(f);
-        UvBounds box;
+        const glm::vec3 normal = mesh.faceNormal(f);
+        Bounds2 box;
         for (size_t i = 0; i < face.corners.size(); ++i) {
-            face.uvs[i] = boxUV(positions[face.corners[i]], normal);
+            face.uvs[i] = boxUV(mesh.positions[face.corners[i]], normal);
             box.extend(face.uvs[i]);
         }
         const float k = std::max(std::max(box.max.x - box.min.x, 1e-6f), std::max(box.max.y - box.min.y, 1e-6f));
         for (glm::vec2& uv : face.uvs) uv = (uv - box.min) / k;
     }
-    ++revision;
+    ++mesh.revision;
 }
 
-void Mesh::uvFitToUnit(const std::vector<uint32_t>& faceList) {
-    const std::vector<uint32_t> targets = validTargets(*this, faceList);
-    for (uint32_t f : targets) faces[f].ensureUVs();
-    const UvBounds box = uvBoundsOf(*this, targets);
+void uvFitToUnit(Mesh& mesh, const std::vector<uint32_t>& faceList) {
+    const std::vector<uint32_t> targets = validTargets(mesh, faceList);
+    for (uint32_t f : targets) mesh.faces[f].ensureUVs();
+    const Bounds2 box = uvBoundsOf(mesh, targets);
     const glm::vec2 extent(std::max(box.max.x - box.min.x, 1e-6f), std::max(box.max.y - box.min.y, 1e-6f));
     for (uint32_t f : targets) {
-        for (glm::vec2& uv : faces[f].uvs) uv = (uv - box.min) / extent;
+        for (glm::vec2& uv : mesh.faces[f].uvs) uv = (uv - box.min) / extent;
     }
-    ++revision;
+    ++mesh.revision;
 }
 
-void Mesh::uvTransform(const std::vector<uint32_t>& faceList, const glm::vec2& offset, const glm::vec2& scale,
-                       float rotationDeg) {
-    const std::vector<uint32_t> targets = validTargets(*this, faceList);
-    for (uint32_t f : targets) faces[f].ensureUVs();
-    const UvBounds box = uvBoundsOf(*this, targets);
+void uvTransform(Mesh& mesh, const std::vector<uint32_t>& faceList, const glm::vec2& offset, const glm::vec2& scale,
+                 float rotationDeg) {
+    const std::vector<uint32_t> targets = validTargets(mesh, faceList);
+    for (uint32_t f : targets) mesh.faces[f].ensureUVs();
+    const Bounds2 box = uvBoundsOf(mesh, targets);
     const glm::vec2 m((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
     const float a = rotationDeg * kDegToRad;
     const float cosA = std::cos(a);
     const float sinA = std::sin(a);
     for (uint32_t f : targets) {
-        for (glm::vec2& uv : faces[f].uvs) {
+        for (glm::vec2& uv : mesh.faces[f].uvs) {
             const float x = (uv.x - m.x) * scale.x;
             const float y = (uv.y - m.y) * scale.y;
             uv = glm::vec2(m.x + (x * cosA - y * sinA) + offset.x, m.y + (x * sinA + y * cosA) + offset.y);
         }
     }
-    ++revision;
+    ++mesh.revision;
 }
 
 }  // namespace kivo

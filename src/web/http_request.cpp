@@ -1,5 +1,7 @@
 #include "web/http_request.h"
 
+#include "io/files.h"
+
 namespace kivo {
 
 namespace {
@@ -11,10 +13,6 @@ int hexValue(char c) {
     return -1;
 }
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 // The extension as the standard path library takes it from the file name: from its last dot,
 // none for a name whose only dot is its first byte, and none for "." and "..".
 std::string lowerExtension(std::string_view path) {
@@ -23,9 +21,7 @@ std::string lowerExtension(std::string_view path) {
     if (name == "." || name == "..") return {};
     const size_t dot = name.find_last_of('.');
     if (dot == std::string_view::npos || dot == 0) return {};
-    std::string extension(name.substr(dot));
-    for (char& c : extension) c = asciiLower(c);
-    return extension;
+    return asciiLower(std::string(name.substr(dot)));
 }
 
 }  // namespace

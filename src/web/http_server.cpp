@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "scene/error_text.h"
 #include "web/http_request.h"
 #include "web/served_path.h"
 
@@ -36,10 +37,6 @@ constexpr size_t kReceivePiece = 4096;
 constexpr size_t kSendPiece = 1048576;
 // Files up to this size go out in the same send as the header.
 constexpr size_t kSmallFileBytes = 256 * 1024;
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 void closeDescriptor(int& fd) {
     if (fd >= 0) ::close(fd);

@@ -11,6 +11,9 @@
 
 #include "io/files.h"
 #include "io/glb_export.h"
+#include "kivo_version.h"
+#include "scene/error_text.h"
+#include "scene/numbers.h"
 #include "scene/scene.h"
 
 namespace kivo {
@@ -20,12 +23,6 @@ const EmbeddedFile* embeddedWebFileTable(size_t* count);
 const EmbeddedFile* embeddedImageFileTable(size_t* count);
 
 namespace {
-
-constexpr float kDegreesPerRadian = 57.29578f;
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 // Writes one file of the build under `name` (relative, "/" separators) and counts it.
 struct BuildFileWriter {
@@ -126,7 +123,7 @@ bool buildWebGame(const Scene& scene, const std::string& buildDir, const std::st
 
     GlbExportOptions options;
     options.selectedOnly = true;
-    for (const std::unique_ptr<SceneObject>& object : scene.objects) {
+    for (const auto& object : scene.objects) {
         if (object->visible) options.objectIds.push_back(object->id);
     }
     std::vector<uint8_t> glb;
@@ -176,8 +173,8 @@ SpawnInfo resolveSpawn(const Scene& scene) {
         glm::vec3 forward = -glm::vec3(w[2]);
         const float length = glm::length(forward);
         forward = length > 1e-8f ? forward / length : glm::vec3(0.0f, 0.0f, -1.0f);
-        spawn.yawDeg = std::atan2(-forward.x, -forward.z) * kDegreesPerRadian;
-        spawn.pitchDeg = std::asin(std::clamp(forward.y, -1.0f, 1.0f)) * kDegreesPerRadian;
+        spawn.yawDeg = std::atan2(-forward.x, -forward.z) * kRadToDeg;
+        spawn.pitchDeg = std::asin(std::clamp(forward.y, -1.0f, 1.0f)) * kRadToDeg;
         spawn.found = true;
         spawn.name = object.name;
         return spawn;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_near.h"
 #include "support/test_meshes.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,8 @@
 
 namespace kivo {
 namespace {
+
+using test::expectNear;
 
 using nlohmann::json;
 
@@ -98,12 +101,6 @@ glm::mat4 nodeMatrix(const json& node) {
            glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), glm::vec3(s[0], s[1], s[2]));
 }
 
-void expectMatrixNear(const glm::mat4& a, const glm::mat4& b) {
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], 1e-4f) << "column " << c << " row " << r;
-    }
-}
-
 using test::addMesh;
 
 // A convex pentagon and an L-shaped hexagon, both without UVs.
@@ -175,7 +172,7 @@ TEST(GlbExport, CamerasLightsAndSpawnPointsGiveNodesWithoutBuffer) {
     EXPECT_FLOAT_EQ(lights[2]["spot"]["outerConeAngle"].get<float>(), 30.0f * 0.017453292f);
     EXPECT_EQ(lights[2]["color"], json::array({1.0, 0.5, 0.25}));
 
-    expectMatrixNear(nodeMatrix(gltf["nodes"][2]), scene.worldMatrix(sun->id));
+    expectNear(nodeMatrix(gltf["nodes"][2]), scene.worldMatrix(sun->id), 1e-4f);
 
     GlbExportOptions camerasOnly;
     camerasOnly.selectedOnly = true;
@@ -223,14 +220,14 @@ TEST(GlbExport, ChildrenOfSkippedObjectsAttachToNearestExportedAncestor) {
     EXPECT_EQ(glb.gltf["scenes"][0]["nodes"], json::array({0, 2}));
     EXPECT_EQ(glb.gltf["meshes"].size(), 2u);
 
-    expectMatrixNear(nodeMatrix(nodes[0]), scene.worldMatrix(root->id));
-    expectMatrixNear(nodeMatrix(nodes[0]) * nodeMatrix(nodes[1]), scene.worldMatrix(grandchild->id));
-    expectMatrixNear(nodeMatrix(nodes[2]), scene.worldMatrix(orphan->id));
+    expectNear(nodeMatrix(nodes[0]), scene.worldMatrix(root->id), 1e-4f);
+    expectNear(nodeMatrix(nodes[0]) * nodeMatrix(nodes[1]), scene.worldMatrix(grandchild->id), 1e-4f);
+    expectNear(nodeMatrix(nodes[2]), scene.worldMatrix(orphan->id), 1e-4f);
 }
 
 TEST(GlbExport, MaterialsTexturesAndTextureTransforms) {
     Scene scene;
-    std::shared_ptr<TextureData> checker = makeCheckerTexture(8, 2);
+    std::shared_ptr<const TextureData> checker = makeCheckerTexture(8, 2);
     scene.textures.push_back({"checker.png", checker, ""});
     scene.textures.push_back({"missing", nullptr, ""});
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_near.h"
 #include "support/test_support.h"
 
 // The loader library leaks parts of its document when it gives up on a damaged file; that is
@@ -16,6 +17,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace kivo {
 namespace {
 
+using test::expectNear;
 using test::TempDir;
 
 std::string importFixture(const std::string& name) {
@@ -40,16 +42,6 @@ Bounds3 worldBounds(const Scene& scene, const SceneObject& object) {
     Bounds3 box;
     for (const glm::vec3& p : object.mesh->positions) box.extend(glm::vec3(world * glm::vec4(p, 1.0f)));
     return box;
-}
-
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
-}
-
-void expectColor(const glm::vec4& actual, const glm::vec4& expected, const std::string& what) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6f) << what << " channel " << i;
 }
 
 // A scene with content of its own, to see that import appends and that failures leave it alone.
@@ -134,22 +126,22 @@ TEST(ModelImport, CentimetreZUpFbxArrivesInMetresYUp) {
         EXPECT_EQ(result.objectIds, (std::vector<int32_t>{box->id, lid->id}));
         EXPECT_EQ(box->parent, 0);
         EXPECT_EQ(lid->parent, box->id);
-        expectNear(box->transform.position, glm::vec3(1, 0, 0), "box position");
-        expectNear(box->transform.scale, glm::vec3(1, 1, 1), "box scale");
-        expectNear(lid->transform.position, glm::vec3(0, 0, 0), "lid local position");
+        expectNear(box->transform.position, glm::vec3(1, 0, 0), 1e-5f, "box position");
+        expectNear(box->transform.scale, glm::vec3(1, 1, 1), 1e-5f, "box scale");
+        expectNear(lid->transform.position, glm::vec3(0, 0, 0), 1e-5f, "lid local position");
 
         const Bounds3 boxBounds = worldBounds(scene, *box);
-        expectNear(boxBounds.min, glm::vec3(0.5f, 0.0f, -0.5f), "box min");
-        expectNear(boxBounds.max, glm::vec3(1.5f, 1.0f, 0.5f), "box max");
+        expectNear(boxBounds.min, glm::vec3(0.5f, 0.0f, -0.5f), 1e-5f, "box min");
+        expectNear(boxBounds.max, glm::vec3(1.5f, 1.0f, 0.5f), 1e-5f, "box max");
         const Bounds3 lidBounds = worldBounds(scene, *lid);
-        expectNear(lidBounds.min, glm::vec3(0.5f, 1.0f, -0.5f), "lid min");
-        expectNear(lidBounds.max, glm::vec3(1.5f, 1.0f, 0.5f), "lid max");
+        expectNear(lidBounds.min, glm::vec3(0.5f, 1.0f, -0.5f), 1e-5f, "lid min");
+        expectNear(lidBounds.max, glm::vec3(1.5f, 1.0f, 0.5f), 1e-5f, "lid max");
 
         // Corners shared in the file stay shared: the open box has the 12 edges of a cube.
         EXPECT_EQ(box->mesh->positions.size(), 8u);
         EXPECT_EQ(box->mesh->edges().size(), 12u);
         // The lid faces up after the axis change, and normals equal to face normals mean flat.
-        expectNear(lid->mesh->faceNormal(0), glm::vec3(0, 1, 0), "lid normal");
+        expectNear(lid->mesh->faceNormal(0), glm::vec3(0, 1, 0), 1e-5f, "lid normal");
         for (const Face& face : box->mesh->faces) {
             EXPECT_FALSE(face.smooth);
             EXPECT_EQ(face.uvs.size(), 4u);
@@ -158,9 +150,9 @@ TEST(ModelImport, CentimetreZUpFbxArrivesInMetresYUp) {
 
         ASSERT_EQ(scene.materials.size(), 2u);
         EXPECT_EQ(scene.materials[size_t(box->material)].name, "Red");
-        expectColor(scene.materials[size_t(box->material)].baseColor, {0.5f, 0, 0, 1}, "Red (factor 0.5)");
+        expectNear(scene.materials[size_t(box->material)].baseColor, {0.5f, 0, 0, 1}, 1e-6f, "Red (factor 0.5)");
         EXPECT_EQ(scene.materials[size_t(lid->material)].name, "Blue");
-        expectColor(scene.materials[size_t(lid->material)].baseColor, {0, 0, 1, 0.5f}, "Blue (opacity 0.5)");
+        expectNear(scene.materials[size_t(lid->material)].baseColor, {0, 0, 1, 0.5f}, 1e-6f, "Blue (opacity 0.5)");
     }
 }
 
@@ -175,8 +167,8 @@ TEST(ModelImport, FbxUnitScaleFactorIsHonoured) {
     ASSERT_TRUE(importModel(scene, dir.file("inches.fbx"), nullptr, &error)) << error;
     const SceneObject* box = objectNamed(scene, "Box");
     ASSERT_TRUE(box);
-    expectNear(box->transform.position, glm::vec3(2.54f, 0, 0), "position");
-    expectNear(worldBounds(scene, *box).max, glm::vec3(3.81f, 2.54f, 1.27f), "max");
+    expectNear(box->transform.position, glm::vec3(2.54f, 0, 0), 1e-5f, "position");
+    expectNear(worldBounds(scene, *box).max, glm::vec3(3.81f, 2.54f, 1.27f), 1e-5f, "max");
 }
 
 // Pivots compose into the object's transform; the geometric offset goes into the vertices, so
@@ -190,13 +182,13 @@ TEST(ModelImport, FbxPivotsAndGeometricOffsets) {
     const SceneObject* bottom = objectNamed(scene, "Bottom");
     ASSERT_TRUE(top && bottom);
     EXPECT_EQ(bottom->parent, top->id);
-    expectNear(top->transform.position, glm::vec3(0.05f, 1.0f, 0.05f), "top position");
+    expectNear(top->transform.position, glm::vec3(0.05f, 1.0f, 0.05f), 1e-5f, "top position");
     // A quarter turn about file Z is one about scene Y: X turns to -Z.
-    expectNear(glm::vec3(top->transform.matrix() * glm::vec4(1, 0, 0, 0)), glm::vec3(0, 0, -1), "top rotation");
-    expectNear(top->mesh->positions[0], glm::vec3(0, 0.3f, 0), "offset vertex");
+    expectNear(glm::vec3(top->transform.matrix() * glm::vec4(1, 0, 0, 0)), glm::vec3(0, 0, -1), 1e-5f, "top rotation");
+    expectNear(top->mesh->positions[0], glm::vec3(0, 0.3f, 0), 1e-5f, "offset vertex");
     expectNear(glm::vec3(scene.worldMatrix(top->id) * glm::vec4(top->mesh->positions[0], 1)),
-               glm::vec3(0.05f, 1.3f, 0.05f), "offset vertex in the world");
-    expectNear(glm::vec3(scene.worldMatrix(bottom->id)[3]), glm::vec3(0.05f, 1.0f, -0.95f), "bottom");
+               glm::vec3(0.05f, 1.3f, 0.05f), 1e-5f, "offset vertex in the world");
+    expectNear(glm::vec3(scene.worldMatrix(bottom->id)[3]), glm::vec3(0.05f, 1.0f, -0.95f), 1e-5f, "bottom");
 }
 
 TEST(ModelImport, LeftOutPartsBecomeWarningsInOrder) {
@@ -257,7 +249,7 @@ TEST(ModelImport, ObjKeepsUnitsAxesPolygonsAndMaterials) {
 
     const Material& wood = scene.materials[size_t(crate->material)];
     EXPECT_EQ(wood.name, "Wood");
-    expectColor(wood.baseColor, {1, 1, 1, 1}, "textured colour turns white");
+    expectNear(wood.baseColor, {1, 1, 1, 1}, 1e-6f, "textured colour turns white");
     ASSERT_GE(wood.baseColorTexture, 0);
     const Texture& brick = scene.textures[size_t(wood.baseColorTexture)];
     EXPECT_EQ(brick.name, "brick.png");
@@ -266,12 +258,12 @@ TEST(ModelImport, ObjKeepsUnitsAxesPolygonsAndMaterials) {
     EXPECT_EQ(brick.data->bytes, test::readBytes(importFixture("brick.png")));
 
     const Material& metal = scene.materials[size_t(cap->material)];
-    expectColor(metal.baseColor, {0.7f, 0.7f, 0.75f, 1}, "metal colour");
+    expectNear(metal.baseColor, {0.7f, 0.7f, 0.75f, 1}, 1e-6f, "metal colour");
     EXPECT_FLOAT_EQ(metal.metallic, 1.0f);
     EXPECT_FLOAT_EQ(metal.roughness, 0.25f);
 
     const Material& glass = scene.materials[size_t(tile->material)];
-    expectColor(glass.baseColor, {0.1f, 0.5f, 0.9f, 0.5f}, "glass keeps its colour without texture");
+    expectNear(glass.baseColor, {0.1f, 0.5f, 0.9f, 0.5f}, 1e-6f, "glass keeps its colour without texture");
     EXPECT_EQ(glass.baseColorTexture, -1);
 }
 
@@ -305,7 +297,7 @@ TEST(ModelImport, MaterialValuesFromTheLibrary) {
         ASSERT_EQ(scene.materials.size(), 1u);
         const Material& material = scene.materials[0];
         EXPECT_EQ(material.name, "A");
-        expectColor(material.baseColor, c.color, "base colour");
+        expectNear(material.baseColor, c.color, 1e-6f, "base colour");
         EXPECT_FLOAT_EQ(material.metallic, c.metallic);
         EXPECT_FLOAT_EQ(material.roughness, c.roughness);
         EXPECT_EQ(material.baseColorTexture, c.textured ? 0 : -1);
@@ -355,9 +347,9 @@ TEST(ModelImport, NodeWithoutMeshPassesItsParentOn) {
     ASSERT_TRUE(top && bottom);
     EXPECT_EQ(scene.objects.size(), 2u);
     EXPECT_EQ(bottom->parent, top->id);
-    expectNear(top->transform.position, glm::vec3(0, 1, 0), "top");
-    expectNear(bottom->transform.position, glm::vec3(1, 0, 0), "bottom, local to top");
-    expectNear(glm::vec3(scene.worldMatrix(bottom->id)[3]), glm::vec3(1, 1, 0), "bottom, world");
+    expectNear(top->transform.position, glm::vec3(0, 1, 0), 1e-5f, "top");
+    expectNear(bottom->transform.position, glm::vec3(1, 0, 0), 1e-5f, "bottom, local to top");
+    expectNear(glm::vec3(scene.worldMatrix(bottom->id)[3]), glm::vec3(1, 1, 0), 1e-5f, "bottom, world");
     // Without materials in the file every object uses the default material.
     ASSERT_EQ(scene.materials.size(), 1u);
     EXPECT_EQ(scene.materials[0].name, "Material");
@@ -380,11 +372,11 @@ TEST(ModelImport, EmbeddedTextureLoads) {
     EXPECT_EQ(scene.textures[0].data->width, 2);
     ASSERT_EQ(scene.materials.size(), 1u);
     EXPECT_EQ(scene.materials[0].baseColorTexture, 0);
-    expectColor(scene.materials[0].baseColor, {1, 1, 1, 1}, "textured");
+    expectNear(scene.materials[0].baseColor, {1, 1, 1, 1}, 1e-6f, "textured");
     // One unit is a metre in this file (UnitScaleFactor 100), Y up already.
     const Bounds3 box = worldBounds(scene, *scene.objects[0]);
-    expectNear(box.min, glm::vec3(0, 0, -1), "min");
-    expectNear(box.max, glm::vec3(1, 0, 0), "max");
+    expectNear(box.min, glm::vec3(0, 0, -1), 1e-5f, "min");
+    expectNear(box.max, glm::vec3(1, 0, 0), 1e-5f, "max");
 }
 
 // Damaged base64 would make the loader free the image twice; the image counts as missing.
@@ -450,7 +442,7 @@ TEST(ModelImport, ExternalTextureSearchOrder) {
             EXPECT_EQ(result.textureCount, 0);
             EXPECT_EQ(result.warnings, (std::vector<std::string>{
                                            "Texture not found: brick.png (put it next to the model file and import again)."}));
-            expectColor(scene.materials[0].baseColor, {0.2f, 0.3f, 0.4f, 1}, "untextured");
+            expectNear(scene.materials[0].baseColor, {0.2f, 0.3f, 0.4f, 1}, 1e-6f, "untextured");
         } else {
             EXPECT_EQ(result.textureCount, 1);
             EXPECT_TRUE(result.warnings.empty());
@@ -481,7 +473,7 @@ TEST(ModelImport, TextureSharedByTwoMaterialsIsMissingOnce) {
     EXPECT_EQ(result.materialCount, 2);
     EXPECT_EQ(result.textureCount, 0);
     EXPECT_TRUE(scene.textures.empty());
-    expectColor(scene.materials[0].baseColor, {0.5f, 0, 0, 1}, "Red keeps its colour");
+    expectNear(scene.materials[0].baseColor, {0.5f, 0, 0, 1}, 1e-6f, "Red keeps its colour");
 }
 
 TEST(ModelImport, TextureThatCannotBeDecodedIsMissing) {
@@ -534,7 +526,7 @@ TEST(ModelImport, ObjWithoutMtllibUsesTheMtlOfTheSameName) {
     EXPECT_EQ(result.textureCount, 1);
     const SceneObject* tile = objectNamed(scene, "Tile");
     ASSERT_TRUE(tile);
-    expectColor(scene.materials[size_t(tile->material)].baseColor, {0.1f, 0.5f, 0.9f, 0.5f}, "glass");
+    expectNear(scene.materials[size_t(tile->material)].baseColor, {0.1f, 0.5f, 0.9f, 0.5f}, 1e-6f, "glass");
 }
 
 // Smoothing comes from the stored normals: equal to the face normal means flat, leaning

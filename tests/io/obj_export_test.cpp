@@ -305,9 +305,9 @@ TEST(ObjExport, SmoothGroupsVertexOffsetsAndSharedTables) {
 
 TEST(ObjExport, TextureFilesAndMapLines) {
     Scene scene;
-    std::shared_ptr<TextureData> woodA = makeCheckerTexture(4, 2);
-    std::shared_ptr<TextureData> woodB = makeCheckerTexture(4, 1);
-    std::shared_ptr<TextureData> photo = createTextureData("image/jpeg", {0xFF, 0xD8, 0xFF, 0xD9}, 1, 1);
+    std::shared_ptr<const TextureData> woodA = makeCheckerTexture(4, 2);
+    std::shared_ptr<const TextureData> woodB = makeCheckerTexture(4, 1);
+    std::shared_ptr<const TextureData> photo = createTextureData("image/jpeg", {0xFF, 0xD8, 0xFF, 0xD9}, 1, 1);
     scene.textures = {{"Wood", woodA, ""}, {"Wood.png", woodB, ""}, {"Holiday Photo.jpeg", photo, ""},
                       {"", makeCheckerTexture(2, 1), ""}, {"No data", nullptr, ""}};
     struct Case {

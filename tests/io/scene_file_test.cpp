@@ -92,6 +92,41 @@ TEST(SceneFileWriter, FullSceneRoundTripsWithEmbeddedTextures) {
     for (const Texture& texture : loaded.scene.textures) EXPECT_EQ(texture.path, "");
 }
 
+// The ids a scene hands out at the top of its range are ones the reader accepts: adding and
+// duplicating up to the last id, saving and reopening works, and the add after that fails
+// instead of producing a file that never reopens.
+TEST(SceneFileWriter, SceneAtTheLastObjectIdsSavesAndReopens) {
+    test::TempDir dir;
+    SceneFileData data;
+    ASSERT_NE(data.scene.addObjectWithId(kMaxObjectId - 2, ObjectType::Light, "Lamp"), nullptr);
+    SceneObject* added = data.scene.addObject(ObjectType::Mesh, "Box");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->id, kMaxObjectId - 1);
+    const std::string path = dir.file("Top.kivo");
+    std::string error;
+    // Each round saves, reopens and continues from the reopened scene, as a user would.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(saveSceneFile(path, data.scene, data.camera, &error)) << error;
+        SceneFileData reopened;
+        ASSERT_TRUE(loadSceneFile(path, &reopened, &error, nullptr)) << error;
+        ASSERT_EQ(reopened.scene.objects.size(), data.scene.objects.size());
+        data = std::move(reopened);
+        if (round == 0) {
+            SceneObject* copy = data.scene.duplicateObject(kMaxObjectId - 2);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->id, kMaxObjectId);
+        }
+    }
+    EXPECT_EQ(data.scene.addObject(ObjectType::Mesh, "Over"), nullptr);
+    EXPECT_EQ(data.scene.duplicateObject(kMaxObjectId), nullptr);
+    EXPECT_EQ(data.scene.objects.size(), 3u);
+    // Whatever the refused adds left behind still saves into a file that reopens.
+    ASSERT_TRUE(saveSceneFile(path, data.scene, data.camera, &error)) << error;
+    SceneFileData last;
+    EXPECT_TRUE(loadSceneFile(path, &last, &error, nullptr)) << error;
+}
+
 TEST(SceneFileWriter, TextureWithoutDataIsWrittenByNameAndReportedOnLoad) {
     Scene scene;
     scene.textures.push_back(Texture{"Lost", nullptr, ""});
@@ -211,7 +246,7 @@ TEST(SceneFileWriter, ProjectTextureFileNames) {
     const auto png = createTextureData("image/png", {'a'}, 1, 1);
     const auto jpeg = createTextureData("image/jpeg", {'a'}, 1, 1);
     const std::string hashOfA = "af63dc4c8601ec8c";  // FNV-1a 64 of "a"
-    const std::tuple<std::string, std::shared_ptr<TextureData>, std::string> cases[] = {
+    const std::tuple<std::string, std::shared_ptr<const TextureData>, std::string> cases[] = {
         {"Brick Wall.png", jpeg, "Brick_Wall_" + hashOfA + ".jpg"},
         {".png", png, "_png_" + hashOfA + ".png"},
         {"", png, "Texture_" + hashOfA + ".png"},

@@ -10,7 +10,7 @@
 
 namespace kivo::test {
 
-inline std::shared_ptr<TextureData> makeJpegTexture(int width, int height) {
+inline std::shared_ptr<const TextureData> makeJpegTexture(int width, int height) {
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 13);
     std::vector<uint8_t> jpeg;

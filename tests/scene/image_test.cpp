@@ -117,6 +117,50 @@ TEST(MakeTextureData, BmpWithoutAlphaDecodesOpaque) {
     }
 }
 
+// A 24-bit BMP whose header gives a negative height, so its rows are stored top first.
+Bytes topDownBmp(int w, int h, const std::vector<uint8_t>& rgb) {
+    const int rowBytes = (w * 3 + 3) / 4 * 4;
+    const uint32_t pixelBytes = uint32_t(rowBytes * h);
+    Bytes out;
+    auto le16 = [&](uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+    auto le32 = [&](uint32_t v) { le16(v & 0xffff); le16(v >> 16); };
+    out = {'B', 'M'};
+    le32(14 + 40 + pixelBytes);
+    le32(0);
+    le32(14 + 40);
+    le32(40);
+    le32(uint32_t(w));
+    le32(uint32_t(-h));
+    le16(1);
+    le16(24);
+    for (int i = 0; i < 6; ++i) le32(0);  // no compression, sizes, resolution, palette
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            out.insert(out.end(), {p[2], p[1], p[0]});
+        }
+        out.resize(out.size() + size_t(rowBytes - w * 3), 0);
+    }
+    return out;
+}
+
+TEST(MakeTextureData, TopDownBmpKeepsItsSizeAndRowOrder) {
+    const auto rgb = testPixels(3, 2, 3);
+    std::string error;
+    auto record = makeTextureData(topDownBmp(3, 2, rgb), &error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->mimeType, "image/png");
+    EXPECT_EQ(record->width, 3);
+    EXPECT_EQ(record->height, 2);
+    ImageRGBA decoded;
+    ASSERT_TRUE(decodeImageRGBA(record->bytes.data(), int32_t(record->bytes.size()), &decoded, nullptr));
+    ASSERT_EQ(decoded.pixels.size(), 3u * 2u * 4u);
+    for (size_t i = 0; i < 6; ++i) {
+        for (size_t c = 0; c < 3; ++c) EXPECT_EQ(decoded.pixels[i * 4 + c], rgb[i * 3 + c]) << "pixel " << i;
+        EXPECT_EQ(decoded.pixels[i * 4 + 3], 255);
+    }
+}
+
 TEST(MakeTextureData, EveryTruncationOfEveryFormatFailsCleanly) {
     for (const char* format : {"png", "jpg", "bmp", "tga", "pnm", "psd", "gif", "hdr"}) {
         const Bytes whole = encode(format, 4, 4);

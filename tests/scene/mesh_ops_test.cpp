@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_near.h"
 #include "support/test_meshes.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 
 namespace kivo {
 namespace {
+
+using test::expectNear;
 
 using Corners = std::vector<uint32_t>;
 using Bytes = VertexSelection;
@@ -33,16 +36,6 @@ Mesh twoQuads(bool withUVs = true) {
     return mesh;
 }
 
-Mesh loneQuad() {
-    Mesh mesh;
-    mesh.addVertex({0, 0, 0});
-    mesh.addVertex({1, 0, 0});
-    mesh.addVertex({1, 1, 0});
-    mesh.addVertex({0, 1, 0});
-    mesh.addFace({0, 1, 2, 3}, kUnitSquare, false);
-    return mesh;
-}
-
 Bytes selectOnly(const Mesh& mesh, std::initializer_list<uint32_t> vertices) {
     Bytes selection(mesh.positions.size(), 0);
     for (uint32_t v : vertices) selection[v] = 1;
@@ -63,12 +56,6 @@ std::vector<uint32_t> selectedIndices(const Bytes& selection) {
     return result;
 }
 
-void expectVec3(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 // Every face keeps one UV per corner or none, and names existing vertices.
 void expectConsistent(const Mesh& mesh, const Bytes& selection) {
     std::string error;
@@ -79,7 +66,7 @@ void expectConsistent(const Mesh& mesh, const Bytes& selection) {
 // ---- Selection queries ----
 
 TEST(MeshSelection, ResizeAddsZerosAndDropsSurplus) {
-    const Mesh mesh = loneQuad();
+    const Mesh mesh = test::unitQuad();
     Bytes shortSelection = {1, 1};
     mesh.resizeSelection(shortSelection);
     EXPECT_EQ(shortSelection, (Bytes{1, 1, 0, 0}));
@@ -114,7 +101,7 @@ TEST(MeshSelection, EdgesAndFacesFollowTheVertexBytes) {
 }
 
 TEST(MeshSelection, FaceWithoutCornersIsNeverSelected) {
-    Mesh mesh = loneQuad();
+    Mesh mesh = test::unitQuad();
     mesh.faces.push_back(Face{});
     EXPECT_EQ(mesh.selectedFaces(Bytes(4, 1)), (std::vector<uint32_t>{0}));
 }
@@ -170,7 +157,7 @@ TEST(MeshCompact, PositionsUVsSmoothAndSelectionMoveWithTheirVertices) {
 }
 
 TEST(MeshCompact, FaceNamingAMissingVertexIsDropped) {
-    Mesh mesh = loneQuad();
+    Mesh mesh = test::unitQuad();
     mesh.addFace({2, 3, 9}, {}, false);
     Bytes selection;
     mesh.compact(selection);
@@ -259,7 +246,7 @@ TEST(MeshDelete, NothingOfItsKindSelectedRefusesAndKeepsTheMesh) {
 }
 
 TEST(MeshDelete, SelectedLooseVertexGoesEvenThoughNoFaceDoes) {
-    Mesh mesh = loneQuad();
+    Mesh mesh = test::unitQuad();
     mesh.addVertex({5, 5, 5});
     Bytes selection = selectOnly(mesh, {4});
     EXPECT_TRUE(mesh.deleteVertices(selection));
@@ -293,8 +280,8 @@ TEST(MeshExtrude, TopFaceOfCube) {
     EXPECT_EQ(mesh.revision, 2u);
     // The new top vertices follow the old ones in first-use order (4, 7, 6, 5).
     EXPECT_EQ(selectedIndices(selection), (std::vector<uint32_t>{8, 9, 10, 11}));
-    expectVec3(mesh.positions[8], {-1, 1.5f, -1});
-    expectVec3(mesh.positions[9], {-1, 1.5f, 1});
+    expectNear(mesh.positions[8], {-1, 1.5f, -1}, 1e-5f);
+    expectNear(mesh.positions[9], {-1, 1.5f, 1}, 1e-5f);
     EXPECT_EQ(mesh.faces[kTopFace].corners, (Corners{8, 9, 10, 11}));
     EXPECT_EQ(mesh.faces[kTopFace].uvs, kUnitSquare);
     // Walls come last, one per boundary edge in the top face's corner order, facing outwards.
@@ -387,7 +374,7 @@ TEST(MeshExtrude, ClosedSelectionRefuses) {
 TEST(MeshExtrude, RegionWithZeroNormalSumStaysInPlace) {
     // Two opposite faces of a flat sandwich: their normals cancel, so the new vertices coincide
     // with the old ones and the walls are flat.
-    Mesh mesh = loneQuad();
+    Mesh mesh = test::unitQuad();
     mesh.addFace({3, 2, 1, 0}, {}, false);
     Bytes selection(4, 1);
     // The two faces share all four edges twice over: closed, nothing to extrude.
@@ -409,7 +396,7 @@ TEST(MeshExtrude, RegionWithZeroNormalSumStaysInPlace) {
 }
 
 TEST(MeshExtrude, OpenEdgeOfLoneQuad) {
-    Mesh mesh = loneQuad();
+    Mesh mesh = test::unitQuad();
     mesh.faces[0].uvs.clear();
     Bytes selection = selectOnly(mesh, {0, 1});
     ASSERT_TRUE(mesh.extrude(selection, 2.0f));
@@ -417,8 +404,8 @@ TEST(MeshExtrude, OpenEdgeOfLoneQuad) {
     EXPECT_EQ(mesh.revision, 2u);
     ASSERT_EQ(mesh.positions.size(), 6u);
     // The offset follows the quad's normal (+Z).
-    expectVec3(mesh.positions[4], {0, 0, 2});
-    expectVec3(mesh.positions[5], {1, 0, 2});
+    expectNear(mesh.positions[4], {0, 0, 2}, 1e-5f);
+    expectNear(mesh.positions[5], {1, 0, 2}, 1e-5f);
     ASSERT_EQ(mesh.faces.size(), 2u);
     // The quad runs 0 -> 1 along the edge; the wall runs 1 -> 0 and carries unit UVs.
     EXPECT_EQ(mesh.faces[1].corners, (Corners{1, 0, 4, 5}));
@@ -437,8 +424,8 @@ TEST(MeshExtrude, EdgesWithoutNormalGoUp) {
     mesh.addFace({0, 1, 2, 3}, {}, false);
     Bytes selection = selectOnly(mesh, {1, 2});
     ASSERT_TRUE(mesh.extrude(selection, 0.5f));
-    expectVec3(mesh.positions[4], {1, 0.5f, 0});
-    expectVec3(mesh.positions[5], {2, 0.5f, 0});
+    expectNear(mesh.positions[4], {1, 0.5f, 0}, 1e-5f);
+    expectNear(mesh.positions[5], {2, 0.5f, 0}, 1e-5f);
 }
 
 TEST(MeshExtrude, SharedEdgeTakesTheFirstFacesDirection) {
@@ -448,11 +435,11 @@ TEST(MeshExtrude, SharedEdgeTakesTheFirstFacesDirection) {
     ASSERT_EQ(mesh.faces.size(), 3u);
     // Face 0 walks 1 -> 4, so the wall runs 4 -> 1.
     EXPECT_EQ(mesh.faces[2].corners, (Corners{4, 1, 6, 7}));
-    expectVec3(mesh.positions[6], {1, 0, 1});
+    expectNear(mesh.positions[6], {1, 0, 1}, 1e-5f);
 }
 
 TEST(MeshExtrude, SeveralEdgesWallsInEdgeOrder) {
-    Mesh mesh = loneQuad();
+    Mesh mesh = test::unitQuad();
     Bytes selection = selectOnly(mesh, {0, 1, 2});
     ASSERT_TRUE(mesh.extrude(selection, 1.0f));
     // Edges (0,1) then (1,2): new vertices for 0, 1, then 2.
@@ -462,7 +449,7 @@ TEST(MeshExtrude, SeveralEdgesWallsInEdgeOrder) {
 
 TEST(MeshExtrude, NothingSelectedRefuses) {
     for (const Bytes& start : {Bytes{}, Bytes{1, 0, 1, 0}}) {
-        Mesh mesh = loneQuad();
+        Mesh mesh = test::unitQuad();
         Bytes selection = start;
         EXPECT_FALSE(mesh.extrude(selection, 1.0f));
         EXPECT_EQ(mesh.revision, 1u);
@@ -480,7 +467,7 @@ TEST(MeshFlip, ReversesCornersAndUVsTogether) {
     ASSERT_TRUE(mesh.flipNormals(selection));
     EXPECT_EQ(mesh.faces[0].corners, (Corners{3, 4, 1, 0}));
     EXPECT_EQ(mesh.faces[0].uvs, (std::vector<glm::vec2>{{0, 1}, {0.5f, 1}, {0.5f, 0}, {0, 0}}));
-    expectVec3(mesh.faceNormal(0), {0, 0, -1});
+    expectNear(mesh.faceNormal(0), {0, 0, -1}, 1e-5f);
     EXPECT_EQ(mesh.faces[1].corners, (Corners{1, 2, 5, 4}));
     EXPECT_EQ(mesh.revision, 2u);
 }
@@ -522,7 +509,7 @@ TEST(MeshMergeAtCenter, LowestVertexTakesTheCentre) {
     expectConsistent(mesh, selection);
     // 4 and 5 merge into 2; the right quad collapses to 1, 2, 2, 2 and goes.
     EXPECT_EQ(mesh.positions.size(), 4u);
-    expectVec3(mesh.positions[2], {5.0f / 3.0f, 2.0f / 3.0f, 0});
+    expectNear(mesh.positions[2], {5.0f / 3.0f, 2.0f / 3.0f, 0}, 1e-5f);
     EXPECT_EQ(cornersOf(mesh), (std::vector<Corners>{{0, 1, 2, 3}}));
     EXPECT_EQ(selection, (Bytes{0, 0, 1, 0}));
     EXPECT_EQ(mesh.revision, 2u);
@@ -543,11 +530,11 @@ TEST(MeshMergeAtCenter, TwoCornersOfTriangleRemoveIt) {
 
 TEST(MeshMergeAtCenter, FewerThanTwoRefuses) {
     for (const Bytes& start : {Bytes{}, Bytes{0, 0, 1}}) {
-        Mesh mesh = loneQuad();
+        Mesh mesh = test::unitQuad();
         Bytes selection = start;
         EXPECT_FALSE(mesh.mergeAtCenter(selection));
         EXPECT_EQ(mesh.revision, 1u);
-        EXPECT_EQ(mesh.positions, loneQuad().positions);
+        EXPECT_EQ(mesh.positions, test::unitQuad().positions);
     }
 }
 
@@ -556,7 +543,7 @@ TEST(MeshMerge, FaceNamingAMissingVertexIsDroppedNotRead) {
     // must not index it, and compaction then drops its face as it does for any such face.
     for (bool byDistance : {false, true}) {
         SCOPED_TRACE(byDistance ? "by distance" : "at centre");
-        Mesh mesh = loneQuad();
+        Mesh mesh = test::unitQuad();
         mesh.positions[1] = mesh.positions[0];
         mesh.addFace({0, 2, 40}, {}, false);
         Bytes selection = selectOnly(mesh, {0, 1});
@@ -628,8 +615,8 @@ TEST(MeshMergeByDistance, ChainMergesOnlyIntoSurvivors) {
     Bytes selection = {0, 0, 1, 1, 1};
     ASSERT_EQ(mesh.mergeByDistance(selection, 1.0f), 1);
     // B went into A; A kept its position and C stayed; the survivors keep their bytes.
-    expectVec3(mesh.positions[2], {0, 0, 0});
-    expectVec3(mesh.positions[3], {2, 0, 0});
+    expectNear(mesh.positions[2], {0, 0, 0}, 1e-5f);
+    expectNear(mesh.positions[3], {2, 0, 0}, 1e-5f);
     EXPECT_EQ(selection, (Bytes{0, 0, 1, 1}));
     // B's triangle collapsed into A's and survives as a second copy.
     EXPECT_EQ(cornersOf(mesh), (std::vector<Corners>{{0, 1, 2}, {0, 1, 2}, {0, 1, 3}}));
@@ -725,7 +712,7 @@ TEST(MeshSplitEdges, SharedEdgeMakesTwoPentagons) {
     EXPECT_EQ(mesh.splitEdges(selection), 1);
     expectConsistent(mesh, selection);
     ASSERT_EQ(mesh.positions.size(), 7u);
-    expectVec3(mesh.positions[6], {1, 0.5f, 0});
+    expectNear(mesh.positions[6], {1, 0.5f, 0}, 1e-5f);
     EXPECT_EQ(cornersOf(mesh), (std::vector<Corners>{{0, 1, 6, 4, 3}, {1, 2, 5, 4, 6}}));
     EXPECT_EQ(mesh.faces[0].uvs[2], glm::vec2(1, 0.5f));
     EXPECT_EQ(mesh.faces[1].uvs[4], glm::vec2(2, 0.5f));

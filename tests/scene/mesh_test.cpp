@@ -5,24 +5,13 @@
 #include <set>
 #include <thread>
 
+#include "support/expect_near.h"
+#include "support/test_meshes.h"
+
 namespace kivo {
 namespace {
 
-Mesh quadMesh() {
-    Mesh mesh;
-    mesh.addVertex({0, 0, 0});
-    mesh.addVertex({1, 0, 0});
-    mesh.addVertex({1, 1, 0});
-    mesh.addVertex({0, 1, 0});
-    mesh.addFace({0, 1, 2, 3}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, false);
-    return mesh;
-}
-
-void expectVec3(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::expectNear;
 
 TEST(MeshIdentity, NewMeshesTakeConsecutiveIdsAndRevisionOne) {
     Mesh a;
@@ -34,7 +23,7 @@ TEST(MeshIdentity, NewMeshesTakeConsecutiveIdsAndRevisionOne) {
 }
 
 TEST(MeshIdentity, CopyTakesNewIdAndRevisionOne) {
-    Mesh source = quadMesh();
+    Mesh source = test::unitQuad();
     source.setSmooth(true);
     source.setSmooth(false);
     ASSERT_EQ(source.revision, 3u);
@@ -49,7 +38,7 @@ TEST(MeshIdentity, CopyTakesNewIdAndRevisionOne) {
 }
 
 TEST(MeshIdentity, AssignmentKeepsTargetIdAndRaisesRevision) {
-    const Mesh source = quadMesh();
+    const Mesh source = test::unitQuad();
     Mesh target;
     target.setSmooth(true);
     const uint64_t targetId = target.id;
@@ -64,7 +53,7 @@ TEST(MeshIdentity, AssignmentKeepsTargetIdAndRaisesRevision) {
 }
 
 TEST(MeshIdentity, SelfAssignmentChangesNothing) {
-    Mesh mesh = quadMesh();
+    Mesh mesh = test::unitQuad();
     const uint64_t id = mesh.id;
     const uint64_t revision = mesh.revision;
     Mesh& alias = mesh;
@@ -75,7 +64,7 @@ TEST(MeshIdentity, SelfAssignmentChangesNothing) {
 }
 
 TEST(MeshIdentity, MovesNeverLeaveTwoMeshesWithOneId) {
-    Mesh source = quadMesh();
+    Mesh source = test::unitQuad();
     const uint64_t sourceId = source.id;
     const uint64_t sourceRevision = source.revision;
 
@@ -194,23 +183,23 @@ TEST(MeshEdgeKeyHash, CombinesBothIndices) {
 }
 
 TEST(MeshFaceQueries, CenterAndNewellNormal) {
-    Mesh mesh = quadMesh();  // unit square in the XY plane, counter-clockwise seen from +Z
-    expectVec3(mesh.faceCenter(0), {0.5f, 0.5f, 0});
-    expectVec3(mesh.faceNormalUnnormalized(0), {0, 0, 2});  // twice the area
-    expectVec3(mesh.faceNormal(0), {0, 0, 1});
+    Mesh mesh = test::unitQuad();  // unit square in the XY plane, counter-clockwise seen from +Z
+    expectNear(mesh.faceCenter(0), {0.5f, 0.5f, 0}, 1e-6f);
+    expectNear(mesh.faceNormalUnnormalized(0), {0, 0, 2}, 1e-6f);  // twice the area
+    expectNear(mesh.faceNormal(0), {0, 0, 1}, 1e-6f);
 
     mesh.addFace({3, 2, 1, 0});
-    expectVec3(mesh.faceNormal(1), {0, 0, -1});
+    expectNear(mesh.faceNormal(1), {0, 0, -1}, 1e-6f);
 
     mesh.addVertex({2, 0, 0});
     mesh.addFace({0, 1, 4});  // all corners on one line
-    expectVec3(mesh.faceNormalUnnormalized(2), {0, 0, 0});
-    expectVec3(mesh.faceNormal(2), {0, 1, 0});
+    expectNear(mesh.faceNormalUnnormalized(2), {0, 0, 0}, 1e-6f);
+    expectNear(mesh.faceNormal(2), {0, 1, 0}, 1e-6f);
 
     mesh.faces.push_back(Face{});
-    expectVec3(mesh.faceCenter(3), {0, 0, 0});
-    expectVec3(mesh.faceNormalUnnormalized(3), {0, 0, 0});
-    expectVec3(mesh.faceNormal(3), {0, 1, 0});
+    expectNear(mesh.faceCenter(3), {0, 0, 0}, 1e-6f);
+    expectNear(mesh.faceNormalUnnormalized(3), {0, 0, 0}, 1e-6f);
+    expectNear(mesh.faceNormal(3), {0, 1, 0}, 1e-6f);
 }
 
 TEST(MeshVertexNormals, AreaWeightedOverSmoothFacesOnly) {
@@ -230,14 +219,14 @@ TEST(MeshVertexNormals, AreaWeightedOverSmoothFacesOnly) {
     const std::vector<glm::vec3> normals = mesh.vertexNormals();
     ASSERT_EQ(normals.size(), 7u);
     // Quad Newell sum (0, 0, 8), triangle (1, 0, 0): the big face dominates.
-    expectVec3(normals[0], glm::normalize(glm::vec3(1, 0, 8)));
-    expectVec3(normals[1], {0, 0, 1});
-    expectVec3(normals[4], {1, 0, 0});
-    expectVec3(normals[6], {0, 1, 0});
+    expectNear(normals[0], glm::normalize(glm::vec3(1, 0, 8)), 1e-6f);
+    expectNear(normals[1], {0, 0, 1}, 1e-6f);
+    expectNear(normals[4], {1, 0, 0}, 1e-6f);
+    expectNear(normals[6], {0, 1, 0}, 1e-6f);
 }
 
 TEST(MeshVertexNormals, FlatOnlyAndCancellingVerticesPointUp) {
-    Mesh mesh = quadMesh();
+    Mesh mesh = test::unitQuad();
     EXPECT_EQ(mesh.vertexNormals(), std::vector<glm::vec3>(4, glm::vec3(0, 1, 0)));
 
     mesh.faces.clear();
@@ -256,7 +245,7 @@ TEST(MeshVertexNormals, RepeatedCornerCountsTwice) {
     mesh.addFace({0, 1, 2, 0}, {}, true);   // Newell (0, 0, 1), listed twice at vertex 0
     mesh.addFace({0, 4, 1}, {}, true);
     const glm::vec3 faceB = mesh.faceNormalUnnormalized(1);
-    expectVec3(mesh.vertexNormals()[0], glm::normalize(2.0f * mesh.faceNormalUnnormalized(0) + faceB));
+    expectNear(mesh.vertexNormals()[0], glm::normalize(2.0f * mesh.faceNormalUnnormalized(0) + faceB), 1e-6f);
 }
 
 TEST(MeshBounds, EmptyBoxAndExtent) {

@@ -6,14 +6,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "support/expect_near.h"
+
 namespace kivo {
 namespace {
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::expectNear;
 
 // Near and far planes read back from an OpenGL projection matrix.
 float perspectiveNear(const glm::mat4& m) { return m[3][2] / (m[2][2] - 1.0f); }
@@ -57,8 +55,8 @@ TEST(OrbitCamera, EyeAndUpFollowYawAndPitch) {
         camera.target = {1, 2, 3};
         camera.distance = 4;
         camera.setAngles(c.yaw, c.pitch);
-        expectNear(camera.eyePosition(), camera.target + 4.0f * c.eyeOffset);
-        expectNear(camera.upVector(), c.up);
+        expectNear(camera.eyePosition(), camera.target + 4.0f * c.eyeOffset, 1e-5f);
+        expectNear(camera.upVector(), c.up, 1e-5f);
     }
 }
 
@@ -71,8 +69,8 @@ TEST(OrbitCamera, ViewMatrixPutsTheTargetStraightAheadWithRightAndUpOnScreenAxes
         const glm::mat4 view = camera.viewMatrix();
         expectNear(glm::vec3(view * glm::vec4(camera.target, 1)), {0, 0, -7}, 1e-4f);
         expectNear(glm::vec3(view * glm::vec4(camera.eyePosition(), 1)), {0, 0, 0}, 1e-4f);
-        expectNear(glm::vec3(view * glm::vec4(camera.rightVector(), 0)), {1, 0, 0});
-        expectNear(glm::vec3(view * glm::vec4(camera.upVector(), 0)), {0, 1, 0});
+        expectNear(glm::vec3(view * glm::vec4(camera.rightVector(), 0)), {1, 0, 0}, 1e-5f);
+        expectNear(glm::vec3(view * glm::vec4(camera.upVector(), 0)), {0, 1, 0}, 1e-5f);
     }
 }
 
@@ -139,7 +137,7 @@ TEST(OrbitCamera, FrameCentresOnTheBoxAndBacksOffUntilItFits) {
     box.min = {-1, -1, -1};
     box.max = {1, 1, 1};
     camera.frame(box);
-    expectNear(camera.target, {0, 0, 0});
+    expectNear(camera.target, {0, 0, 0}, 1e-5f);
     EXPECT_NEAR(camera.distance, std::sqrt(3.0f) / std::sin(25.0f * 3.14159265f / 180.0f) * 1.1f, 1e-4f);
     EXPECT_NEAR(camera.distance, 4.508f, 1e-3f);
     EXPECT_EQ(camera.yawDeg, 30.0f);
@@ -151,7 +149,7 @@ TEST(OrbitCamera, FrameCentresOnTheBoxAndBacksOffUntilItFits) {
     box.max = {6, 2, 8};
     camera.fovDeg = 60;
     camera.frame(box);
-    expectNear(camera.target, {4, 1, 6});
+    expectNear(camera.target, {4, 1, 6}, 1e-5f);
     EXPECT_NEAR(camera.distance, 3.0f / 0.5f * 1.1f, 1e-4f);
 }
 
@@ -160,7 +158,7 @@ TEST(OrbitCamera, FramingAPointUsesTheSmallestRadius) {
     Bounds3 box;
     box.extend({3, 4, 5});
     camera.frame(box);
-    expectNear(camera.target, {3, 4, 5});
+    expectNear(camera.target, {3, 4, 5}, 1e-5f);
     EXPECT_NEAR(camera.distance, 0.005f / std::sin(25.0f * 3.14159265f / 180.0f) * 1.1f, 1e-6f);
 }
 
@@ -250,15 +248,15 @@ TEST(OrbitCamera, PanOnAZeroHeightViewportCountsOnePixel) {
     camera.setAngles(0, 0);
     camera.pan(1, 0, 0);
     const float k = std::tan(25.0f * 0.017453292f) * 2.0f * 12.0f;
-    expectNear(camera.target, {-k, 0, 0});
+    expectNear(camera.target, {-k, 0, 0}, 1e-5f);
 }
 
 TEST(OrbitCamera, ZeroDistanceKeepsFiniteDirections) {
     OrbitCamera camera;
     camera.distance = 0;
     camera.setAngles(0, 0);
-    expectNear(camera.upVector(), {0, 1, 0});
-    expectNear(camera.forwardVector(), {0, 0, -1});
+    expectNear(camera.upVector(), {0, 1, 0}, 1e-5f);
+    expectNear(camera.forwardVector(), {0, 0, -1}, 1e-5f);
     const glm::mat4 view = camera.viewMatrix();
     for (int col = 0; col < 4; ++col) {
         for (int row = 0; row < 4; ++row) EXPECT_TRUE(std::isfinite(view[col][row]));

@@ -6,20 +6,12 @@
 #include <string>
 
 #include "scene/render_mesh.h"
+#include "support/expect_near.h"
 
 namespace kivo {
 namespace {
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void expectNear(const glm::vec2& actual, const glm::vec2& expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
+using test::expectNear;
 
 enum class Smooth { None, All, SidesOnly };
 
@@ -68,7 +60,7 @@ TEST(Primitives, EveryFaceOfEveryShapePointsOutward) {
             const float outward = glm::dot(mesh.faceCenter(f) - centre, mesh.faceNormalUnnormalized(f));
             // The plane's centre lies on its face, so its normal is checked on its own.
             if (c.type == PrimitiveType::Plane) {
-                expectNear(mesh.faceNormal(f), {0, 1, 0});
+                expectNear(mesh.faceNormal(f), {0, 1, 0}, 1e-6f);
             } else {
                 EXPECT_GT(outward, 0.0f) << c.name << " face " << f;
             }
@@ -123,18 +115,18 @@ TEST(Primitives, PlaneFromTheEnumerationEqualsPlaneOfSizeTwo) {
 TEST(Primitives, RingsStartOnPlusZAndTurnTowardsPlusX) {
     Mesh mesh;
     mesh.addVertex({0, 0, 0});
-    EXPECT_EQ(mesh.addVertexRing(2.0f, 0.5f, 4), 1u);
+    EXPECT_EQ(addVertexRing(mesh, 2.0f, 0.5f, 4), 1u);
     ASSERT_EQ(mesh.positions.size(), 5u);
-    expectNear(mesh.positions[1], {0, 0.5f, 2});
-    expectNear(mesh.positions[2], {2, 0.5f, 0});
-    expectNear(mesh.positions[3], {0, 0.5f, -2});
-    expectNear(mesh.positions[4], {-2, 0.5f, 0});
+    expectNear(mesh.positions[1], {0, 0.5f, 2}, 1e-6f);
+    expectNear(mesh.positions[2], {2, 0.5f, 0}, 1e-6f);
+    expectNear(mesh.positions[3], {0, 0.5f, -2}, 1e-6f);
+    expectNear(mesh.positions[4], {-2, 0.5f, 0}, 1e-6f);
 }
 
 TEST(Primitives, CylinderSidesShareTheSeamAndTheBottomCapIsTurned) {
     const Mesh cylinder = makePrimitive(PrimitiveType::Cylinder);
-    expectNear(cylinder.positions[0], {0, -1, 1});
-    expectNear(cylinder.positions[32], {0, 1, 1});
+    expectNear(cylinder.positions[0], {0, -1, 1}, 1e-6f);
+    expectNear(cylinder.positions[32], {0, 1, 1}, 1e-6f);
 
     const Face& first = cylinder.faces[0];
     EXPECT_EQ(first.corners, (std::vector<uint32_t>{0, 1, 33, 32}));
@@ -152,7 +144,7 @@ TEST(Primitives, CylinderSidesShareTheSeamAndTheBottomCapIsTurned) {
     for (const Face* cap : {&top, &bottom}) {
         for (size_t i = 0; i < cap->corners.size(); ++i) {
             const glm::vec3& p = cylinder.positions[cap->corners[i]];
-            expectNear(cap->uvs[i], {p.x * 0.5f + 0.5f, p.z * 0.5f + 0.5f});
+            expectNear(cap->uvs[i], {p.x * 0.5f + 0.5f, p.z * 0.5f + 0.5f}, 1e-6f);
         }
     }
 }
@@ -162,12 +154,12 @@ TEST(Primitives, ConeSidesMeetAtTheApex) {
     EXPECT_EQ(cone.positions[32], glm::vec3(0, 1, 0));
     const Face& side = cone.faces[3];
     EXPECT_EQ(side.corners, (std::vector<uint32_t>{3, 4, 32}));
-    expectNear(side.uvs[0], {3.0f / 32, 0});
-    expectNear(side.uvs[1], {4.0f / 32, 0});
-    expectNear(side.uvs[2], {3.5f / 32, 1});
+    expectNear(side.uvs[0], {3.0f / 32, 0}, 1e-6f);
+    expectNear(side.uvs[1], {4.0f / 32, 0}, 1e-6f);
+    expectNear(side.uvs[2], {3.5f / 32, 1}, 1e-6f);
     const Face& base = cone.faces[32];
     EXPECT_EQ(base.corners.size(), 32u);
-    expectNear(cone.faceNormal(32), {0, -1, 0});
+    expectNear(cone.faceNormal(32), {0, -1, 0}, 1e-6f);
 }
 
 TEST(Primitives, SphereLayoutAndUvs) {
@@ -178,18 +170,18 @@ TEST(Primitives, SphereLayoutAndUvs) {
 
     const Face& north = sphere.faces[0];
     EXPECT_EQ(north.corners, (std::vector<uint32_t>{0, 1, 2}));
-    expectNear(north.uvs[0], {0.5f / 32, 1});
-    expectNear(north.uvs[1], {0, 1 - 1.0f / 16});
-    expectNear(north.uvs[2], {1.0f / 32, 1 - 1.0f / 16});
+    expectNear(north.uvs[0], {0.5f / 32, 1}, 1e-6f);
+    expectNear(north.uvs[1], {0, 1 - 1.0f / 16}, 1e-6f);
+    expectNear(north.uvs[2], {1.0f / 32, 1 - 1.0f / 16}, 1e-6f);
 
     // The first band quad joins ring 0 and ring 1.
     const Face& band = sphere.faces[32];
     EXPECT_EQ(band.corners, (std::vector<uint32_t>{1, 33, 34, 2}));
-    expectNear(band.uvs[1], {0, 1 - 2.0f / 16});
+    expectNear(band.uvs[1], {0, 1 - 2.0f / 16}, 1e-6f);
 
     const Face& south = sphere.faces[511];
     EXPECT_EQ(south.corners[0], 481u);
-    expectNear(south.uvs[0], {31.5f / 32, 0});
+    expectNear(south.uvs[0], {31.5f / 32, 0}, 1e-6f);
     for (const Face& face : sphere.faces) {
         for (const glm::vec2& uv : face.uvs) {
             EXPECT_GE(uv.x, 0.0f);

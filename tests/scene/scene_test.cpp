@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_near.h"
 #include "support/test_meshes.h"
 
 #include <cmath>
@@ -10,7 +11,9 @@
 namespace kivo {
 namespace {
 
-constexpr int32_t kMaxId = std::numeric_limits<int32_t>::max();
+using test::expectNear;
+
+constexpr int32_t kMaxId = kMaxObjectId;
 
 std::vector<int32_t> idsOf(const Scene& scene) {
     std::vector<int32_t> ids;
@@ -22,12 +25,6 @@ std::vector<std::string> namesOf(const Scene& scene) {
     std::vector<std::string> names;
     for (const auto& object : scene.objects) names.push_back(object->name);
     return names;
-}
-
-void expectMatrixNear(const glm::mat4& actual, const glm::mat4& expected, float tolerance) {
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << "column " << c << " row " << r;
-    }
 }
 
 using test::makeTransform;
@@ -110,6 +107,16 @@ TEST(SceneIds, AddObjectWithIdRaisesNextIdOnly) {
     EXPECT_EQ(scene.objects.size(), 4u);
     EXPECT_EQ(scene.nextObjectId, 8);
     EXPECT_EQ(scene.addObject(ObjectType::Mesh, "b")->id, 8);
+}
+
+TEST(SceneIds, IdsAboveTheRangeAreRefused) {
+    Scene scene;
+    EXPECT_EQ(scene.addObjectWithId(std::numeric_limits<int32_t>::max(), ObjectType::Mesh, "over"), nullptr);
+    // A next id past the range (as set by hand) is not handed out either.
+    scene.nextObjectId = std::numeric_limits<int32_t>::max();
+    SceneObject* added = scene.addObject(ObjectType::Mesh, "a");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->id, 1);
 }
 
 TEST(SceneIds, LargestIdDoesNotOverflow) {
@@ -329,15 +336,15 @@ TEST(SceneWorldMatrix, ComposesParentChain) {
     leaf->parent = middle->id;
 
     const glm::mat4 expected = root->transform.matrix() * middle->transform.matrix() * leaf->transform.matrix();
-    expectMatrixNear(scene.worldMatrix(leaf->id), expected, 1e-5f);
-    expectMatrixNear(scene.parentWorldMatrix(leaf->id), root->transform.matrix() * middle->transform.matrix(), 1e-5f);
+    expectNear(scene.worldMatrix(leaf->id), expected, 1e-5f);
+    expectNear(scene.parentWorldMatrix(leaf->id), root->transform.matrix() * middle->transform.matrix(), 1e-5f);
     EXPECT_EQ(scene.parentWorldMatrix(root->id), glm::mat4(1.0f));
     EXPECT_EQ(scene.parentWorldMatrix(77), glm::mat4(1.0f));
     EXPECT_EQ(scene.worldMatrix(0), glm::mat4(1.0f));
     EXPECT_EQ(scene.worldMatrix(77), glm::mat4(1.0f));
 
     middle->parent = 77;  // names no object: counts as none
-    expectMatrixNear(scene.worldMatrix(leaf->id), middle->transform.matrix() * leaf->transform.matrix(), 1e-5f);
+    expectNear(scene.worldMatrix(leaf->id), middle->transform.matrix() * leaf->transform.matrix(), 1e-5f);
 }
 
 TEST(SceneWorldMatrix, SetWorldMatrixUnderParent) {
@@ -348,7 +355,7 @@ TEST(SceneWorldMatrix, SetWorldMatrixUnderParent) {
     child->parent = parent->id;
     const glm::mat4 world = makeTransform({1, 2, 3}, {10, 20, 30}, {1, 1, 1}).matrix();
     scene.setWorldMatrix(child->id, world);
-    expectMatrixNear(scene.worldMatrix(child->id), world, 1e-5f);
+    expectNear(scene.worldMatrix(child->id), world, 1e-5f);
     EXPECT_NEAR(child->transform.scale.x, 0.5f, 1e-6f);
     scene.setWorldMatrix(99, world);  // no object: nothing happens
 }
@@ -442,10 +449,10 @@ TEST(SceneSetParent, KeepWorldOrKeepLocal) {
     const glm::mat4 world = scene.worldMatrix(child->id);
 
     ASSERT_TRUE(scene.setParent(child->id, parent->id, true));
-    expectMatrixNear(scene.worldMatrix(child->id), world, 1e-5f);
+    expectNear(scene.worldMatrix(child->id), world, 1e-5f);
 
     ASSERT_TRUE(scene.setParent(child->id, 0, true));
-    expectMatrixNear(scene.worldMatrix(child->id), world, 1e-5f);
+    expectNear(scene.worldMatrix(child->id), world, 1e-5f);
     EXPECT_NEAR(child->transform.position.x, 1.0f, 1e-5f);
 
     const Transform local = child->transform;
@@ -548,8 +555,8 @@ TEST(SceneRemove, ChildrenMoveUpAndKeepWorld) {
     EXPECT_EQ(first->parent, root->id);
     EXPECT_EQ(second->parent, root->id);
     EXPECT_EQ(other->parent, 0);
-    expectMatrixNear(scene.worldMatrix(first->id), firstWorld, 1e-5f);
-    expectMatrixNear(scene.worldMatrix(second->id), secondWorld, 1e-5f);
+    expectNear(scene.worldMatrix(first->id), firstWorld, 1e-5f);
+    expectNear(scene.worldMatrix(second->id), secondWorld, 1e-5f);
     EXPECT_FALSE(scene.removeObject(middleId));
     EXPECT_FALSE(scene.removeObject(0));
     EXPECT_EQ(scene.addObject(ObjectType::Mesh, "new")->id, 6);  // ids are not reused
@@ -565,7 +572,7 @@ TEST(SceneRemove, ParentWithDanglingParentLeavesRootsThatKeepWorld) {
     const glm::mat4 world = scene.worldMatrix(child->id);
     EXPECT_TRUE(scene.removeObject(removed->id));
     EXPECT_EQ(child->parent, 0);
-    expectMatrixNear(scene.worldMatrix(child->id), world, 1e-6f);
+    expectNear(scene.worldMatrix(child->id), world, 1e-6f);
 }
 
 TEST(SceneTextures, SameRecordIsAddedOnce) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/expect_near.h"
 #include "support/test_meshes.h"
 
 #include <cmath>
@@ -10,18 +11,7 @@
 namespace kivo {
 namespace {
 
-void expectMatrixNear(const glm::mat4& actual, const glm::mat4& expected, float tolerance) {
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << "column " << c << " row " << r;
-    }
-}
-
-void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
+using test::expectNear;
 using test::makeTransform;
 
 TEST(TransformMatrix, MatchesColumnFormula) {
@@ -34,7 +24,7 @@ TEST(TransformMatrix, MatchesColumnFormula) {
     expected[1] = glm::vec4(sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0) * 0.5f;
     expected[2] = glm::vec4(cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0) * -3.0f;
     expected[3] = glm::vec4(1, -2, 3, 1);
-    expectMatrixNear(t.matrix(), expected, 1e-6f);
+    expectNear(t.matrix(), expected, 1e-6f);
     EXPECT_EQ(Transform{}.matrix(), glm::mat4(1.0f));
 }
 
@@ -44,7 +34,7 @@ TEST(TransformRotation, QuaternionRotatesLikeTheMatrix) {
     EXPECT_NEAR(glm::length(q), 1.0f, 1e-6f);
     const glm::vec3 v(0.3f, -1.2f, 2.0f);
     const glm::vec3 byMatrix = glm::mat3(makeTransform({}, t.rotationEulerDeg, {1, 1, 1}).matrix()) * v;
-    expectVec3Near(q * v, byMatrix, 1e-5f);
+    expectNear(q * v, byMatrix, 1e-5f);
 }
 
 TEST(DecomposeTransform, RoundTripsTransformsWithoutShear) {
@@ -65,10 +55,10 @@ TEST(DecomposeTransform, RoundTripsTransformsWithoutShear) {
                                         << t.rotationEulerDeg.z << " scale " << t.scale.x << "," << t.scale.y << ","
                                         << t.scale.z);
         const Transform back = decomposeTransform(t.matrix());
-        expectVec3Near(back.position, t.position, 1e-5f);
-        expectVec3Near(back.rotationEulerDeg, t.rotationEulerDeg, 2e-3f);
-        expectVec3Near(back.scale, t.scale, 1e-4f * std::max(1.0f, glm::length(t.scale)));
-        expectMatrixNear(back.matrix(), t.matrix(), 1e-3f);
+        expectNear(back.position, t.position, 1e-5f);
+        expectNear(back.rotationEulerDeg, t.rotationEulerDeg, 2e-3f);
+        expectNear(back.scale, t.scale, 1e-4f * std::max(1.0f, glm::length(t.scale)));
+        expectNear(back.matrix(), t.matrix(), 1e-3f);
     }
 }
 
@@ -85,7 +75,7 @@ TEST(DecomposeTransform, NegativeXScaleAndSnapping) {
 
     // A mirrored y axis becomes a negative x scale with a compensating rotation.
     const Transform mirroredY = decomposeTransform(glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)));
-    expectMatrixNear(mirroredY.matrix(), glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)), 1e-6f);
+    expectNear(mirroredY.matrix(), glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)), 1e-6f);
     EXPECT_LT(mirroredY.scale.x, 0.0f);
 }
 
@@ -122,10 +112,10 @@ TEST(LookAtTransform, MinusZPointsAtTargetAndUpStaysUp) {
     for (const LookAtCase& c : cases) {
         const Transform t = lookAtTransform(c.position, c.target);
         const glm::mat4 m = t.matrix();
-        expectVec3Near(t.position, c.position, 1e-5f);
-        expectVec3Near(t.scale, {1, 1, 1}, 1e-5f);
+        expectNear(t.position, c.position, 1e-5f);
+        expectNear(t.scale, {1, 1, 1}, 1e-5f);
         const glm::vec3 forward = -glm::vec3(m[2]);
-        expectVec3Near(forward, glm::normalize(c.target - c.position), 1e-4f);
+        expectNear(forward, glm::normalize(c.target - c.position), 1e-4f);
         const glm::vec3 right = glm::vec3(m[0]);
         EXPECT_NEAR(right.y, 0.0f, 1e-4f);  // no roll: the side axis stays horizontal
         EXPECT_GT(glm::vec3(m[1]).y, 0.0f);

@@ -22,17 +22,6 @@ Mesh cube() {
 
 enum CubeFace : uint32_t { Bottom, Top, Front, Back, Right, Left };
 
-// A quad on the XY plane facing +Z with the given UVs.
-Mesh quadWithUVs(const UVs& uvs) {
-    Mesh mesh;
-    mesh.addVertex({0, 0, 0});
-    mesh.addVertex({1, 0, 0});
-    mesh.addVertex({1, 1, 0});
-    mesh.addVertex({0, 1, 0});
-    mesh.addFace({0, 1, 2, 3}, uvs, false);
-    return mesh;
-}
-
 // Equal up to 1e-5, relative to the size of the expected value beyond 1.
 void expectUVs(const UVs& actual, const UVs& expected) {
     ASSERT_EQ(actual.size(), expected.size());
@@ -96,7 +85,7 @@ TEST(UvBoxProject, CubeFacesUseTheirDominantAxis) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mesh mesh = cube();
-        mesh.uvBoxProject({}, c.tile, c.scale);
+        uvBoxProject(mesh, {}, c.tile, c.scale);
         expectUVs(mesh.faces[c.face].uvs, projected(mesh, c.face, c.project));
         EXPECT_EQ(mesh.revision, 2u);
     }
@@ -105,7 +94,7 @@ TEST(UvBoxProject, CubeFacesUseTheirDominantAxis) {
 TEST(UvBoxProject, FlattenedRightFaceFallsToTheXTie) {
     // With scale x = 0 the right face's signed normal is (0, 0, 0): the X tie, positive side.
     Mesh mesh = cube();
-    mesh.uvBoxProject({Right}, 1, {0, 1, 1});
+    uvBoxProject(mesh, {Right}, 1, {0, 1, 1});
     expectUVs(mesh.faces[Right].uvs,
               projected(mesh, Right, [](glm::vec3 p) { return glm::vec2(-p.z, p.y); }));
 }
@@ -123,12 +112,12 @@ TEST(UvPlanarProject, SameAxisForEveryFace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.axis);
         Mesh mesh = cube();
-        mesh.uvPlanarProject({}, c.axis, 2.0f, {1, 1, 1});
+        uvPlanarProject(mesh, {}, c.axis, 2.0f, {1, 1, 1});
         for (uint32_t f = 0; f < 6; ++f) expectUVs(mesh.faces[f].uvs, projected(mesh, f, c.project));
         EXPECT_EQ(mesh.revision, 2u);
     }
     Mesh mirrored = cube();
-    mirrored.uvPlanarProject({Front}, 2, 1.0f, {-1, 2, 1});
+    uvPlanarProject(mirrored, {Front}, 2, 1.0f, {-1, 2, 1});
     expectUVs(mirrored.faces[Front].uvs,
               projected(mirrored, Front, [](glm::vec3 p) { return glm::vec2(-p.x, 2 * p.y); }));
 }
@@ -136,13 +125,13 @@ TEST(UvPlanarProject, SameAxisForEveryFace) {
 TEST(UvMapping, OnlyListedFacesChangeAndGeometryStays) {
     using Apply = std::function<void(Mesh&, const FaceList&)>;
     const std::vector<std::pair<const char*, Apply>> operations = {
-        {"box", [](Mesh& m, const FaceList& l) { m.uvBoxProject(l, 1, {1, 1, 1}); }},
-        {"planar", [](Mesh& m, const FaceList& l) { m.uvPlanarProject(l, 1, 1, {1, 1, 1}); }},
-        {"cylinder", [](Mesh& m, const FaceList& l) { m.uvCylinderProject(l); }},
-        {"sphere", [](Mesh& m, const FaceList& l) { m.uvSphereProject(l); }},
-        {"per face", [](Mesh& m, const FaceList& l) { m.uvFaceProject(l); }},
-        {"fit", [](Mesh& m, const FaceList& l) { m.uvFitToUnit(l); }},
-        {"transform", [](Mesh& m, const FaceList& l) { m.uvTransform(l, {0.5f, 0}, {-1, 1}, 90); }},
+        {"box", [](Mesh& m, const FaceList& l) { uvBoxProject(m, l, 1, {1, 1, 1}); }},
+        {"planar", [](Mesh& m, const FaceList& l) { uvPlanarProject(m, l, 1, 1, {1, 1, 1}); }},
+        {"cylinder", [](Mesh& m, const FaceList& l) { uvCylinderProject(m, l); }},
+        {"sphere", [](Mesh& m, const FaceList& l) { uvSphereProject(m, l); }},
+        {"per face", [](Mesh& m, const FaceList& l) { uvFaceProject(m, l); }},
+        {"fit", [](Mesh& m, const FaceList& l) { uvFitToUnit(m, l); }},
+        {"transform", [](Mesh& m, const FaceList& l) { uvTransform(m, l, {0.5f, 0}, {-1, 1}, 90); }},
     };
     for (const auto& [name, apply] : operations) {
         SCOPED_TRACE(name);
@@ -193,7 +182,7 @@ Mesh ring() {
 
 TEST(UvCylinderProject, AngleAroundYAndHeightWithSeamRepair) {
     Mesh mesh = ring();
-    mesh.uvCylinderProject({});
+    uvCylinderProject(mesh, {});
     for (uint32_t f = 0; f < 8; ++f) {
         SCOPED_TRACE(f);
         const UVs& uvs = mesh.faces[f].uvs;
@@ -212,7 +201,7 @@ TEST(UvCylinderProject, AngleAroundYAndHeightWithSeamRepair) {
 
 TEST(UvCylinderProject, HeightComesFromTheListedFacesOnly) {
     Mesh mesh = cube();
-    mesh.uvCylinderProject({Front});
+    uvCylinderProject(mesh, {Front});
     // The front face spans y -1 … 1 and x -1 … 1 at z = 1; its centre is (0, 0, 1).
     expectUVs(mesh.faces[Front].uvs, {{0.25f, 0}, {0.75f, 0}, {0.75f, 1}, {0.25f, 1}});
 }
@@ -223,14 +212,14 @@ TEST(UvSphereProject, DirectionFromTheBoundsCentre) {
     mesh.addVertex({1, 1, 0});
     mesh.addVertex({0, 0, 0});
     mesh.addFace({0, 1, 2}, {}, false);
-    mesh.uvSphereProject({});
+    uvSphereProject(mesh, {});
     // The vertex at the centre takes the direction (0, 1, 0).
     expectUVs(mesh.faces[0].uvs, {{0.25f, 0.25f}, {0.75f, 0.75f}, {0.5f, 1.0f}});
 }
 
 TEST(UvSphereProject, SeamRepairPerFace) {
     Mesh mesh = ring();
-    mesh.uvSphereProject({});
+    uvSphereProject(mesh, {});
     const UVs& seam = mesh.faces[3].uvs;
     for (const glm::vec2& uv : seam) {
         EXPECT_GE(uv.x, 0.9f);
@@ -255,7 +244,7 @@ TEST(UvFaceProject, QuadsGetTheUnitSquareOthersKeepTheirAspect) {
     mesh.addFace({0, 1, 2, 3}, {{9, 9}, {9, 9}, {9, 9}, {9, 9}}, false);
     mesh.addFace({4, 5, 6, 7, 8}, {}, false);
     mesh.addFace({9, 10, 11}, {}, false);
-    mesh.uvFaceProject({});
+    uvFaceProject(mesh, {});
     expectUVs(mesh.faces[0].uvs, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     expectUVs(mesh.faces[1].uvs, {{0, 0}, {1, 0}, {1, 0.25f}, {0.5f, 0.5f}, {0, 0.25f}});
     // Facing -Y maps to (x, z), fitted by the longer side (2).
@@ -267,20 +256,20 @@ TEST(UvFaceProject, DegenerateFaceStaysFinite) {
     Mesh mesh;
     for (int i = 0; i < 3; ++i) mesh.addVertex({1, 2, 3});
     mesh.addFace({0, 1, 2}, {}, false);
-    mesh.uvFaceProject({});
+    uvFaceProject(mesh, {});
     expectUVs(mesh.faces[0].uvs, UVs(3, glm::vec2(0)));
 }
 
 TEST(UvFitToUnit, OneBoxForAllListedFaces) {
-    Mesh mesh = quadWithUVs({{1, 1}, {3, 1}, {3, 2}, {1, 2}});
+    Mesh mesh = test::unitQuad({{1, 1}, {3, 1}, {3, 2}, {1, 2}});
     mesh.addFace({0, 1, 2}, {{5, 1}, {5, 1.5f}, {5, 1}}, false);
-    mesh.uvFitToUnit({});
+    uvFitToUnit(mesh, {});
     // U spans 1 … 5 and V 1 … 2, each scaled on its own.
     expectUVs(mesh.faces[0].uvs, {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}});
     expectUVs(mesh.faces[1].uvs, {{1, 0}, {1, 0.5f}, {1, 0}});
 
-    Mesh same = quadWithUVs(UVs(4, glm::vec2(0.3f, 0.7f)));
-    same.uvFitToUnit({});
+    Mesh same = test::unitQuad(UVs(4, glm::vec2(0.3f, 0.7f)));
+    uvFitToUnit(same, {});
     expectUVs(same.faces[0].uvs, UVs(4, glm::vec2(0)));
 }
 
@@ -303,28 +292,28 @@ TEST(UvTransform, ScaleRotateOffsetAboutTheBoundsCentre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mesh mesh = quadWithUVs({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
-        mesh.uvTransform({}, c.offset, c.scale, c.rotation);
+        Mesh mesh = test::unitQuad({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+        uvTransform(mesh, {}, c.offset, c.scale, c.rotation);
         expectUVs(mesh.faces[0].uvs, c.expected);
     }
 }
 
 TEST(UvTransform, FlipsAndQuarterTurnsUndoThemselves) {
     const UVs start = {{0.1f, 0.2f}, {0.9f, 0.25f}, {0.7f, 1.3f}, {-0.4f, 0.6f}};
-    Mesh flipped = quadWithUVs(start);
-    flipped.uvTransform({}, {0, 0}, {-1, 1}, 0);
-    flipped.uvTransform({}, {0, 0}, {-1, 1}, 0);
+    Mesh flipped = test::unitQuad(start);
+    uvTransform(flipped, {}, {0, 0}, {-1, 1}, 0);
+    uvTransform(flipped, {}, {0, 0}, {-1, 1}, 0);
     expectUVs(flipped.faces[0].uvs, start);
     EXPECT_EQ(flipped.revision, 3u);
 
-    Mesh turned = quadWithUVs(start);
-    for (int i = 0; i < 4; ++i) turned.uvTransform({}, {0, 0}, {1, 1}, 90);
+    Mesh turned = test::unitQuad(start);
+    for (int i = 0; i < 4; ++i) uvTransform(turned, {}, {0, 0}, {1, 1}, 90);
     expectUVs(turned.faces[0].uvs, start);
 }
 
 TEST(UvTransform, FaceWithoutUVsGetsZeros) {
-    Mesh mesh = quadWithUVs({});
-    mesh.uvTransform({}, {0, 0}, {-1, 1}, 0);
+    Mesh mesh = test::unitQuad({});
+    uvTransform(mesh, {}, {0, 0}, {-1, 1}, 0);
     expectUVs(mesh.faces[0].uvs, UVs(4, glm::vec2(0)));
 }
 

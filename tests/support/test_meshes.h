@@ -29,6 +29,18 @@ inline Mesh edgeTwoCube(bool unitUvs) {
     return mesh;
 }
 
+// The unit square on the XY plane facing +Z: vertices (0,0) (1,0) (1,1) (0,1), one flat face with
+// the given UVs (the unit square's corners by default; an empty list for none).
+inline Mesh unitQuad(std::vector<glm::vec2> uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+    Mesh mesh;
+    mesh.addVertex({0, 0, 0});
+    mesh.addVertex({1, 0, 0});
+    mesh.addVertex({1, 1, 0});
+    mesh.addVertex({0, 1, 0});
+    mesh.addFace({0, 1, 2, 3}, std::move(uvs), false);
+    return mesh;
+}
+
 // Appends a mesh object holding `mesh`, with the material index given.
 inline SceneObject* addMesh(Scene& scene, const std::string& name, Mesh mesh, int32_t material = -1) {
     SceneObject* object = scene.addObject(ObjectType::Mesh, name);

@@ -7,14 +7,11 @@
 #include <utility>
 
 #include "scene/document/editor_document.h"
+#include "scene/error_text.h"
 
 namespace kivo {
 
 namespace {
-
-void setError(std::string* error, const char* message) {
-    if (error) *error = message;
-}
 
 // `operation` (Mesh&, VertexSelection&) -> bool: true when it changed the working copies.
 template <typename Operation>
@@ -89,17 +86,17 @@ void applyMapping(SceneObject& object, const std::vector<uint32_t>& faces, UvMap
     Mesh& mesh = *object.mesh;
     const glm::vec3 scale = object.transform.scale;
     switch (op) {
-    case UvMappingOp::Box: mesh.uvBoxProject(faces, tileSize, scale); break;
-    case UvMappingOp::PlanarX: mesh.uvPlanarProject(faces, 0, tileSize, scale); break;
-    case UvMappingOp::PlanarY: mesh.uvPlanarProject(faces, 1, tileSize, scale); break;
-    case UvMappingOp::PlanarZ: mesh.uvPlanarProject(faces, 2, tileSize, scale); break;
-    case UvMappingOp::Cylindrical: mesh.uvCylinderProject(faces); break;
-    case UvMappingOp::Spherical: mesh.uvSphereProject(faces); break;
-    case UvMappingOp::PerFace: mesh.uvFaceProject(faces); break;
-    case UvMappingOp::Fit: mesh.uvFitToUnit(faces); break;
-    case UvMappingOp::FlipU: mesh.uvTransform(faces, glm::vec2(0.0f), glm::vec2(-1.0f, 1.0f), 0.0f); break;
-    case UvMappingOp::FlipV: mesh.uvTransform(faces, glm::vec2(0.0f), glm::vec2(1.0f, -1.0f), 0.0f); break;
-    case UvMappingOp::Rotate90: mesh.uvTransform(faces, glm::vec2(0.0f), glm::vec2(1.0f), 90.0f); break;
+    case UvMappingOp::Box: uvBoxProject(mesh, faces, tileSize, scale); break;
+    case UvMappingOp::PlanarX: uvPlanarProject(mesh, faces, 0, tileSize, scale); break;
+    case UvMappingOp::PlanarY: uvPlanarProject(mesh, faces, 1, tileSize, scale); break;
+    case UvMappingOp::PlanarZ: uvPlanarProject(mesh, faces, 2, tileSize, scale); break;
+    case UvMappingOp::Cylindrical: uvCylinderProject(mesh, faces); break;
+    case UvMappingOp::Spherical: uvSphereProject(mesh, faces); break;
+    case UvMappingOp::PerFace: uvFaceProject(mesh, faces); break;
+    case UvMappingOp::Fit: uvFitToUnit(mesh, faces); break;
+    case UvMappingOp::FlipU: uvTransform(mesh, faces, glm::vec2(0.0f), glm::vec2(-1.0f, 1.0f), 0.0f); break;
+    case UvMappingOp::FlipV: uvTransform(mesh, faces, glm::vec2(0.0f), glm::vec2(1.0f, -1.0f), 0.0f); break;
+    case UvMappingOp::Rotate90: uvTransform(mesh, faces, glm::vec2(0.0f), glm::vec2(1.0f), 90.0f); break;
     }
 }
 

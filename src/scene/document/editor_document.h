@@ -105,7 +105,7 @@ struct EditorDocument {
     int32_t ensureActiveMaterial(bool create);
     // Empty data removes the material's texture; otherwise the texture is set and meshes using
     // the material that have no UVs get box-projected ones.
-    bool setMaterialTexture(int32_t materialIndex, std::shared_ptr<TextureData> data, const std::string& name);
+    bool setMaterialTexture(int32_t materialIndex, std::shared_ptr<const TextureData> data, const std::string& name);
     // Edit Mode: the edited mesh; Object Mode: every selected mesh. False without a target.
     bool setShadeSmooth(bool smooth);
     // Leaves Edit Mode and imports the model file into the scene; the imported objects become

@@ -137,7 +137,7 @@ int32_t EditorDocument::ensureActiveMaterial(bool create) {
     return object->material;
 }
 
-bool EditorDocument::setMaterialTexture(int32_t materialIndex, std::shared_ptr<TextureData> data,
+bool EditorDocument::setMaterialTexture(int32_t materialIndex, std::shared_ptr<const TextureData> data,
                                         const std::string& name) {
     if (materialIndex < 0 || materialIndex >= static_cast<int32_t>(state.scene.materials.size())) return false;
     pushUndo(data ? "Set Texture" : "Remove Texture");
@@ -151,7 +151,7 @@ bool EditorDocument::setMaterialTexture(int32_t materialIndex, std::shared_ptr<T
     for (const auto& object : state.scene.objects) {
         Mesh* mesh = object->mesh.get();
         if (object->material != materialIndex || !mesh || mesh->faces.empty() || mesh->hasUVs()) continue;
-        mesh->uvBoxProject({}, 1.0f, object->transform.scale);
+        uvBoxProject(*mesh, {}, 1.0f, object->transform.scale);
     }
     return true;
 }

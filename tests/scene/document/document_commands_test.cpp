@@ -9,11 +9,13 @@
 #include "io/model_import.h"
 #include "scene/image.h"
 #include "scene/scene_state_text.h"
+#include "support/expect_near.h"
 #include "support/test_support.h"
 
 namespace kivo {
 namespace {
 
+using test::expectNear;
 using test::sceneStateText;
 
 // Ids of the default scene.
@@ -584,12 +586,6 @@ TEST(DuplicateCommand, ChildrenStayWithTheSource) {
     EXPECT_EQ(document.state.scene.findObject(kLight)->parent, kCube);
 }
 
-void expectSameMatrix(const glm::mat4& a, const glm::mat4& b) {
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], 1e-4f);
-    }
-}
-
 TEST(DeleteCommand, ChildOfADeletedParentMovesUpAndKeepsItsPlace) {
     EditorDocument document;
     Scene& scene = document.state.scene;
@@ -603,7 +599,7 @@ TEST(DeleteCommand, ChildOfADeletedParentMovesUpAndKeepsItsPlace) {
     EXPECT_EQ(document.deleteSelectedObjects(), 2);
     EXPECT_EQ(scene.findObject(kCube), nullptr);
     EXPECT_EQ(scene.findObject(kLight)->parent, kPlane);
-    expectSameMatrix(scene.worldMatrix(kLight), lightWorld);
+    expectNear(scene.worldMatrix(kLight), lightWorld, 1e-4f);
     EXPECT_TRUE(document.state.selection.selectedIds.empty());
     EXPECT_EQ(document.state.selection.activeId, 0);
     EXPECT_EQ(scene.materials.size(), 2u);
@@ -620,10 +616,10 @@ TEST(ParentCommand, KeepsTheWorldTransform) {
     const glm::mat4 cubeWorld = scene.worldMatrix(kCube);
     ASSERT_TRUE(document.setParent(kCube, kLight));
     EXPECT_EQ(scene.findObject(kCube)->parent, kLight);
-    expectSameMatrix(scene.worldMatrix(kCube), cubeWorld);
+    expectNear(scene.worldMatrix(kCube), cubeWorld, 1e-4f);
     ASSERT_TRUE(document.setParent(kCube, 0));
     EXPECT_EQ(scene.findObject(kCube)->parent, 0);
-    expectSameMatrix(scene.worldMatrix(kCube), cubeWorld);
+    expectNear(scene.worldMatrix(kCube), cubeWorld, 1e-4f);
 }
 
 TEST(MaterialCommands, NewMaterialIsNamedAfterTheObject) {
