@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -172,6 +173,10 @@ bool HttpServer::start(const std::string& root, bool allowLanAccess, int32_t fir
     // on this system it never lets two live listeners share a port.
     const int reuse = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    // Connections reach accept only once their request has begun to arrive: one wake-up less per
+    // request, and a peer that connects and says nothing never occupies the worker.
+    const int deferSeconds = 3;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof(deferSeconds));
 
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -248,13 +253,15 @@ std::string HttpServer::rootFolder() const {
 
 void HttpServer::acceptLoop() {
     while (!stopRequested.load()) {
-        pollfd fds[2] = {{listenSocket, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, kAcceptWaitMs);
-        if (ready <= 0 || fds[1].revents != 0 || (fds[0].revents & POLLIN) == 0) continue;
+        // Accept first: under load the next connection is usually waiting already.
         const int client = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0) continue;
-        handleConnection(client);
-        ::close(client);
+        if (client >= 0) {
+            handleConnection(client);
+            ::close(client);
+            continue;
+        }
+        pollfd fds[2] = {{listenSocket, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        ::poll(fds, 2, kAcceptWaitMs);
     }
 }
 
@@ -281,8 +288,9 @@ void HttpServer::handleConnection(int socket) {
         sendTextResponse(connection, 403, "Forbidden", sendBody);
         return;
     }
-    std::string fullPath;
-    switch (resolveServedFile(rootFolder(), relative, &fullPath)) {
+    int file = -1;
+    uint64_t size = 0;
+    switch (openServedFile(rootFolder(), relative, &file, &size)) {
     case ServedFileVerdict::Forbidden:
         sendTextResponse(connection, 403, "Forbidden", sendBody);
         return;
@@ -292,18 +300,8 @@ void HttpServer::handleConnection(int socket) {
     case ServedFileVerdict::File:
         break;
     }
-
-    const char* contentType = mimeTypeForPath(request.path);
-    const int file = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        // Gone or replaced between the check and the open: an empty answer, as for an unreadable file.
-        if (file >= 0) ::close(file);
-        sendFileResponse(connection, -1, 0, contentType, sendBody);
-        return;
-    }
-    if (sendBody) connection.deadline += std::chrono::seconds(uint64_t(info.st_size) / kSlowestBytesPerSecond);
-    sendFileResponse(connection, file, uint64_t(info.st_size), contentType, sendBody);
+    if (sendBody) connection.deadline += std::chrono::seconds(size / kSlowestBytesPerSecond);
+    sendFileResponse(connection, file, size, mimeTypeForPath(request.path), sendBody);
     ::close(file);
 }
 

@@ -1,7 +1,12 @@
 #include "web/served_path.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <system_error>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "io/files.h"
 
@@ -24,16 +29,6 @@ bool holdsEncodedSeparator(const std::string& path) {
     return false;
 }
 
-bool isInside(const std::filesystem::path& root, const std::filesystem::path& candidate) {
-    auto r = root.begin();
-    auto c = candidate.begin();
-    for (; r != root.end(); ++r, ++c) {
-        if (r->empty()) continue;  // trailing separator of the root
-        if (c == candidate.end() || *r != *c) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool confineRequestPath(const std::string& decodedPath, std::string* relative) {
@@ -53,19 +48,33 @@ bool confineRequestPath(const std::string& decodedPath, std::string* relative) {
     return true;
 }
 
-ServedFileVerdict resolveServedFile(const std::string& root, const std::string& relative, std::string* fullPath) {
-    const std::filesystem::path rootPath = utf8ToPath(root);
-    const std::filesystem::path full = rootPath / utf8ToPath(relative);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(full, error) || error) return ServedFileVerdict::NotFound;
+ServedFileVerdict openServedFile(const std::string& root, const std::string& relative, int* fd, uint64_t* size) {
+    const int rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return ServedFileVerdict::NotFound;
+    // Non-blocking, so a named pipe put in the folder cannot stall the open; reads of regular
+    // files ignore the flag.
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int file;
+    do {
+        file = int(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof(how)));
+    } while (file < 0 && (errno == EINTR || errno == EAGAIN));
+    const int openError = errno;
+    ::close(rootFd);
+    if (file < 0) return openError == EXDEV ? ServedFileVerdict::Forbidden : ServedFileVerdict::NotFound;
 
-    const std::filesystem::path realRoot = std::filesystem::canonical(rootPath, error);
-    if (error) return ServedFileVerdict::NotFound;
-    const std::filesystem::path realFile = std::filesystem::canonical(full, error);
-    if (error) return ServedFileVerdict::NotFound;
-    if (!isInside(realRoot, realFile)) return ServedFileVerdict::Forbidden;
-
-    if (fullPath) *fullPath = pathToUtf8(full);
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file);
+        return ServedFileVerdict::NotFound;
+    }
+    if (size) *size = uint64_t(info.st_size);
+    if (fd) {
+        *fd = file;
+    } else {
+        ::close(file);
+    }
     return ServedFileVerdict::File;
 }
 

@@ -1,9 +1,10 @@
 // Decides which file, if any, a decoded request path may serve from the folder being served.
-// The lexical check is pure; the second step asks the file system, so symbolic links that lead
-// out of the folder are refused as well. Reading and sending the file is the server's job.
+// The lexical check is pure; the second step opens the file beneath the folder, so symbolic
+// links that lead out of it are refused as well. Reading and sending the file is the server's job.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kivo {
@@ -19,13 +20,15 @@ inline constexpr size_t kMaxServedPathBytes = 2048;
 bool confineRequestPath(const std::string& decodedPath, std::string* relative);
 
 enum class ServedFileVerdict {
-    File,       // `fullPath` names a regular file inside the folder
-    NotFound,   // missing, a folder, a special file or unreadable status
-    Forbidden,  // a symbolic link on the way leads out of the folder
+    File,       // a regular file inside the folder, opened
+    NotFound,   // missing, a folder, a special file or unreadable
+    Forbidden,  // the way to it leaves the folder (a symbolic link out, or an absolute one)
 };
 
-// Joins the folder (UTF-8) with a path that passed confineRequestPath and checks it on disk,
-// following symbolic links. `fullPath` (may be null) receives the joined path for File.
-ServedFileVerdict resolveServedFile(const std::string& root, const std::string& relative, std::string* fullPath);
+// Opens a path that passed confineRequestPath for reading, resolved by the kernel strictly
+// beneath the folder (UTF-8), so no symbolic link on the way can lead out of it; links that stay
+// inside are followed, absolute ones are refused. For File, `fd` receives the open descriptor
+// (the caller closes it) and `size` the file's length; otherwise both are left alone.
+ServedFileVerdict openServedFile(const std::string& root, const std::string& relative, int* fd, uint64_t* size);
 
 }  // namespace kivo

@@ -99,7 +99,7 @@ TEST(BrowserPlay, WalksClimbsSlidesJumpsRespawnsAndShowsLoadErrorsAsText) {
     test::writeText(site + "/markup-glb/scene.glb", glb);
 
     HttpServer server;
-    ASSERT_TRUE(server.start(site, false, 21000 + int32_t(getpid() % 20000), &error)) << error;
+    ASSERT_TRUE(server.start(site, false, 21000 + int32_t(getpid() % 11000), &error)) << error;
     const std::string screenshot = std::filesystem::absolute("web_play_screenshot.png").string();
     std::filesystem::remove(screenshot);
     int status = -1;

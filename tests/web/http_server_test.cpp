@@ -21,9 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A port range of its own per test process, so parallel test runs rarely meet.
+// A port range of its own per test process, so parallel test runs rarely meet; below the
+// system's range for outgoing connections, which could take any port there.
 int32_t firstTestPort() {
-    return 20000 + int32_t((getpid() * 97) % 30000);
+    return 20000 + int32_t((getpid() * 97) % 12000);
 }
 
 double secondsSince(Clock::time_point start) {
@@ -210,9 +211,10 @@ TEST(HttpServer, PortScanRestartAndAddresses) {
     EXPECT_EQ(a.localUrl(), "http://127.0.0.1:" + std::to_string(a.boundPort()) + "/");
     EXPECT_EQ(a.lanUrl(), "");
 
-    HttpServer b;  // the port in use sends the next server one further
+    HttpServer b;  // the port in use sends the next server further (to the next free one)
     ASSERT_TRUE(b.start(site.root, false, a.boundPort(), nullptr));
-    EXPECT_EQ(b.boundPort(), a.boundPort() + 1);
+    EXPECT_GT(b.boundPort(), a.boundPort());
+    EXPECT_LE(b.boundPort(), a.boundPort() + 19);
 
     // Same allowLan: only the folder changes, the port stays.
     const int32_t port = a.boundPort();
@@ -306,8 +308,10 @@ TEST(HttpServer, SilentOrTricklingPeersCannotHoldTheServerOrStop) {
     sip.join();
     ::close(slowReader);
 
-    // A silent peer is being served when Stop comes: Stop does not wait for its time-out.
+    // A peer that began its request and fell silent is being served when Stop comes: Stop does
+    // not wait for its time-out.
     const int silent = connectTo(port);
+    ::send(silent, "GET /", 5, MSG_NOSIGNAL);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const Clock::time_point stopStart = Clock::now();
     server.stop();

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +54,7 @@ TEST(ConfineRequestPath, HostilePathsAreRefusedAndInnerOnesNormalised) {
     }
 }
 
-TEST(ResolveServedFile, RegularFilesInsideOnlyAndNoLinksOut) {
+TEST(OpenServedFile, RegularFilesInsideOnlyAndNoLinksOut) {
     test::TempDir dir;
     const std::string root = dir.file("site");
     std::filesystem::create_directories(root + "/lib");
@@ -60,32 +62,52 @@ TEST(ResolveServedFile, RegularFilesInsideOnlyAndNoLinksOut) {
     test::writeText(root + "/index.html", "page");
     test::writeText(dir.file("outside/secret.txt"), "secret");
     std::filesystem::create_symlink(dir.file("outside/secret.txt"), root + "/leak.txt");
+    std::filesystem::create_symlink("../outside/secret.txt", root + "/relative-leak.txt");
     std::filesystem::create_symlink(dir.file("outside"), root + "/out");
-    std::filesystem::create_symlink(root + "/index.html", root + "/alias.html");
+    std::filesystem::create_symlink("index.html", root + "/alias.html");
+    std::filesystem::create_symlink(root + "/index.html", root + "/absolute-alias.html");
     std::filesystem::create_symlink("lib", root + "/inner");
+    std::filesystem::create_symlink("loop", root + "/loop");
     test::writeText(root + "/lib/a.js", "js");
+    ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0600), 0);
 
     struct Case {
         std::string relative;
         ServedFileVerdict verdict;
+        uint64_t size;
     };
     const Case cases[] = {
-        {"index.html", ServedFileVerdict::File},   {"alias.html", ServedFileVerdict::File},
-        {"inner/a.js", ServedFileVerdict::File},   {"leak.txt", ServedFileVerdict::Forbidden},
-        {"out/secret.txt", ServedFileVerdict::Forbidden}, {"lib", ServedFileVerdict::NotFound},
-        {"missing.html", ServedFileVerdict::NotFound},   {"out", ServedFileVerdict::NotFound},
+        {"index.html", ServedFileVerdict::File, 4},
+        {"alias.html", ServedFileVerdict::File, 4},
+        {"inner/a.js", ServedFileVerdict::File, 2},
+        {"leak.txt", ServedFileVerdict::Forbidden, 0},
+        {"relative-leak.txt", ServedFileVerdict::Forbidden, 0},
+        {"out/secret.txt", ServedFileVerdict::Forbidden, 0},
+        {"absolute-alias.html", ServedFileVerdict::Forbidden, 0},  // absolute links are never followed
+        {"lib", ServedFileVerdict::NotFound, 0},
+        {"missing.html", ServedFileVerdict::NotFound, 0},
+        {"out", ServedFileVerdict::Forbidden, 0},
+        {"loop", ServedFileVerdict::NotFound, 0},
+        {"pipe", ServedFileVerdict::NotFound, 0},  // answered at once, not blocked on the open
+        {"index.html/x", ServedFileVerdict::NotFound, 0},
     };
     for (const Case& c : cases) {
-        std::string full;
-        EXPECT_EQ(resolveServedFile(root, c.relative, &full), c.verdict) << c.relative;
+        int fd = -1;
+        uint64_t size = 0;
+        EXPECT_EQ(openServedFile(root, c.relative, &fd, &size), c.verdict) << c.relative;
         if (c.verdict == ServedFileVerdict::File) {
-            EXPECT_EQ(full, root + "/" + c.relative);
+            EXPECT_GE(fd, 0);
+            EXPECT_EQ(size, c.size) << c.relative;
+            ::close(fd);
+        } else {
+            EXPECT_EQ(fd, -1) << c.relative;
         }
     }
     // A served folder given through a link of its own still serves its files.
     std::filesystem::create_symlink(root, dir.file("site-link"));
-    EXPECT_EQ(resolveServedFile(dir.file("site-link"), "index.html", nullptr), ServedFileVerdict::File);
-    EXPECT_EQ(resolveServedFile(dir.file("site-link"), "leak.txt", nullptr), ServedFileVerdict::Forbidden);
+    EXPECT_EQ(openServedFile(dir.file("site-link"), "index.html", nullptr, nullptr), ServedFileVerdict::File);
+    EXPECT_EQ(openServedFile(dir.file("site-link"), "leak.txt", nullptr, nullptr), ServedFileVerdict::Forbidden);
+    EXPECT_EQ(openServedFile(dir.file("no-such-folder"), "index.html", nullptr, nullptr), ServedFileVerdict::NotFound);
 }
 
 }  // namespace
