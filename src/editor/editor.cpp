@@ -1,0 +1,105 @@
+#include "editor/editor.h"
+
+#include <imgui.h>
+
+#include "kivo_version.h"
+
+namespace kivo {
+
+Editor::Editor(SDL_Window* window_) : window(window_) {}
+
+Editor::~Editor() { shutdown(); }
+
+bool Editor::initialize(std::string* error) {
+    (void)error;  // nothing here can fail yet; the renderer's programs will
+    dockInstallSettingsHandler(&dock);
+    fileDialogs.window = window;
+    // Without brand images there is no splash.
+    splashDone = true;
+    setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
+    return true;
+}
+
+void Editor::shutdown() { dockRemoveSettingsHandler(); }
+
+void Editor::frame() {
+    processFileDialogResults();
+    handleShortcuts();
+    drawMainMenuBar();
+    drawStatusBar();
+    updateLayout();
+    bool* shown[kDockPanelCount] = {&showTools, nullptr, &showOutliner, &showUvEditor, &showProperties, &showExplorer};
+    dockBeginFrame(dock, shown);
+    drawPanels();
+    // A layout read from the layout file brings its mode with it, once.
+    if (!layoutDetected && dock.hasLayout) {
+        layoutDetected = true;
+        uvEditingLayout = dock.layout.uvEditing;
+    }
+    drawModals();
+}
+
+void Editor::updateLayout() {
+    // A layout file without the dock's section, or with the section of another layout version
+    // (one saved before the UV Editor and Explorer windows existed), leaves no layout.
+    if (!layoutRebuildRequested && dock.hasLayout) {
+        return;
+    }
+    dockBuild(dock, uvEditingLayout);
+    showOutliner = showProperties = showTools = showUvEditor = showExplorer = true;
+    layoutRebuildRequested = false;
+    outlinerFocusFrames = 3;
+}
+
+namespace {
+
+// An empty docked window standing in for a panel that has not joined the editor yet. Returns
+// whether the mouse is over it.
+bool drawPlaceholderPanel(const DockLayer& dock, DockPanel panel, bool* open) {
+    if (!dockPlaceWindow(dock, panel)) {
+        return false;
+    }
+    ImGui::Begin(dockPanelName(panel), open, dockWindowFlags(dock, panel));
+    const bool hovered = ImGui::IsWindowHovered();
+    ImGui::End();
+    return hovered;
+}
+
+}  // namespace
+
+void Editor::drawPanels() {
+    viewportHovered = drawPlaceholderPanel(dock, DockPanel::Viewport, nullptr);
+    if (showOutliner) {
+        if (outlinerFocusFrames > 0) {
+            dockSelectTab(dock, DockPanel::Outliner);
+            --outlinerFocusFrames;
+        }
+        drawPlaceholderPanel(dock, DockPanel::Outliner, &showOutliner);
+    }
+    if (showProperties) {
+        drawPlaceholderPanel(dock, DockPanel::Properties, &showProperties);
+    }
+    if (showTools) {
+        drawPlaceholderPanel(dock, DockPanel::Tools, &showTools);
+    }
+    if (showExplorer) {
+        drawPlaceholderPanel(dock, DockPanel::Explorer, &showExplorer);
+    }
+    if (showUvEditor) {
+        drawPlaceholderPanel(dock, DockPanel::UvEditor, &showUvEditor);
+    }
+}
+
+void Editor::toggleUvEditingLayout() {
+    const bool old = uvEditingLayout;
+    uvEditingLayout = !old;
+    layoutRebuildRequested = true;
+    setStatus(old ? "Default layout" : "UV Editing layout: View > Reset Layout (or Small View) goes back");
+}
+
+void Editor::resetLayout() {
+    uvEditingLayout = false;
+    layoutRebuildRequested = true;
+}
+
+}  // namespace kivo

@@ -1,0 +1,211 @@
+// The editor object: everything being edited and every piece of interface state that lives
+// between frames, its start-up and shutdown, and the order of everything drawn in one frame.
+// The application shell owns it, creates it after Dear ImGui is running and calls `frame`
+// once per drawn frame. It never touches SDL events or the window's swap chain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "editor/dock_layer.h"
+#include "editor/file_dialogs.h"
+#include "editor/shortcuts.h"
+#include "io/project.h"
+#include "scene/document/editor_document.h"
+#include "viewport/viewport_settings.h"
+
+struct SDL_Window;
+
+namespace kivo {
+
+// An action that would discard unsaved changes; it waits behind the "Unsaved Changes" prompt.
+enum class PendingAction : int32_t {
+    None = 0,
+    NewProject = 1,
+    NewScene = 2,
+    OpenProject = 3,
+    OpenSceneFile = 4,
+    OpenProjectScene = 5,
+    Quit = 6,
+};
+
+struct Editor {
+    explicit Editor(SDL_Window* window);
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // ---- Lifecycle (editor.cpp) ----
+
+    // Installs the layout's settings handler and sets the welcome status. Call once, with a
+    // Dear ImGui context current, before the layout file is loaded.
+    bool initialize(std::string* error);
+    // One frame of the whole interface, between ImGui::NewFrame and ImGui::Render.
+    void frame();
+    // Releases what needs the Dear ImGui context or the OpenGL context; idempotent.
+    void shutdown();
+
+    // ---- Layout (editor.cpp) ----
+
+    // Switches between the default and the UV Editing layout and says so on the status line.
+    void toggleUvEditingLayout();
+    // The default layout on the next frame, all five optional windows shown.
+    void resetLayout();
+
+    // ---- Actions (editor_actions.cpp) ----
+
+    // A file dropped on the window, or the path given on the command line: an image becomes
+    // the active mesh's texture, a model is imported, a scene is opened.
+    void handleDroppedFile(const std::string& path);
+    // The user asked to quit (window close, quit event).
+    void requestQuit();
+    // Runs the action now when the document is clean, else asks first.
+    void requestAction(PendingAction action);
+    void runPendingAction();
+    // Saves to the document's file, or the project's active scene, or asks for a path (false).
+    bool saveScene();
+    // Asks for a path, then saves there and runs `afterwards`.
+    void saveSceneAs(PendingAction afterwards);
+    void handleFileDialogResult(FileDialogPurpose purpose, const std::string& path);
+    void importModel(const std::string& path);
+    void loadTextureForMaterial(int32_t materialIndex, const std::string& path);
+    // A scene file: its project (when it lies in one) and the scene, or the loose scene.
+    void openSceneFile(const std::string& path);
+    // A scene of the open project (or any scene file when none is open).
+    bool openProjectScene(const std::string& path);
+    void newSceneInProject();
+    // The "Project Folder" popup's confirmed path, by `projectFolderMode`.
+    void createProject(const std::string& folder);
+    void openProject(const std::string& path);
+    void deleteSelection();
+    void toggleEditMode();
+
+    // ---- File dialogs (editor_dialogs.cpp) ----
+
+    void showFileDialog(bool save, FileDialogPurpose purpose);
+    // A save dialog, unless one is already open.
+    void showSaveDialog(FileDialogPurpose purpose);
+    // The folder chooser of the "Project Folder" popup; its answer fills `typedPath`.
+    void browseForProjectFolder();
+    // Acts on every finished dialog, oldest first; the first step of each frame.
+    void processFileDialogResults();
+    // Where dialogs start: the project, the scene's folder, Documents or home.
+    std::string defaultDialogFolder() const;
+
+    // ---- Commands of keys and menus (editor_commands.cpp) ----
+
+    // Tests the shortcut table against this frame's keys.
+    void handleShortcuts();
+    // `modeAtStart` is the mode read before any key of this frame acted.
+    void runCommand(EditorCommand command, EditorMode modeAtStart);
+    void runCommand(EditorCommand command) { runCommand(command, document.state.mode); }
+    void deselectAll();
+    void duplicateSelection();
+
+    // ---- View commands (editor_view.cpp): they act on the document camera ----
+
+    void frameSelected();
+    void frameAll();
+    void setView(float yawDeg, float pitchDeg);
+
+    // ---- Web game (editor_web.cpp) ----
+
+    void buildWebGame(bool run);
+    bool gameServerRunning() const;
+    void openGameInBrowser();
+    void stopGameServer();
+
+    // ---- Menus (editor_menus.cpp) ----
+
+    void drawMainMenuBar();
+    void drawFileMenu();
+    void drawSceneMenu();
+    void drawEditMenu();
+    void drawObjectMenu();
+    void drawMeshMenu();
+    void drawUvMappingMenu();
+    void drawViewMenu();
+    void drawToolsMenu();
+    void drawGameMenu();
+    void drawHelpMenu();
+
+    // ---- Feedback (editor_feedback.cpp) ----
+
+    // Replaces the status line message; it is drawn bright for 8 seconds, dim afterwards.
+    void setStatus(const std::string& text);
+    // Opens the error box with the title and detail, and puts both on the status line.
+    void showError(const std::string& title, const std::string& detail);
+    // The success message when `ok`, else the error text, on the status line.
+    void reportResult(bool ok, const std::string& error, const char* successMessage);
+    // Product name, then the project folder's name, the scene's title and " *" when dirty.
+    std::string windowTitle() const;
+    void drawStatusBar();
+    // ---- Modal popups (editor_modals.cpp) ----
+
+    // "Unsaved Changes", "Enter File Path", "Project Folder" and the error box.
+    void drawModals();
+    void drawUnsavedChangesPopup();
+    void drawTypedPathPopup();
+    void drawProjectFolderPopup();
+    void drawErrorPopup();
+
+    // ---- Members ----
+    SDL_Window* window;
+    EditorDocument document;
+    Project project;
+    ViewportSettings viewportSettings;
+    float extrudeDistance = 0.5f;
+    float mergeDistance = 0.001f;
+    float uvTileSize = 1.0f;
+    // The renderer, brand images and the preview server join here.
+    FileDialogs fileDialogs;
+    bool allowLan = false;
+
+    bool showOutliner = true;
+    bool showProperties = true;
+    bool showTools = true;
+    bool showUvEditor = true;
+    bool showExplorer = true;
+
+    double splashStartTime = -1.0;
+    bool splashDone = false;
+    // The viewport, Outliner, Properties and UV Editor panel objects join here.
+
+    // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
+    bool viewportHovered = false;
+
+    bool quitRequested = false;
+    PendingAction pendingAction = PendingAction::None;
+    std::string pendingPath;  // file of OpenSceneFile and OpenProjectScene
+    int32_t textureMaterialIndex = -1;
+    bool openUnsavedPrompt = false;
+
+    DockLayer dock;
+    int32_t outlinerFocusFrames = 3;
+    bool layoutRebuildRequested = false;
+    bool uvEditingLayout = false;
+    bool layoutDetected = false;
+    bool showControlsHelp = false;
+    bool openAboutRequest = false;
+
+    bool openTypedPathPrompt = false;
+    int32_t projectFolderMode = 0;  // 1 create, 2 open
+    bool openProjectFolderPrompt = false;
+    FileDialogPurpose typedPathPurpose = FileDialogPurpose::None;
+    bool typedPathIsSave = false;
+    std::string typedPath;
+    std::string typedPathNote;
+
+    std::string status;
+    double statusTime = 0;
+    std::string errorTitle;
+    std::string errorDetail;
+    bool openErrorPrompt = false;
+
+    // ---- Frame steps (editor.cpp) ----
+    // The first-frame check of the saved layout, and a rebuild when one is due.
+    void updateLayout();
+    void drawPanels();
+};
+
+}  // namespace kivo

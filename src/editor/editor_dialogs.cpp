@@ -1,0 +1,73 @@
+// Native file dialogs for the editor: filters and the proposed path per purpose, and the
+// results of finished dialogs, acted on at the start of each frame.
+#include <SDL3/SDL_filesystem.h>
+
+#include "editor/editor.h"
+#include "io/files.h"
+
+namespace kivo {
+
+std::string Editor::defaultDialogFolder() const {
+    if (!project.root.empty()) {
+        return project.root;
+    }
+    if (!document.scenePath.empty()) {
+        return pathToUtf8(utf8ToPath(document.scenePath).parent_path());
+    }
+    const char* folder = SDL_GetUserFolder(SDL_FOLDER_DOCUMENTS);
+    if (folder == nullptr) {
+        folder = SDL_GetUserFolder(SDL_FOLDER_HOME);
+    }
+    return folder != nullptr ? std::string(folder) : std::string();
+}
+
+void Editor::showFileDialog(bool save, FileDialogPurpose purpose) {
+    const std::string folder = defaultDialogFolder();
+    std::string location = folder;
+    if (save) {
+        const std::string stem = document.scenePath.empty() ? "Untitled" : fileStemOf(document.scenePath);
+        location = pathToUtf8(utf8ToPath(folder) / utf8ToPath(stem + fileDialogExtension(purpose)));
+    }
+    // Should the dialog fail, the "Enter File Path" popup starts from the same proposal.
+    typedPath = location;
+    typedPathIsSave = save;
+    fileDialogs.show(save, static_cast<int32_t>(purpose), fileDialogFilters(purpose), location);
+}
+
+void Editor::showSaveDialog(FileDialogPurpose purpose) {
+    if (!fileDialogs.isBusy()) {
+        showFileDialog(true, purpose);
+    }
+}
+
+void Editor::browseForProjectFolder() {
+    if (!fileDialogs.isBusy()) {
+        fileDialogs.showFolder(static_cast<int32_t>(FileDialogPurpose::ProjectFolder), "");
+    }
+}
+
+void Editor::processFileDialogResults() {
+    FileDialogResult result;
+    while (fileDialogs.pollResult(result)) {
+        const auto purpose = static_cast<FileDialogPurpose>(result.requestId);
+        if (purpose == FileDialogPurpose::ProjectFolder) {
+            // Without a folder chooser the user types the folder into the open popup.
+            if (result.accepted) {
+                typedPath = result.path;
+            } else if (result.failed) {
+                setStatus("No folder chooser is available (" + result.error + "); type the folder path instead.");
+            }
+        } else if (result.failed) {
+            typedPathPurpose = purpose;
+            typedPathNote = result.error.empty() ? "unknown error" : result.error;
+            openTypedPathPrompt = true;
+        } else if (result.accepted) {
+            handleFileDialogResult(purpose, result.path);
+        } else if (purpose == FileDialogPurpose::SaveSceneAs) {
+            // The action that waited for this save (a quit after "Save") is dropped.
+            pendingAction = PendingAction::None;
+        }
+    }
+}
+
+}  // namespace kivo

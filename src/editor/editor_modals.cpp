@@ -1,0 +1,128 @@
+// The modal popups: "Unsaved Changes" before an action would discard edits, "Enter File Path"
+// when no native dialog can be shown, and "Project Folder" to create or open a project. Each
+// opens from a one-shot request flag set anywhere in the editor.
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "editor/editor.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr float kButtonWidth = 120;
+
+bool escapePressed() { return ImGui::IsKeyPressed(ImGuiKey_Escape, true); }
+
+void openRequested(bool& flag, const char* name) {
+    if (flag) {
+        ImGui::OpenPopup(name);
+        flag = false;
+    }
+}
+
+}  // namespace
+
+void Editor::drawModals() {
+    drawUnsavedChangesPopup();
+    drawTypedPathPopup();
+    openRequested(openErrorPrompt, "Error##modal");
+    drawProjectFolderPopup();
+    drawErrorPopup();
+}
+
+void Editor::drawUnsavedChangesPopup() {
+    openRequested(openUnsavedPrompt, "Unsaved Changes");
+    if (!ImGui::BeginPopupModal("Unsaved Changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        return;
+    }
+    ImGui::Text("Save changes to \"%s\" before continuing?", document.sceneTitle().c_str());
+    ImGui::TextDisabled("Your changes will be lost if you don't save them.");
+    ImGui::Spacing();
+    if (ImGui::Button("Save", ImVec2(kButtonWidth, 0))) {
+        ImGui::CloseCurrentPopup();
+        if (document.scenePath.empty() && project.root.empty()) {
+            // The action waits for the Save As dialog.
+            saveSceneAs(pendingAction);
+        } else if (saveScene()) {
+            runPendingAction();
+        } else {
+            pendingAction = PendingAction::None;
+        }
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Don't Save", ImVec2(kButtonWidth, 0))) {
+        ImGui::CloseCurrentPopup();
+        runPendingAction();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel", ImVec2(kButtonWidth, 0)) || escapePressed()) {
+        ImGui::CloseCurrentPopup();
+        pendingAction = PendingAction::None;
+    }
+    ImGui::EndPopup();
+}
+
+void Editor::drawTypedPathPopup() {
+    openRequested(openTypedPathPrompt, "Enter File Path");
+    ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
+    if (!ImGui::BeginPopupModal("Enter File Path", nullptr, 0)) {
+        return;
+    }
+    ImGui::TextWrapped("A native file dialog is not available (%s). Type the full path instead:",
+                       typedPathNote.c_str());
+    ImGui::SetNextItemWidth(-1);
+    if (ImGui::IsWindowAppearing()) {
+        ImGui::SetKeyboardFocusHere();
+    }
+    const bool entered = ImGui::InputText("##path", &typedPath, ImGuiInputTextFlags_EnterReturnsTrue);
+    if (ImGui::Button(typedPathIsSave ? "Save" : "Open", ImVec2(kButtonWidth, 0)) || entered) {
+        ImGui::CloseCurrentPopup();
+        if (!typedPath.empty()) {
+            handleFileDialogResult(typedPathPurpose, typedPath);
+        }
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel", ImVec2(kButtonWidth, 0)) || escapePressed()) {
+        ImGui::CloseCurrentPopup();
+        if (typedPathPurpose == FileDialogPurpose::SaveSceneAs) {
+            pendingAction = PendingAction::None;
+        }
+    }
+    ImGui::EndPopup();
+}
+
+void Editor::drawProjectFolderPopup() {
+    openRequested(openProjectFolderPrompt, "Project Folder");
+    ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
+    if (!ImGui::BeginPopupModal("Project Folder", nullptr, 0)) {
+        return;
+    }
+    ImGui::TextWrapped(projectFolderMode == 1 ? "Enter the directory where the new KIVO project should be created:"
+                                              : "Enter the KIVO project directory (or its project.json path):");
+    ImGui::SetNextItemWidth(-1);
+    const bool entered = ImGui::InputText("##project-folder", &typedPath, ImGuiInputTextFlags_EnterReturnsTrue);
+    if (ImGui::Button("Browse...")) {
+        browseForProjectFolder();
+    }
+    if (ImGui::Button(projectFolderMode == 1 ? "Create Project" : "Open Project", ImVec2(140, 0)) || entered) {
+        ImGui::CloseCurrentPopup();
+        const int32_t mode = projectFolderMode;
+        projectFolderMode = 0;
+        if (!typedPath.empty()) {
+            if (mode == 1) {
+                createProject(typedPath);
+            } else {
+                openProject(typedPath);
+            }
+        }
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel", ImVec2(kButtonWidth, 0)) || escapePressed()) {
+        ImGui::CloseCurrentPopup();
+        projectFolderMode = 0;
+    }
+    ImGui::EndPopup();
+}
+
+}  // namespace kivo

@@ -1,0 +1,78 @@
+// Native open, save and folder dialogs through SDL, whose answers arrive on a thread of SDL's,
+// turned into a queue of results that the main thread drains at the start of each frame.
+// Choosing filters and default paths per purpose is the editor's (editor_dialogs.cpp); nothing
+// here draws or touches editor state.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SDL_Window;
+
+namespace kivo {
+
+// What a dialog was shown for; also the request id of its result.
+enum class FileDialogPurpose : int32_t {
+    None = 0,
+    OpenScene = 1,
+    SaveSceneAs = 2,
+    ExportObj = 3,
+    ExportObjSelected = 4,
+    ExportGlb = 5,
+    ExportGlbSelected = 6,
+    ImportFbx = 7,
+    ImportObj = 8,
+    LoadTexture = 9,
+    // The folder picker of the "Project Folder" popup; its answer fills the typed path.
+    ProjectFolder = 10,
+};
+
+struct FileDialogResult {
+    int32_t requestId = 0;
+    bool accepted = false;  // a file was chosen
+    bool failed = false;    // no dialog could be shown
+    std::string path;       // the chosen file when accepted
+    std::string error;      // SDL's reason when failed
+};
+
+// (label, semicolon-separated extensions without dots)
+using FileDialogFilters = std::vector<std::pair<std::string, std::string>>;
+
+// Filters and the extension a save proposes for a purpose; values other than 1 to 4 and 7 to 9
+// get the glTF filter and ".glb".
+FileDialogFilters fileDialogFilters(FileDialogPurpose purpose);
+std::string fileDialogExtension(FileDialogPurpose purpose);
+
+// The results and the count of dialogs still open. Every request holds a share of it, so a
+// dialog that answers after the editor is gone still writes into live memory.
+struct FileDialogQueue {
+    std::mutex mutex;
+    std::deque<FileDialogResult> results;
+    int32_t pending = 0;
+};
+
+struct FileDialogs {
+    SDL_Window* window = nullptr;  // parent of the dialogs
+    std::shared_ptr<FileDialogQueue> queue = std::make_shared<FileDialogQueue>();
+
+    // Shows an open dialog for one file, or a save dialog, and returns at once.
+    void show(bool save, int32_t requestId, const FileDialogFilters& filters, const std::string& defaultLocation);
+    // Shows a folder chooser and returns at once; the chosen folder arrives as a result.
+    void showFolder(int32_t requestId, const std::string& defaultLocation);
+    // The oldest finished dialog, if any.
+    bool pollResult(FileDialogResult& out);
+    // A dialog was shown and has not answered yet.
+    bool isBusy() const;
+    void pushResult(FileDialogResult&& result);
+};
+
+// The result for SDL's answer: a null list failed (with `sdlError`, or "unknown error" when it
+// is empty), a list whose first name is null or empty was cancelled, else the first name counts.
+FileDialogResult makeFileDialogResult(int32_t requestId, const char* const* fileList, const char* sdlError);
+
+}  // namespace kivo

@@ -1,0 +1,354 @@
+// The real editor program, started as a user starts it, on the test's private X display.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/editor_harness.h"
+#include "support/test_support.h"
+
+namespace kivo::test {
+namespace {
+
+constexpr int kWidth = 1440;
+constexpr int kHeight = 900;
+const Rgb kClearColour{20, 20, 23};
+const Rgb kPanelColour{37, 37, 39};
+const Rgb kTitleColour{28, 28, 30};
+const Rgb kSelectedTabColour{48, 48, 51};
+
+bool near(Rgb a, Rgb b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// The program with a private home: its preference folder (and layout file) lands there.
+struct Program {
+    TempDir home;
+    pid_t pid = -1;
+
+    std::string layoutFile() const { return home.path + "/data/KIVO/KIVO 3D Studio/layout.ini"; }
+
+    // `set` holds NAME=VALUE entries, `unset` names to remove from the environment.
+    void start(const std::vector<std::string>& args, const std::vector<std::string>& set = {},
+               const std::vector<std::string>& unset = {}) {
+        pid = fork();
+        if (pid != 0) {
+            return;
+        }
+        // Own process group, so a stuck child (the message box) goes down with it.
+        setpgid(0, 0);
+        setenv("HOME", home.path.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home.path + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.path + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home.path + "/cache").c_str(), 1);
+        for (const std::string& entry : set) {
+            const size_t equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+        for (const std::string& name : unset) {
+            unsetenv(name.c_str());
+        }
+        const int out = open((home.path + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((home.path + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(KIVO_EDITOR_PROGRAM));
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(KIVO_EDITOR_PROGRAM, argv.data());
+        _exit(127);
+    }
+
+    // Exit code, or -1 when the program had to be killed after `seconds`.
+    int wait(double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(-pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                pid = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int run(const std::vector<std::string>& args, const std::vector<std::string>& set = {},
+            const std::vector<std::string>& unset = {}) {
+        start(args, set, unset);
+        return wait(120);
+    }
+
+    std::string out() const { return readText(home.path + "/stdout.txt"); }
+    std::string err() const { return readText(home.path + "/stderr.txt"); }
+
+    ~Program() {
+        if (pid > 0) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+std::string shell(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe)) {
+            output += buffer;
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+// Reads a screenshot back as an image, top row first. Empty when the header is not the one
+// the program writes.
+Image readScreenshot(const std::string& path) {
+    Image image;
+    const std::vector<unsigned char> f = readBytes(path);
+    if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') {
+        return image;
+    }
+    auto u32 = [&](size_t at) { return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | f[at + 3] << 24; };
+    const int width = u32(18), height = u32(22);
+    if (u32(10) != 54 || f.size() != 54 + static_cast<size_t>(width) * height * 4) {
+        return image;
+    }
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* in = f.data() + 54 + (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+            unsigned char* out = image.rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
+        }
+    }
+    return image;
+}
+
+int brightest(const Image& image, int x0, int y0, int x1, int y1) {
+    int best = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = image.at(x, y);
+            best = std::max(best, (c.r + c.g + c.b) / 3);
+        }
+    }
+    return best;
+}
+
+// True when every pixel of the column range [x0, x1) in rows [y0, y1) has the colour.
+bool filled(const Image& image, int x0, int x1, int y0, int y1, Rgb colour) {
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (!near(image.at(x, y), colour)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void keepOnFailure(const std::string& screenshot, const char* name) {
+    if (::testing::Test::HasFailure()) {
+        std::filesystem::copy_file(screenshot, std::string(name) + ".bmp",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// The work area lies between the 23-pixel menu bar and the 23-pixel status bar (y 23 .. 877).
+// Default bars: Tools | viewport at x 244-245, viewport | right column at x 1129-1130, viewport
+// over Explorer at y 688-689, Outliner over Properties at y 347-348.
+TEST(EditorProgram, ScreenshotShowsTheDefaultLayout) {
+    Program program;
+    const std::string shot = program.home.file("shot.bmp");
+    ASSERT_EQ(program.run({"--screenshot", shot, "--frames", "3"}), 0) << program.err();
+    EXPECT_NE(program.out().find("Screenshot written to " + shot + "\n"), std::string::npos) << program.out();
+    EXPECT_NE(program.out().find("OpenGL "), std::string::npos);
+
+    const std::vector<unsigned char> bytes = readBytes(shot);
+    ASSERT_EQ(bytes.size(), 54u + kWidth * kHeight * 4);
+    for (size_t i = 57; i < bytes.size(); i += 4) {
+        ASSERT_EQ(bytes[i], 255) << "alpha at " << i;
+    }
+    const Image image = readScreenshot(shot);
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+
+    // Menu bar on top with the menu names up to x 460, status bar at the bottom with the mode
+    // and the welcome message.
+    EXPECT_TRUE(filled(image, 500, 1000, 2, 20, kTitleColour));
+    EXPECT_GT(brightest(image, 0, 0, 460, 20), 200) << "menu names";
+    EXPECT_TRUE(near(image.at(700, 888), kTitleColour));
+    EXPECT_GT(brightest(image, 100, 877, 400, 900), 200) << "welcome message";
+    // Splitter bars, each two pixels of the cleared background.
+    EXPECT_TRUE(filled(image, 244, 246, 60, 860, kClearColour));
+    EXPECT_TRUE(filled(image, 1129, 1131, 60, 860, kClearColour));
+    EXPECT_TRUE(filled(image, 300, 1100, 688, 690, kClearColour));
+    EXPECT_TRUE(filled(image, 1150, 1420, 347, 349, kClearColour));
+    EXPECT_TRUE(near(image.at(243, 400), Rgb{15, 15, 18}) || near(image.at(243, 400), kPanelColour));
+    // Title bars: Tools, Viewport, Explorer and Properties each start with a dark bar holding
+    // their name, above the lighter panel body.
+    struct TitleBar {
+        const char* name;
+        int x0, x1, top;
+    } titleBars[] = {
+        {"Tools", 4, 200, 24}, {"Viewport", 250, 1100, 24}, {"Explorer", 250, 1100, 690}, {"Properties", 1135, 1420, 349},
+    };
+    for (const TitleBar& bar : titleBars) {
+        SCOPED_TRACE(bar.name);
+        EXPECT_TRUE(near(image.at(bar.x1 - 40, bar.top + 11), kTitleColour));
+        EXPECT_TRUE(near(image.at(bar.x1 - 40, bar.top + 40), kPanelColour));
+        EXPECT_GT(brightest(image, bar.x0, bar.top, bar.x0 + 80, bar.top + 22), 180) << "name in the title bar";
+    }
+    // The shared node shows a tab strip with the Outliner's tab selected (lighter) and the
+    // UV Editor's behind it.
+    int selectedInFirst = 0, selectedInSecond = 0;
+    for (int y = 28; y < 46; ++y) {  // above the line under the tab bar
+        for (int x = 1135; x < 1200; ++x) {
+            selectedInFirst += near(image.at(x, y), kSelectedTabColour) ? 1 : 0;
+        }
+        for (int x = 1260; x < 1320; ++x) {
+            selectedInSecond += near(image.at(x, y), kSelectedTabColour) ? 1 : 0;
+        }
+    }
+    // (A few antialiased letter pixels of the back tab may share the colour.)
+    EXPECT_GT(selectedInFirst, 400);
+    EXPECT_LT(selectedInSecond, 40);
+    EXPECT_TRUE(near(image.at(1300, 200), kPanelColour)) << "Outliner body under the tabs";
+    keepOnFailure(shot, "ScreenshotShowsTheDefaultLayout");
+}
+
+TEST(EditorProgram, AFailedScreenshotStillEndsWithCodeZero) {
+    Program program;
+    const std::string shot = program.home.file("missing-folder/shot.bmp");
+    EXPECT_EQ(program.run({"--screenshot", shot, "--frames", "1"}), 0);
+    EXPECT_NE(program.err().find("Screenshot failed: Cannot open file for writing: " + shot), std::string::npos)
+        << program.err();
+}
+
+TEST(EditorProgram, StartFailuresPrintTheReasonAndEndWithCodeOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> set, unset;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no display", {"DISPLAY=:93"}, {"WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"}, "KIVO 3D Studio: SDL_Init failed: "},
+        {"no OpenGL window", {"SDL_VIDEO_DRIVER=dummy"}, {"DISPLAY", "WAYLAND_DISPLAY"},
+         "KIVO 3D Studio: Could not create the window: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        EXPECT_EQ(program.run({}, c.set, c.unset), 1);
+        EXPECT_EQ(program.err().rfind(c.message, 0), 0u) << program.err();
+    }
+}
+
+// Mesa told to offer only OpenGL 3.0 refuses the 3.3 core context. The message box then
+// waits on the display until a key dismisses it.
+TEST(EditorProgram, OpenGlContextFailureExplainsTheRequirementInAMessageBox) {
+    Program program;
+    program.start({}, {"MESA_GL_VERSION_OVERRIDE=3.0"});
+    std::string box;
+    for (int i = 0; i < 200 && box.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The main window was never shown: the box is the other window with the product's name.
+        box = shell("xwininfo -root -tree | grep '\"KIVO 3D Studio\"' | grep -v '1440x900' | awk '{print $1}' | head -1");
+    }
+    ASSERT_FALSE(box.empty()) << "no message box appeared; stderr: " << program.err();
+    box.pop_back();
+    shell("xdotool windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(program.wait(30), 1);
+    const std::string err = program.err();
+    EXPECT_EQ(err.rfind("KIVO 3D Studio: Could not create an OpenGL 3.3 context: ", 0), 0u) << err;
+    const std::string requirement = "\nKIVO 3D Studio requires a GPU driver supporting OpenGL 3.3 or newer.\n";
+    ASSERT_GE(err.size(), requirement.size());
+    EXPECT_EQ(err.substr(err.size() - requirement.size()), requirement);
+}
+
+float firstRatio(const std::string& layout) {
+    const size_t at = layout.find("Ratios=");
+    return at == std::string::npos ? -1.0f : std::strtof(layout.c_str() + at + 7, nullptr);
+}
+
+// Real X input: drag the Tools splitter 100 pixels to the right, quit, and start again.
+TEST(EditorProgram, DraggedSplitterIsThereAfterARestart) {
+    Program program;
+    program.start({});
+    const std::string window =
+        shell("timeout 60 xdotool search --sync --onlyvisible --name '^KIVO 3D Studio - Untitled$' | head -1");
+    ASSERT_FALSE(window.empty()) << program.err();
+    const std::string geometry = shell("xdotool getwindowgeometry --shell " + window);
+    int x = -1, y = -1;
+    std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
+    std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
+    ASSERT_GE(x, 0) << geometry;
+    // Let the first frames settle before the pointer comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    char command[512];
+    std::snprintf(command, sizeof(command),
+                  "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.3 mousemove %d %d sleep 0.3 "
+                  "mousemove %d %d sleep 0.3 mousemove %d %d sleep 0.5 mouseup 1 sleep 0.3 mousemove %d %d sleep 0.3",
+                  x + 245, y + 400, x + 270, y + 400, x + 310, y + 400, x + 345, y + 400, x + 700, y + 300);
+    shell(command);
+    // SDL turns SIGTERM into a quit request, the same path as closing the window.
+    kill(program.pid, SIGTERM);
+    ASSERT_EQ(program.wait(60), 0) << program.err();
+    EXPECT_NEAR(firstRatio(readText(program.layoutFile())), 345.0f / kWidth, 2.0f / kWidth)
+        << readText(program.layoutFile());
+
+    const std::string shot = program.home.file("after.bmp");
+    ASSERT_EQ(program.run({"--screenshot", shot, "--frames", "3"}), 0) << program.err();
+    const Image image = readScreenshot(shot);
+    EXPECT_TRUE(filled(image, 344, 346, 60, 860, kClearColour)) << "the bar is where it was left";
+    EXPECT_TRUE(near(image.at(245, 400), kPanelColour));
+    keepOnFailure(shot, "DraggedSplitterIsThereAfterARestart");
+}
+
+TEST(EditorProgram, SceneOnTheCommandLineOpensWithItsProject) {
+    // The path is handled like a dropped scene file: its project opens and the scene becomes the
+    // active one, which the manifest on disk then says.
+    Program program;
+    const std::string root = program.home.file("Game");
+    std::string second;
+    {
+        Project project;
+        ASSERT_TRUE(project.create(root, nullptr));
+        ASSERT_TRUE(project.addScene("Second", &second, nullptr));
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(root + "/Scenes/Main.kivo", nullptr));
+        ASSERT_TRUE(scene.saveSceneAs(second, nullptr));
+        ASSERT_TRUE(project.setActiveScene(root + "/Scenes/Main.kivo", nullptr));
+    }
+    ASSERT_EQ(program.run({"--screenshot", program.home.file("shot.bmp"), "--frames", "2", second}), 0)
+        << program.err();
+    Project reopened;
+    ASSERT_TRUE(reopened.open(root, nullptr));
+    EXPECT_EQ(reopened.activeScene, "Scenes/Second.kivo");
+}
+
+}  // namespace
+}  // namespace kivo::test

@@ -1,0 +1,96 @@
+// Helpers for the tests that drive the editor's menus, keys and popups through the harness:
+// key chords, popups by name, buttons of the modal popups, and a clean editor between cases.
+#pragma once
+
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "support/editor_harness.h"
+
+namespace kivo::test {
+
+// Presses and releases a chord (modifiers held around the key), one frame each.
+inline void pressChord(EditorHarness& h, ImGuiKeyChord chord) {
+    const ImGuiKey mods[] = {ImGuiMod_Ctrl, ImGuiMod_Shift, ImGuiMod_Alt};
+    for (ImGuiKey mod : mods) {
+        if (chord & mod) {
+            h.key(mod, true);
+        }
+    }
+    const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
+    h.key(key, true);
+    h.frame();
+    h.key(key, false);
+    for (ImGuiKey mod : mods) {
+        if (chord & mod) {
+            h.key(mod, false);
+        }
+    }
+    h.frame();
+}
+
+// The name of the innermost open popup window, or "".
+inline std::string topPopup() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int i = g.OpenPopupStack.Size - 1; i >= 0; --i) {
+        if (g.OpenPopupStack[i].Window != nullptr) {
+            return g.OpenPopupStack[i].Window->Name;
+        }
+    }
+    return g.OpenPopupStack.Size > 0 ? "(opening)" : "";
+}
+
+// Clicks a button of a modal popup: `row` 0 is the last row of the popup, 1 the row above;
+// `left` is the button's left edge from the content's left edge. False (nothing clicked) when
+// the pointer there is not over the button of that label.
+inline bool clickPopupButton(EditorHarness& h, const char* popup, const char* label, int row, float left,
+                             float width = 120) {
+    // A popup measures itself in the frame it appears in; its place is known from the next.
+    h.frame();
+    ImGuiWindow* window = ImGui::FindWindowByName(popup);
+    if (window == nullptr || !window->Active) {
+        return false;
+    }
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float frameHeight = ImGui::GetFrameHeight();
+    const float x = window->Pos.x + style.WindowPadding.x + left + width * 0.5f;
+    const float y = window->Pos.y + window->Size.y - style.WindowPadding.y - frameHeight * 0.5f -
+                    static_cast<float>(row) * (frameHeight + style.ItemSpacing.y);
+    h.mouseMove(x, y);
+    h.frame();
+    if (ImGui::GetCurrentContext()->HoveredId != ImHashStr(label, 0, window->ID)) {
+        return false;
+    }
+    h.click(x, y);
+    h.frame();
+    return true;
+}
+
+// Left edge of the k-th button of 120 pixels in a row.
+inline float buttonLeft(int k) { return static_cast<float>(k) * (120 + ImGui::GetStyle().ItemSpacing.x); }
+
+// Escape until no popup is open (modal popups close on it).
+inline void closePopups(EditorHarness& h) {
+    for (int i = 0; i < 4 && !topPopup().empty(); ++i) {
+        pressChord(h, ImGuiKey_Escape);
+    }
+}
+
+// Types text into the focused field and presses Enter.
+inline void typeLine(EditorHarness& h, const std::string& text) {
+    for (unsigned char c : text) {
+        h.character(c);
+    }
+    h.frame();
+    pressChord(h, ImGuiKey_Enter);
+}
+
+// Selects the chord's ctrl+A and deletes, so the focused field is empty.
+inline void clearField(EditorHarness& h) {
+    pressChord(h, ImGuiMod_Ctrl | ImGuiKey_A);
+    pressChord(h, ImGuiKey_Backspace);
+}
+
+}  // namespace kivo::test

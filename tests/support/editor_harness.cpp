@@ -1,0 +1,127 @@
+#include "support/editor_harness.h"
+
+#include <cstdlib>
+
+#include "app/screenshot.h"
+#include "io/files.h"
+#include "viewport/gl_loader.h"
+
+namespace kivo::test {
+
+Rgb Image::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return {-1, -1, -1};
+    }
+    const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+bool Image::save(const std::string& path) const {
+    // The file format stores the bottom row first.
+    std::vector<unsigned char> bottomUp(rgba.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(rgba.data() + y * row, row, bottomUp.data() + (height - 1 - y) * row);
+    }
+    const std::string file = encodeScreenshotBmp(width, height, bottomUp.data());
+    return writeFileAtomic(path, file.data(), file.size(), nullptr);
+}
+
+EditorHarness::EditorHarness(const std::string& home) : dataHome(home.empty() ? ownDataHome.path : home) {
+    // SDL's preference folder, and so the layout file, lives under this folder.
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+}
+
+EditorHarness::~EditorHarness() { app.shutdown(); }
+
+bool EditorHarness::start(std::string* error) { return app.initialize(error); }
+
+std::string EditorHarness::layoutFile() const { return app.iniPath; }
+
+void EditorHarness::mouseMove(float x, float y) {
+    mouseX = x;
+    mouseY = y;
+}
+
+void EditorHarness::mouseButton(int button, bool down) {
+    queued.push_back([=](ImGuiIO& io) { io.AddMouseButtonEvent(button, down); });
+}
+
+void EditorHarness::key(ImGuiKey k, bool down) {
+    queued.push_back([=](ImGuiIO& io) { io.AddKeyEvent(k, down); });
+}
+
+void EditorHarness::character(unsigned int c) {
+    queued.push_back([=](ImGuiIO& io) { io.AddInputCharacter(c); });
+}
+
+void EditorHarness::frame(bool captureFrame) {
+    app.pollEvents();
+    // Fed after the platform backend's own new frame, so the test's mouse wins over whatever
+    // pointer position the backend reads from the display.
+    const auto feed = [this] {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddFocusEvent(true);
+        if (mouseX >= 0) {
+            io.AddMousePosEvent(mouseX, mouseY);
+        }
+        for (const auto& event : queued) {
+            event(io);
+        }
+        queued.clear();
+    };
+    const auto read = [this, captureFrame] {
+        if (!captureFrame) {
+            return;
+        }
+        int width = 0, height = 0;
+        SDL_GetWindowSizeInPixels(app.window, &width, &height);
+        std::vector<unsigned char> bottomUp(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        image.width = width;
+        image.height = height;
+        image.rgba.resize(bottomUp.size());
+        const size_t row = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(bottomUp.data() + (height - 1 - y) * row, row, image.rgba.data() + y * row);
+        }
+    };
+    app.drawFrame(feed, read);
+}
+
+void EditorHarness::frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        frame();
+    }
+}
+
+void EditorHarness::click(float x, float y) {
+    mouseMove(x, y);
+    frame();
+    mouseButton(0, true);
+    frame();
+    mouseButton(0, false);
+    frame();
+}
+
+void EditorHarness::drag(float fromX, float fromY, float toX, float toY, int steps) {
+    mouseMove(fromX, fromY);
+    frame();
+    mouseButton(0, true);
+    frame();
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        mouseMove(fromX + (toX - fromX) * t, fromY + (toY - fromY) * t);
+        frame();
+    }
+    mouseButton(0, false);
+    frame();
+}
+
+const Image& EditorHarness::capture() {
+    frame(true);
+    return image;
+}
+
+}  // namespace kivo::test

@@ -1,0 +1,70 @@
+// Runs the real editor inside a test: the application shell's SDL window, OpenGL 3.3 context,
+// Dear ImGui backends and editor on the display of DISPLAY (GL tests run under with-xvfb.sh),
+// with the layout file in a private data folder. A test queues Dear ImGui input events, draws
+// frames and reads back the window's pixels.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "app/application.h"
+#include "editor/editor.h"
+#include "support/test_support.h"
+
+namespace kivo::test {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// An RGBA image, top row first.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    Rgb at(int x, int y) const;
+    // Writes the image as a BMP file (for looking at a failing test's frame).
+    bool save(const std::string& path) const;
+};
+
+struct EditorHarness {
+    // `dataHome` is the XDG data folder that holds the layout file; empty uses a fresh one.
+    explicit EditorHarness(const std::string& dataHome = "");
+    ~EditorHarness();
+    EditorHarness(const EditorHarness&) = delete;
+    EditorHarness& operator=(const EditorHarness&) = delete;
+
+    // The shell's start-up; false with the message in `error`.
+    bool start(std::string* error);
+    Editor& editor() { return *app.editor; }
+    // Path of the layout file.
+    std::string layoutFile() const;
+
+    // Input for the next frame (window coordinates in pixels). The mouse stays where it was
+    // last put in every later frame.
+    void mouseMove(float x, float y);
+    void mouseButton(int button, bool down);
+    void key(ImGuiKey key, bool down);
+    void character(unsigned int c);
+
+    // Draws one frame with the queued input; `capture` reads the frame's pixels into `image`.
+    void frame(bool capture = false);
+    void frames(int count);
+    // A left click: press in one frame, release in the next.
+    void click(float x, float y);
+    // Left button pressed at `from`, moved to `to` in `steps` frames, released there.
+    void drag(float fromX, float fromY, float toX, float toY, int steps = 4);
+    // Draws a frame and returns its pixels.
+    const Image& capture();
+
+    TempDir ownDataHome;
+    std::string dataHome;
+    Application app;
+    Image image;
+    std::vector<std::function<void(ImGuiIO&)>> queued;
+    float mouseX = -1, mouseY = -1;
+};
+
+}  // namespace kivo::test
