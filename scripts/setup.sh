@@ -21,7 +21,7 @@ APT_PACKAGES=(build-essential cmake pkg-config git ca-certificates dpkg-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
   libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev libxss-dev libdbus-1-dev
   rapidjson-dev libpugixml-dev libutfcpp-dev libdraco-dev libminizip-dev
-  nodejs npm chromium xdg-utils locales
+  nodejs npm chromium xdg-utils locales nginx-light wrk
   shared-mime-info desktop-file-utils libglib2.0-bin)
 
 install_apt() {
