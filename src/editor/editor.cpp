@@ -16,6 +16,13 @@ bool Editor::initialize(std::string* error) {
     }
     dockInstallSettingsHandler(&dock);
     fileDialogs.window = window;
+    outliner.document = &document;
+    properties.document = &document;
+    // The material's texture dialog; the renderer's thumbnails join through properties.textureFor.
+    properties.onLoadTexture = [this](int32_t materialIndex) {
+        textureMaterialIndex = materialIndex;
+        showFileDialog(false, FileDialogPurpose::LoadTexture);
+    };
     // Without brand images there is no splash.
     splashDone = true;
     viewportPanel = std::make_unique<ViewportPanel>(&document, &renderer, &viewportSettings);
@@ -43,6 +50,7 @@ void Editor::frame() {
         layoutDetected = true;
         uvEditingLayout = dock.layout.uvEditing;
     }
+    drawHelpWindows();
     drawModals();
 }
 
@@ -86,16 +94,24 @@ void Editor::drawPanels() {
             dockSelectTab(dock, DockPanel::Outliner);
             --outlinerFocusFrames;
         }
-        drawPlaceholderPanel(dock, DockPanel::Outliner, &showOutliner);
+        if (dockPlaceWindow(dock, DockPanel::Outliner)) {
+            outliner.draw(&showOutliner, dockWindowFlags(dock, DockPanel::Outliner));
+        }
     }
     if (showProperties) {
-        drawPlaceholderPanel(dock, DockPanel::Properties, &showProperties);
+        if (dockPlaceWindow(dock, DockPanel::Properties)) {
+            properties.draw(&showProperties, dockWindowFlags(dock, DockPanel::Properties));
+        }
     }
     if (showTools) {
-        drawPlaceholderPanel(dock, DockPanel::Tools, &showTools);
+        if (dockPlaceWindow(dock, DockPanel::Tools)) {
+            drawToolsPanel(&showTools, dockWindowFlags(dock, DockPanel::Tools));
+        }
     }
     if (showExplorer) {
-        drawPlaceholderPanel(dock, DockPanel::Explorer, &showExplorer);
+        if (dockPlaceWindow(dock, DockPanel::Explorer)) {
+            drawExplorer(&showExplorer, dockWindowFlags(dock, DockPanel::Explorer));
+        }
     }
     if (showUvEditor) {
         drawPlaceholderPanel(dock, DockPanel::UvEditor, &showUvEditor);
