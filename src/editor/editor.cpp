@@ -14,6 +14,8 @@ bool Editor::initialize(std::string* error) {
     (void)error;  // nothing here can fail yet; the renderer's programs will
     dockInstallSettingsHandler(&dock);
     fileDialogs.window = window;
+    uvEditor.onStatus = [this](const std::string& text) { setStatus(text); };
+    uvEditor.onToggleLayout = [this] { toggleUvEditingLayout(); };
     // Without brand images there is no splash.
     splashDone = true;
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
@@ -85,8 +87,10 @@ void Editor::drawPanels() {
     if (showExplorer) {
         drawPlaceholderPanel(dock, DockPanel::Explorer, &showExplorer);
     }
-    if (showUvEditor) {
-        drawPlaceholderPanel(dock, DockPanel::UvEditor, &showUvEditor);
+    if (showUvEditor && dockPlaceWindow(dock, DockPanel::UvEditor)) {
+        uvEditor.dockFlags = dockWindowFlags(dock, DockPanel::UvEditor);
+        uvEditor.largeView = uvEditingLayout;
+        uvEditor.draw(&showUvEditor);
     }
 }
 

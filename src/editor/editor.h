@@ -10,6 +10,7 @@
 #include "editor/dock_layer.h"
 #include "editor/file_dialogs.h"
 #include "editor/shortcuts.h"
+#include "editor/uv_editor_panel.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
 #include "viewport/viewport_settings.h"
@@ -169,7 +170,8 @@ struct Editor {
 
     double splashStartTime = -1.0;
     bool splashDone = false;
-    // The viewport, Outliner, Properties and UV Editor panel objects join here.
+    // The viewport, Outliner and Properties panel objects join here.
+    UvEditorPanel uvEditor{&document, nullptr};
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;
