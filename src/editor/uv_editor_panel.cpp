@@ -89,6 +89,10 @@ struct DotCells {
         height = static_cast<int>(size.y / kCell) + 2;
         taken.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     }
+    // Screen position of the top-left corner of the cell holding `p`.
+    glm::vec2 cellOrigin(const glm::vec2& p) const {
+        return origin + glm::floor((p - origin) / kCell) * kCell;
+    }
     // True the first time a dot falls into its cell; dots off the canvas are never drawn.
     bool claim(const glm::vec2& p) {
         const float fx = (p.x - origin.x) / kCell, fy = (p.y - origin.y) / kCell;
@@ -453,58 +457,79 @@ void UvEditorPanel::drawCanvas(const UvEditTarget& target) {
     }
 
     // Faces and points. Far-off corners are clipped in double precision; corners that are not
-    // finite leave their edges out. Dense layouts draw one dot per few pixels.
+    // finite leave their edges out. A face smaller than a pixel or two shows as a dot, and dense
+    // layouts draw one dot per few pixels: the picture is the same, the draw list stays small.
     const bool edit = target.editMode;
     const ElementSelectMode mode = document->state.edit.selectMode;
     const UvCornerFlags flags = edit ? uvCornerFlags(mesh, selection) : UvCornerFlags();
     const glm::vec2 clipLo = lo - glm::vec2(4.0f), clipHi = hi + glm::vec2(4.0f);
+    const glm::vec2 fillLo = clipLo - glm::vec2(1e5f), fillHi = clipHi + glm::vec2(1e5f);
+    const ImU32 plainEdge = rgba(230, 230, 235, 170);
     std::vector<glm::vec2> screen;
     std::vector<ImVec2> fill;
-    DotCells faceDots, pointDots;
-    faceDots.reset(lo, canvasSize);
+    DotCells plainDots, selectedDots, pointDots, selectedPointDots;
+    plainDots.reset(lo, canvasSize);
+    selectedDots.reset(lo, canvasSize);
     pointDots.reset(lo, canvasSize);
+    selectedPointDots.reset(lo, canvasSize);
     const bool points = edit && (mode == ElementSelectMode::Vertex || mode == ElementSelectMode::Edge);
     for (uint32_t f : target.faces) {
         const Face& face = mesh.faces[f];
         const size_t n = face.uvs.size();
         screen.resize(n);
-        glm::vec2 mean(0.0f);
+        glm::vec2 mean(0.0f), boxLo(HUGE_VALF), boxHi(-HUGE_VALF);
         bool allFinite = true;
         for (size_t i = 0; i < n; ++i) {
             screen[i] = uvToScreenPos(face.uvs[i]);
             mean += face.uvs[i];
             allFinite = allFinite && finite2(screen[i]);
+            boxLo = glm::min(boxLo, screen[i]);
+            boxHi = glm::max(boxHi, screen[i]);
+        }
+        if (allFinite && (boxHi.x < clipLo.x || boxHi.y < clipLo.y || boxLo.x > clipHi.x || boxLo.y > clipHi.y)) {
+            continue;  // wholly off the canvas
         }
         const bool faceSelected = edit && flags.allSelected(f);
-        if (faceSelected && n > 2 && allFinite) {
-            fill.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                fill[i] = im(glm::clamp(screen[i], clipLo - glm::vec2(1e5f), clipHi + glm::vec2(1e5f)));
+        const bool tiny = allFinite && boxHi.x - boxLo.x < DotCells::kCell && boxHi.y - boxLo.y < DotCells::kCell;
+        if (tiny) {
+            // Edges this close together read as a solid patch: the face fills its cell.
+            const glm::vec2 c = (boxLo + boxHi) * 0.5f;
+            DotCells& cells = faceSelected ? selectedDots : plainDots;
+            if (cells.claim(c)) {
+                const glm::vec2 cell = cells.cellOrigin(c);
+                draw->AddRectFilled(im(cell), im(cell + glm::vec2(DotCells::kCell)),
+                                    faceSelected ? kSelectedColor : plainEdge);
             }
-            draw->AddConvexPolyFilled(fill.data(), static_cast<int>(n), rgba(255, 150, 40, 45));
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const size_t j = (i + 1) % n;
-            glm::vec2 a = screen[i], b = screen[j];
-            if (!finite2(a) || !finite2(b) || !clipSegment(a, b, clipLo, clipHi)) {
-                continue;
-            }
-            const bool both = edit && flags.isSelected(f, uint32_t(i)) && flags.isSelected(f, uint32_t(j));
-            if (both) {
-                draw->AddLine(im(a), im(b), kSelectedColor, 2.0f);
-            } else if (std::fabs(a.x - b.x) < 1.0f && std::fabs(a.y - b.y) < 1.0f) {
-                // A sub-pixel edge shows as a dot; one per cell is enough.
-                if (faceDots.claim(a)) {
-                    draw->AddRectFilled(im(a), ImVec2(a.x + 1.0f, a.y + 1.0f), rgba(230, 230, 235, 170));
+        } else {
+            if (faceSelected && n > 2 && allFinite) {
+                fill.resize(n);
+                for (size_t i = 0; i < n; ++i) {
+                    fill[i] = im(glm::clamp(screen[i], fillLo, fillHi));
                 }
-            } else {
-                draw->AddLine(im(a), im(b), rgba(230, 230, 235, 170), 1.0f);
+                draw->AddConvexPolyFilled(fill.data(), static_cast<int>(n), rgba(255, 150, 40, 45));
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const size_t j = (i + 1) % n;
+                glm::vec2 a = screen[i], b = screen[j];
+                if (!finite2(a) || !finite2(b) || !clipSegment(a, b, clipLo, clipHi)) {
+                    continue;
+                }
+                const bool both = edit && flags.isSelected(f, uint32_t(i)) && flags.isSelected(f, uint32_t(j));
+                if (std::fabs(a.x - b.x) < 1.0f && std::fabs(a.y - b.y) < 1.0f) {
+                    // A sub-pixel edge shows as a dot; one per cell is enough.
+                    if ((both ? selectedDots : plainDots).claim(a)) {
+                        draw->AddRectFilled(im(a), ImVec2(a.x + 1.0f, a.y + 1.0f), both ? kSelectedColor : plainEdge);
+                    }
+                } else if (both) {
+                    draw->AddLine(im(a), im(b), kSelectedColor, 2.0f);
+                } else {
+                    draw->AddLine(im(a), im(b), plainEdge, 1.0f);
+                }
             }
         }
         if (edit && mode == ElementSelectMode::Face && n > 0) {
             const glm::vec2 c = uvToScreenPos(mean / float(n));
-            if (finite2(c) && c.x > clipLo.x && c.y > clipLo.y && c.x < clipHi.x && c.y < clipHi.y &&
-                (faceSelected || faceDots.claim(c))) {
+            if (finite2(c) && (faceSelected ? selectedPointDots : pointDots).claim(c)) {
                 draw->AddCircleFilled(im(c), 2.5f, faceSelected ? kSelectedColor : rgba(200, 200, 205, 160));
             }
         }
@@ -515,8 +540,7 @@ void UvEditorPanel::drawCanvas(const UvEditTarget& target) {
                 if (!selected && mode != ElementSelectMode::Vertex) {
                     continue;
                 }
-                if (finite2(p) && (selected ? (p.x > clipLo.x && p.y > clipLo.y && p.x < clipHi.x && p.y < clipHi.y)
-                                            : pointDots.claim(p))) {
+                if (finite2(p) && (selected ? selectedPointDots : pointDots).claim(p)) {
                     draw->AddRectFilled(ImVec2(p.x - 2.5f, p.y - 2.5f), ImVec2(p.x + 2.5f, p.y + 2.5f),
                                         selected ? kSelectedColor : rgba(20, 20, 22, 255));
                 }
