@@ -15,7 +15,10 @@
 namespace kivo {
 namespace {
 
-enum class Shown : int64_t { Preview = 0, EditAllSelected = 1, EditNoneSelected = 2, ZoomedIn = 3 };
+// Preview: Object Mode. EditAllSelected: every UV selected in the point mode. EditNoneSelected:
+// Edit Mode, nothing selected. ZoomedIn: a part of the layout fills the canvas. Moving: every
+// UV selected and the mesh changed before each frame, as during a move (nothing replayed).
+enum class Shown : int64_t { Preview = 0, EditAllSelected = 1, EditNoneSelected = 2, ZoomedIn = 3, Moving = 4 };
 
 struct PanelFrame {
     EditorDocument document;
@@ -40,7 +43,7 @@ struct PanelFrame {
             document.enterEditMode();
         }
         frame();  // fits the view
-        if (shown == Shown::EditAllSelected) {
+        if (shown == Shown::EditAllSelected || shown == Shown::Moving) {
             panel.selection.points = allUvPoints(*document.editMesh(), {});
         }
         if (shown == Shown::ZoomedIn) {
@@ -66,7 +69,11 @@ struct PanelFrame {
 void BM_UvEditorFrame(benchmark::State& state) {
     PanelFrame run(state.range(0), static_cast<Shown>(state.range(1)));
     size_t vertices = 0;
+    const bool moving = static_cast<Shown>(state.range(1)) == Shown::Moving;
     for (auto _ : state) {
+        if (moving) {
+            ++run.document.editMesh()->revision;
+        }
         vertices = run.frame();
         benchmark::DoNotOptimize(vertices);
     }
@@ -81,6 +88,7 @@ BENCHMARK(BM_UvEditorFrame)
     ->Args({100000, 1})
     ->Args({100000, 2})
     ->Args({100000, 3})
+    ->Args({100000, 4})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -147,6 +147,42 @@ void UvEditorPanel::status(const std::string& text) const {
     }
 }
 
+const UvSelectionInfo& UvEditorPanel::selectionInfo(const Mesh& mesh) {
+    UvSelectionInfo& info = selectionInfoCache;
+    if (!info.valid || info.meshId != mesh.id || info.revision != mesh.revision || info.points != selection.points) {
+        info.meshId = mesh.id;
+        info.revision = mesh.revision;
+        info.points = selection.points;
+        info.flags = uvCornerFlags(mesh, selection);
+        info.centre = uvSelectionCenter(mesh, selection);
+        info.vertexCount = countSelectedVertices(mesh, selection);
+        info.valid = true;
+        ++info.stamp;
+    }
+    return info;
+}
+
+const std::vector<UvPoint>& UvEditorPanel::hoverHits(const UvEditTarget& target, const glm::vec2& mouse) {
+    UvHoverCache& c = hoverCache;
+    const Mesh& mesh = *target.mesh;
+    const int32_t mode = static_cast<int32_t>(document->state.edit.selectMode);
+    const glm::vec2 centre = canvasCentre();
+    if (!c.valid || c.meshId != mesh.id || c.revision != mesh.revision || c.mouse != mouse ||
+        c.canvasCentre != centre || c.view.center != viewCenter || c.view.zoom != zoom || c.mode != mode ||
+        c.faceCount != target.faces.size()) {
+        c.meshId = mesh.id;
+        c.revision = mesh.revision;
+        c.mouse = mouse;
+        c.canvasCentre = centre;
+        c.view = view();
+        c.mode = mode;
+        c.faceCount = target.faces.size();
+        c.hits = pickAt(target, screenToUvPos(mouse));
+        c.valid = true;
+    }
+    return c.hits;
+}
+
 glm::vec2 UvEditorPanel::uvToScreenPos(const glm::vec2& uv) const { return uvToScreen(view(), canvasCentre(), uv); }
 
 glm::vec2 UvEditorPanel::screenToUvPos(const glm::vec2& screen) const {
@@ -169,8 +205,21 @@ UvEditTarget UvEditorPanel::gatherTarget() {
     }
     if (target.object != nullptr && target.object->mesh) {
         target.mesh = target.object->mesh.get();
-        const std::vector<uint32_t> filter = document->selectedFacesOf(*target.object);
-        target.faces = uvCandidateFaces(*target.mesh, filter);
+        UvTargetCache& c = targetCache;
+        const Mesh& mesh = *target.mesh;
+        const bool sameSelection = !target.editMode || c.vertexSelected == document->state.edit.vertexSelected;
+        if (!c.valid || c.objectId != target.object->id || c.meshId != mesh.id || c.revision != mesh.revision ||
+            c.editMode != target.editMode || !sameSelection) {
+            c.objectId = target.object->id;
+            c.meshId = mesh.id;
+            c.revision = mesh.revision;
+            c.editMode = target.editMode;
+            c.vertexSelected = target.editMode ? document->state.edit.vertexSelected : std::vector<uint8_t>();
+            c.faces = uvCandidateFaces(mesh, document->selectedFacesOf(*target.object));
+            c.valid = true;
+            ++c.stamp;
+        }
+        target.faces = c.faces;
     } else {
         target.object = nullptr;
     }
@@ -366,7 +415,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target) {
     ImGui::TextUnformatted("Selection U/V");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(12.0f * ImGui::GetFontSize());
-    const glm::vec2 before = uvSelectionCenter(mesh, selection);
+    const glm::vec2 before = selectionInfo(mesh).centre;
     float value[2] = {before.x, before.y};
     const bool changed = ImGui::DragFloat2("##uvcenter", value, 0.005f, 0.0f, 0.0f, "%.3f");
     if (ImGui::IsItemActivated() && modal == UvModalState::None) {
@@ -387,7 +436,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target) {
         centerDragActive = false;
     }
     ImGui::SameLine();
-    ImGui::TextDisabled("%zu vertex(es)", countSelectedVertices(mesh, selection));
+    ImGui::TextDisabled("%zu vertex(es)", selectionInfo(mesh).vertexCount);
 }
 
 void UvEditorPanel::drawCanvas(const UvEditTarget& target) {
@@ -456,102 +505,53 @@ void UvEditorPanel::drawCanvas(const UvEditTarget& target) {
         }
     }
 
-    // Faces and points. Far-off corners are clipped in double precision; corners that are not
-    // finite leave their edges out. A face smaller than a pixel or two shows as a dot, and dense
-    // layouts draw one dot per few pixels: the picture is the same, the draw list stays small.
-    const bool edit = target.editMode;
-    const ElementSelectMode mode = document->state.edit.selectMode;
-    const UvCornerFlags flags = edit ? uvCornerFlags(mesh, selection) : UvCornerFlags();
-    const glm::vec2 clipLo = lo - glm::vec2(4.0f), clipHi = hi + glm::vec2(4.0f);
-    const glm::vec2 fillLo = clipLo - glm::vec2(1e5f), fillHi = clipHi + glm::vec2(1e5f);
-    const ImU32 plainEdge = rgba(230, 230, 235, 170);
-    std::vector<glm::vec2> screen;
-    std::vector<ImVec2> fill;
-    DotCells plainDots, selectedDots, pointDots, selectedPointDots;
-    plainDots.reset(lo, canvasSize);
-    selectedDots.reset(lo, canvasSize);
-    pointDots.reset(lo, canvasSize);
-    selectedPointDots.reset(lo, canvasSize);
-    const bool points = edit && (mode == ElementSelectMode::Vertex || mode == ElementSelectMode::Edge);
-    for (uint32_t f : target.faces) {
-        const Face& face = mesh.faces[f];
-        const size_t n = face.uvs.size();
-        screen.resize(n);
-        glm::vec2 mean(0.0f), boxLo(HUGE_VALF), boxHi(-HUGE_VALF);
-        bool allFinite = true;
-        for (size_t i = 0; i < n; ++i) {
-            screen[i] = uvToScreenPos(face.uvs[i]);
-            mean += face.uvs[i];
-            allFinite = allFinite && finite2(screen[i]);
-            boxLo = glm::min(boxLo, screen[i]);
-            boxHi = glm::max(boxHi, screen[i]);
+    // Faces and points, recorded when something they show changed, else replayed.
+    {
+        const bool edit = target.editMode;
+        const int32_t mode = static_cast<int32_t>(document->state.edit.selectMode);
+        const uint64_t selectionStamp = edit ? selectionInfo(mesh).stamp : 0;
+        UvCanvasPicture& pic = picture;
+        if (!pic.valid || pic.meshId != mesh.id || pic.revision != mesh.revision || pic.targetStamp != targetCache.stamp ||
+            pic.selectionStamp != selectionStamp || pic.canvasPos != canvasPos || pic.canvasSize != canvasSize ||
+            pic.view.center != viewCenter || pic.view.zoom != zoom || pic.mode != mode || pic.editMode != edit) {
+            recordLayout(target);
+            pic.meshId = mesh.id;
+            pic.revision = mesh.revision;
+            pic.targetStamp = targetCache.stamp;
+            pic.selectionStamp = selectionStamp;
+            pic.canvasPos = canvasPos;
+            pic.canvasSize = canvasSize;
+            pic.view = view();
+            pic.mode = mode;
+            pic.editMode = edit;
+            pic.valid = true;
         }
-        if (allFinite && (boxHi.x < clipLo.x || boxHi.y < clipLo.y || boxLo.x > clipHi.x || boxLo.y > clipHi.y)) {
-            continue;  // wholly off the canvas
-        }
-        const bool faceSelected = edit && flags.allSelected(f);
-        const bool tiny = allFinite && boxHi.x - boxLo.x < DotCells::kCell && boxHi.y - boxLo.y < DotCells::kCell;
-        if (tiny) {
-            // Edges this close together read as a solid patch: the face fills its cell.
-            const glm::vec2 c = (boxLo + boxHi) * 0.5f;
-            DotCells& cells = faceSelected ? selectedDots : plainDots;
-            if (cells.claim(c)) {
-                const glm::vec2 cell = cells.cellOrigin(c);
-                draw->AddRectFilled(im(cell), im(cell + glm::vec2(DotCells::kCell)),
-                                    faceSelected ? kSelectedColor : plainEdge);
-            }
-        } else {
-            if (faceSelected && n > 2 && allFinite) {
-                fill.resize(n);
-                for (size_t i = 0; i < n; ++i) {
-                    fill[i] = im(glm::clamp(screen[i], fillLo, fillHi));
-                }
-                draw->AddConvexPolyFilled(fill.data(), static_cast<int>(n), rgba(255, 150, 40, 45));
-            }
-            for (size_t i = 0; i < n; ++i) {
-                const size_t j = (i + 1) % n;
-                glm::vec2 a = screen[i], b = screen[j];
-                if (!finite2(a) || !finite2(b) || !clipSegment(a, b, clipLo, clipHi)) {
-                    continue;
-                }
-                const bool both = edit && flags.isSelected(f, uint32_t(i)) && flags.isSelected(f, uint32_t(j));
-                if (std::fabs(a.x - b.x) < 1.0f && std::fabs(a.y - b.y) < 1.0f) {
-                    // A sub-pixel edge shows as a dot; one per cell is enough.
-                    if ((both ? selectedDots : plainDots).claim(a)) {
-                        draw->AddRectFilled(im(a), ImVec2(a.x + 1.0f, a.y + 1.0f), both ? kSelectedColor : plainEdge);
-                    }
-                } else if (both) {
-                    draw->AddLine(im(a), im(b), kSelectedColor, 2.0f);
-                } else {
-                    draw->AddLine(im(a), im(b), plainEdge, 1.0f);
-                }
-            }
-        }
-        if (edit && mode == ElementSelectMode::Face && n > 0) {
-            const glm::vec2 c = uvToScreenPos(mean / float(n));
-            if (finite2(c) && (faceSelected ? selectedPointDots : pointDots).claim(c)) {
-                draw->AddCircleFilled(im(c), 2.5f, faceSelected ? kSelectedColor : rgba(200, 200, 205, 160));
-            }
-        }
-        if (points) {
-            for (size_t i = 0; i < n; ++i) {
-                const glm::vec2 p = screen[i];
-                const bool selected = flags.isSelected(f, uint32_t(i));
-                if (!selected && mode != ElementSelectMode::Vertex) {
-                    continue;
-                }
-                if (finite2(p) && (selected ? selectedPointDots : pointDots).claim(p)) {
-                    draw->AddRectFilled(ImVec2(p.x - 2.5f, p.y - 2.5f), ImVec2(p.x + 2.5f, p.y + 2.5f),
-                                        selected ? kSelectedColor : rgba(20, 20, 22, 255));
-                }
+        for (const UvCanvasPrim& prim : pic.prims) {
+            switch (prim.kind) {
+                case UvCanvasPrim::Line:
+                    draw->AddLine(prim.a, prim.b, prim.color, prim.size);
+                    break;
+                case UvCanvasPrim::Rect:
+                    draw->AddRectFilled(prim.a, prim.b, prim.color);
+                    break;
+                case UvCanvasPrim::Poly:
+                    draw->AddConvexPolyFilled(pic.polyPoints.data() + prim.polyStart, static_cast<int>(prim.polyCount),
+                                              prim.color);
+                    break;
+                case UvCanvasPrim::Dot:
+                    draw->AddCircleFilled(prim.a, prim.size, prim.color);
+                    break;
             }
         }
     }
+    const bool edit = target.editMode;
+    const ElementSelectMode mode = document->state.edit.selectMode;
+    const glm::vec2 clipLo = lo - glm::vec2(4.0f), clipHi = hi + glm::vec2(4.0f);
 
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const glm::vec2 mouseScreen(mouse.x, mouse.y);
     if (edit && modal == UvModalState::None && ImGui::IsItemHovered()) {
-        const std::vector<UvPoint> hits = pickAt(target, screenToUvPos(mouseScreen));
+        const std::vector<UvPoint>& hits = hoverHits(target, mouseScreen);
         if (!hits.empty() && mode == ElementSelectMode::Face) {
             const Face& face = mesh.faces[hits.front().face];
             std::vector<ImVec2> outline;
@@ -591,6 +591,160 @@ void UvEditorPanel::drawCanvas(const UvEditTarget& target) {
     }
     draw->PopClipRect();
     draw->AddRect(im(lo), im(hi), rgba(255, 255, 255, 40), 0.0f, 0, 1.0f);
+}
+
+void UvEditorPanel::recordLayout(const UvEditTarget& target) {
+    UvCanvasPicture& pic = picture;
+    pic.prims.clear();
+    pic.polyPoints.clear();
+    const Mesh& mesh = *target.mesh;
+    const glm::vec2 lo = canvasPos, hi = canvasPos + canvasSize;
+    uint32_t polyStart = 0;
+    const auto line = [&](const glm::vec2& a, const glm::vec2& b, ImU32 color, float thickness) {
+        UvCanvasPrim prim;
+        prim.kind = UvCanvasPrim::Line;
+        prim.a = im(a);
+        prim.b = im(b);
+        prim.color = color;
+        prim.size = thickness;
+        pic.prims.push_back(prim);
+    };
+    const auto rect = [&](const ImVec2& a, const ImVec2& b, ImU32 color) {
+        UvCanvasPrim prim;
+        prim.kind = UvCanvasPrim::Rect;
+        prim.a = a;
+        prim.b = b;
+        prim.color = color;
+        pic.prims.push_back(prim);
+    };
+    const auto poly = [&](ImU32 color) {
+        UvCanvasPrim prim;
+        prim.kind = UvCanvasPrim::Poly;
+        prim.polyStart = polyStart;
+        prim.polyCount = static_cast<uint32_t>(pic.polyPoints.size()) - polyStart;
+        prim.color = color;
+        pic.prims.push_back(prim);
+    };
+    const auto dot = [&](const glm::vec2& c, float radius, ImU32 color) {
+        UvCanvasPrim prim;
+        prim.kind = UvCanvasPrim::Dot;
+        prim.a = im(c);
+        prim.size = radius;
+        prim.color = color;
+        pic.prims.push_back(prim);
+    };
+    // Faces and points. Far-off corners are clipped in double precision; corners that are not
+    // finite leave their edges out. A face smaller than a pixel or two shows as a dot, and dense
+    // layouts draw one dot per few pixels: the picture is the same, the draw list stays small.
+    const bool edit = target.editMode;
+    const ElementSelectMode mode = document->state.edit.selectMode;
+    static const UvCornerFlags noFlags;
+    const UvCornerFlags& flags = edit ? selectionInfo(mesh).flags : noFlags;
+    // uvToScreen, inlined for the per-corner loop.
+    const glm::vec2 screenCentre = canvasCentre();
+    const auto toScreen = [&](const glm::vec2& uv) {
+        return glm::vec2(screenCentre.x + (uv.x - viewCenter.x) * zoom, screenCentre.y + (viewCenter.y - uv.y) * zoom);
+    };
+    const glm::vec2 clipLo = lo - glm::vec2(4.0f), clipHi = hi + glm::vec2(4.0f);
+    const glm::vec2 fillLo = clipLo - glm::vec2(1e5f), fillHi = clipHi + glm::vec2(1e5f);
+    const ImU32 plainEdge = rgba(230, 230, 235, 170);
+    std::vector<glm::vec2> screen;
+    DotCells plainDots, selectedDots, pointDots, selectedPointDots;
+    plainDots.reset(lo, canvasSize);
+    selectedDots.reset(lo, canvasSize);
+    pointDots.reset(lo, canvasSize);
+    selectedPointDots.reset(lo, canvasSize);
+    const bool points = edit && (mode == ElementSelectMode::Vertex || mode == ElementSelectMode::Edge);
+    for (uint32_t f : target.faces) {
+        const Face& face = mesh.faces[f];
+        const size_t n = face.uvs.size();
+        screen.resize(n);
+        glm::vec2 mean(0.0f), boxLo(HUGE_VALF), boxHi(-HUGE_VALF);
+        bool allFinite = true;
+        for (size_t i = 0; i < n; ++i) {
+            screen[i] = toScreen(face.uvs[i]);
+            mean += face.uvs[i];
+            allFinite = allFinite && finite2(screen[i]);
+            boxLo = glm::min(boxLo, screen[i]);
+            boxHi = glm::max(boxHi, screen[i]);
+        }
+        if (allFinite && (boxHi.x < clipLo.x || boxHi.y < clipLo.y || boxLo.x > clipHi.x || boxLo.y > clipHi.y)) {
+            continue;  // wholly off the canvas
+        }
+        const bool faceSelected = edit && flags.allSelected(f);
+        const bool tiny = allFinite && boxHi.x - boxLo.x < DotCells::kCell && boxHi.y - boxLo.y < DotCells::kCell;
+        if (tiny) {
+            // Edges this close together read as a solid patch: the face fills its cell.
+            const glm::vec2 c = (boxLo + boxHi) * 0.5f;
+            DotCells& cells = faceSelected ? selectedDots : plainDots;
+            if (cells.claim(c)) {
+                const glm::vec2 cell = cells.cellOrigin(c);
+                rect(im(cell), im(cell + glm::vec2(DotCells::kCell)),
+                                    faceSelected ? kSelectedColor : plainEdge);
+            }
+        } else {
+            if (faceSelected && n > 2 && allFinite) {
+                const auto first = static_cast<uint32_t>(pic.polyPoints.size());
+                for (size_t i = 0; i < n; ++i) {
+                    pic.polyPoints.push_back(im(glm::clamp(screen[i], fillLo, fillHi)));
+                }
+                polyStart = first;
+                poly(rgba(255, 150, 40, 45));
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const size_t j = (i + 1) % n;
+                glm::vec2 a = screen[i], b = screen[j];
+                if (!finite2(a) || !finite2(b) || !clipSegment(a, b, clipLo, clipHi)) {
+                    continue;
+                }
+                const bool both = edit && flags.isSelected(f, uint32_t(i)) && flags.isSelected(f, uint32_t(j));
+                if (std::fabs(a.x - b.x) < 1.0f && std::fabs(a.y - b.y) < 1.0f) {
+                    // A sub-pixel edge shows as a dot; one per cell is enough.
+                    if ((both ? selectedDots : plainDots).claim(a)) {
+                        rect(im(a), ImVec2(a.x + 1.0f, a.y + 1.0f), both ? kSelectedColor : plainEdge);
+                    }
+                } else if (both) {
+                    line(a, b, kSelectedColor, 2.0f);
+                } else {
+                    line(a, b, plainEdge, 1.0f);
+                }
+            }
+        }
+        if (edit && mode == ElementSelectMode::Face && n > 0) {
+            const glm::vec2 c = uvToScreenPos(mean / float(n));
+            if (finite2(c) && (faceSelected ? selectedPointDots : pointDots).claim(c)) {
+                dot(c, 2.5f, faceSelected ? kSelectedColor : rgba(200, 200, 205, 160));
+            }
+        }
+        if (points && tiny) {
+            // Every corner lies within one cell: one square for the selected corners and one for
+            // the others stand for them all.
+            bool anySelected = false, anyPlain = false;
+            for (size_t i = 0; i < n; ++i) {
+                (flags.isSelected(f, uint32_t(i)) ? anySelected : anyPlain) = true;
+            }
+            const glm::vec2 p = (boxLo + boxHi) * 0.5f;
+            if (anyPlain && mode == ElementSelectMode::Vertex && pointDots.claim(p)) {
+                rect(ImVec2(p.x - 2.5f, p.y - 2.5f), ImVec2(p.x + 2.5f, p.y + 2.5f), rgba(20, 20, 22, 255));
+            }
+            if (anySelected && selectedPointDots.claim(p)) {
+                rect(ImVec2(p.x - 2.5f, p.y - 2.5f), ImVec2(p.x + 2.5f, p.y + 2.5f), kSelectedColor);
+            }
+        } else if (points) {
+            for (size_t i = 0; i < n; ++i) {
+                const glm::vec2 p = screen[i];
+                const bool selected = flags.isSelected(f, uint32_t(i));
+                if (!selected && mode != ElementSelectMode::Vertex) {
+                    continue;
+                }
+                if (finite2(p) && (selected ? selectedPointDots : pointDots).claim(p)) {
+                    rect(ImVec2(p.x - 2.5f, p.y - 2.5f), ImVec2(p.x + 2.5f, p.y + 2.5f),
+                                        selected ? kSelectedColor : rgba(20, 20, 22, 255));
+                }
+            }
+        }
+    }
+
 }
 
 void UvEditorPanel::handleInput(const UvEditTarget& target, bool hovered) {

@@ -33,6 +33,66 @@ struct UvEditTarget {
     bool editMode = false;
 };
 
+// What the sidebar and the canvas read about the selection every frame, rebuilt only when the
+// mesh (id or revision) or the selected points changed, so a frame with a large selection stays
+// cheap.
+struct UvSelectionInfo {
+    uint64_t meshId = 0;
+    uint64_t revision = 0;
+    std::vector<UvPoint> points;
+    uint64_t stamp = 0;  // raised whenever the info is rebuilt
+    UvCornerFlags flags;
+    glm::vec2 centre = glm::vec2(0.5f);
+    size_t vertexCount = 0;
+    bool valid = false;
+};
+
+// The faces shown, kept while the object, its mesh and the vertex selection stay the same.
+struct UvTargetCache {
+    int32_t objectId = 0;
+    uint64_t meshId = 0;
+    uint64_t revision = 0;
+    bool editMode = false;
+    std::vector<uint8_t> vertexSelected;
+    std::vector<uint32_t> faces;
+    uint64_t stamp = 0;  // raised whenever `faces` is rebuilt
+    bool valid = false;
+};
+
+// The layout's drawing (faces, edges, points) as recorded primitives, replayed while the mesh,
+// the faces shown, the selection, the mode and the view stay the same: a still frame with a
+// large mesh costs a replay of at most one primitive per few pixels.
+struct UvCanvasPrim {
+    enum Kind : uint8_t { Line, Rect, Poly, Dot } kind = Line;
+    ImU32 color = 0;
+    float size = 1.0f;  // line thickness or dot radius
+    ImVec2 a, b;
+    uint32_t polyStart = 0, polyCount = 0;
+};
+struct UvCanvasPicture {
+    uint64_t meshId = 0, revision = 0, targetStamp = 0, selectionStamp = 0;
+    glm::vec2 canvasPos = glm::vec2(0.0f), canvasSize = glm::vec2(0.0f);
+    UvView view;
+    int32_t mode = -1;
+    bool editMode = false;
+    bool valid = false;
+    std::vector<UvCanvasPrim> prims;
+    std::vector<ImVec2> polyPoints;
+};
+
+// The points under the mouse for the hover highlight, kept while nothing they depend on moved.
+struct UvHoverCache {
+    uint64_t meshId = 0;
+    uint64_t revision = 0;
+    glm::vec2 mouse = glm::vec2(0.0f);
+    glm::vec2 canvasCentre = glm::vec2(0.0f);
+    UvView view;
+    int32_t mode = -1;
+    size_t faceCount = 0;
+    std::vector<UvPoint> hits;
+    bool valid = false;
+};
+
 struct UvEditorPanel {
     std::function<void(const std::string&)> onStatus;
     std::function<void()> onToggleLayout;  // the layout button is hidden when empty
@@ -70,6 +130,11 @@ struct UvEditorPanel {
     std::vector<glm::vec2> centerDragStartUvs;
     glm::vec2 centerDragStart = glm::vec2(0.0f);
 
+    UvSelectionInfo selectionInfoCache;
+    UvHoverCache hoverCache;
+    UvTargetCache targetCache;
+    UvCanvasPicture picture;
+
     UvEditorPanel(EditorDocument* document, Renderer* renderer);
 
     // The window; `open` is its close box.
@@ -101,6 +166,12 @@ struct UvEditorPanel {
     glm::vec2 screenToUvPos(const glm::vec2& screen) const;
 
     void status(const std::string& text) const;
+    // Records the layout's primitives into `picture` for the current view.
+    void recordLayout(const UvEditTarget& target);
+    // Flags, centre and vertex count of the current selection on `mesh` (cached).
+    const UvSelectionInfo& selectionInfo(const Mesh& mesh);
+    // pickAt at the mouse, recomputed only when the mouse, view, mesh or mode changed.
+    const std::vector<UvPoint>& hoverHits(const UvEditTarget& target, const glm::vec2& mouse);
     // The selection made valid for the target's mesh (pruned after any edit of the mesh).
     void guardSelection(const UvEditTarget& target);
     // Applies a one-shot transform to the action points under an undo label.
