@@ -169,14 +169,14 @@ const std::vector<UvPoint>& UvEditorPanel::hoverHits(const UvEditTarget& target,
     const glm::vec2 centre = canvasCentre();
     if (!c.valid || c.meshId != mesh.id || c.revision != mesh.revision || c.mouse != mouse ||
         c.canvasCentre != centre || c.view.center != viewCenter || c.view.zoom != zoom || c.mode != mode ||
-        c.faceCount != target.faces.size()) {
+        c.targetStamp != targetCache.stamp) {
         c.meshId = mesh.id;
         c.revision = mesh.revision;
         c.mouse = mouse;
         c.canvasCentre = centre;
         c.view = view();
         c.mode = mode;
-        c.faceCount = target.faces.size();
+        c.targetStamp = targetCache.stamp;
         c.hits = pickAt(target, screenToUvPos(mouse));
         c.valid = true;
     }

@@ -88,7 +88,7 @@ struct UvHoverCache {
     glm::vec2 canvasCentre = glm::vec2(0.0f);
     UvView view;
     int32_t mode = -1;
-    size_t faceCount = 0;
+    uint64_t targetStamp = 0;
     std::vector<UvPoint> hits;
     bool valid = false;
 };

@@ -3,6 +3,7 @@
 // values, cancel, weld, the view's fit, zoom and pan, one undo entry per change, and meshes
 // edited elsewhere or holding absurd UVs.
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -481,7 +482,8 @@ TEST_F(UvEditorPanelTest, SelectedFaceIsDrawnInTheSelectionColour) {
     const glm::vec2 other = at(0.2f, 0.0f);
     const Rgb plain = image.at(int(other.x), int(std::round(other.y)));
     if (!(selected.r > 200 && selected.g > 110 && selected.g < 190 && selected.b < 90)) {
-        image.save("uv_editor_selected_face.bmp");
+        const char* folder = std::getenv("KIVO_TEST_ARTIFACTS");
+        image.save(std::string(folder != nullptr ? folder : ".") + "/uv_editor_selected_face.bmp");
     }
     EXPECT_GT(selected.r, 200);
     EXPECT_LT(selected.b, 90);
