@@ -8,12 +8,48 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <malloc.h>
+
+#include <atomic>
+#include <new>
+#include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
+#include "io/scene_file_document.h"
 #include "io/scene_file_reader.h"
 #include "io/scene_file_writer.h"
 #include "quad_grid.h"
 #include "scene/image.h"
+
+// Every operator new of the program is counted, so that a load's peak heap can be compared with
+// the file's size and the heap the loaded scene keeps.
+namespace heap {
+std::atomic<int64_t> current{0};
+std::atomic<int64_t> peak{0};
+
+void* take(size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block) throw std::bad_alloc();
+    const int64_t now = current += int64_t(malloc_usable_size(block));
+    int64_t seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+    return block;
+}
+
+void give(void* block) noexcept {
+    if (!block) return;
+    current -= int64_t(malloc_usable_size(block));
+    std::free(block);
+}
+}  // namespace heap
+
+void* operator new(size_t size) { return heap::take(size); }
+void* operator new[](size_t size) { return heap::take(size); }
+void operator delete(void* block) noexcept { heap::give(block); }
+void operator delete[](void* block) noexcept { heap::give(block); }
+void operator delete(void* block, size_t) noexcept { heap::give(block); }
+void operator delete[](void* block, size_t) noexcept { heap::give(block); }
 
 namespace {
 
@@ -83,7 +119,69 @@ void BM_LoadScene(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded.scene.objects.data());
     }
     addCounters(state, scene, path);
+    // One more load, measured: the peak heap above what was held before, against the file's
+    // size plus twice the heap the loaded scene keeps (the bound is met while the ratio <= 1).
+    {
+        const int64_t before = heap::current.load();
+        heap::peak = before;
+        kivo::SceneFileData loaded;
+        kivo::loadSceneFile(path, &loaded, &error, nullptr);
+        const double sceneHeap = double(heap::current.load() - before);
+        const double peak = double(heap::peak.load() - before);
+        const double file = double(std::filesystem::file_size(path));
+        state.counters["scene_heap_MB"] = sceneHeap / 1e6;
+        state.counters["peak_MB"] = peak / 1e6;
+        state.counters["peak_vs_bound"] = peak / (file + 2.0 * sceneHeap);
+    }
     std::filesystem::remove(path);
+}
+
+// The text alone, streamed from the scene, against the library's dump of the same document
+// (built before the timing starts) and its parse of the same text.
+void BM_SceneText(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(kivo::sceneToJsonText(scene, kivo::OrbitCamera()).size());
+}
+
+void BM_LibraryDump(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    const nlohmann::json document = kivo::sceneToJson(scene, kivo::OrbitCamera());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace).size());
+    }
+}
+
+void BM_LibraryParse(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    const std::string text = kivo::sceneToJsonText(scene, kivo::OrbitCamera());
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text).size());
+    const int64_t before = heap::current.load();
+    heap::peak = before;
+    benchmark::DoNotOptimize(nlohmann::json::parse(text).size());
+    state.counters["peak_MB"] = double(heap::peak.load() - before) / 1e6;
+}
+
+// The reader's parse alone, without building the scene: the same work as the library's parse.
+void BM_SceneDocumentParse(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    const std::string text = kivo::sceneToJsonText(scene, kivo::OrbitCamera());
+    for (auto _ : state) {
+        kivo::Json document;
+        if (!kivo::parseSceneDocument(text, &document)) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(document.size());
+    }
+}
+
+// The reader on text already in memory: its parse plus building the scene.
+void BM_ParseSceneText(benchmark::State& state) {
+    const kivo::Scene scene = makeScene(state.range(0));
+    const std::string text = kivo::sceneToJsonText(scene, kivo::OrbitCamera());
+    std::string error;
+    for (auto _ : state) {
+        kivo::SceneFileData loaded;
+        if (!kivo::parseSceneJson(text, &loaded, &error, nullptr, "")) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(loaded.scene.objects.data());
+    }
 }
 
 int64_t largeVertices() {
@@ -97,6 +195,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_SaveScene", BM_SaveScene)->Arg(vertices)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_LoadScene", BM_LoadScene)->Arg(vertices)->Unit(benchmark::kMillisecond);
     }
+    // Side by side with the library, at the large size only.
+    const int64_t large = largeVertices();
+    benchmark::RegisterBenchmark("BM_SceneText", BM_SceneText)->Arg(large)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LibraryDump", BM_LibraryDump)->Arg(large)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SceneDocumentParse", BM_SceneDocumentParse)->Arg(large)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ParseSceneText", BM_ParseSceneText)->Arg(large)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LibraryParse", BM_LibraryParse)->Arg(large)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

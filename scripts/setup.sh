@@ -8,6 +8,7 @@ set -euo pipefail
 KIVO_DEPS="${KIVO_DEPS:-/var/cache/kivo-deps}"
 SDL_MIN=3.2; SDL_MAX=3.5
 IMGUI_MIN=1.92; IMGUI_MAX=1.93
+ASSIMP_MIN=5.2; ASSIMP_MAX=7
 THREE_VERSION=0.170.0
 VALIDATOR_VERSION=2.0.0-dev.3.10
 PLAYWRIGHT_VERSION=1.64.1
@@ -19,7 +20,8 @@ APT_PACKAGES=(build-essential cmake pkg-config git ca-certificates dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
   libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev libxss-dev libdbus-1-dev
-  nodejs npm chromium xdg-utils locales
+  rapidjson-dev libpugixml-dev libutfcpp-dev libdraco-dev libminizip-dev
+  nodejs npm chromium xdg-utils locales nginx-light wrk
   shared-mime-info desktop-file-utils libglib2.0-bin)
 
 install_apt() {
@@ -134,6 +136,42 @@ install_npm() {
   touch "$stamp"
 }
 
+# assimp, newer than Debian 12's, with only the importers (FBX, OBJ) and exporters (glTF
+# binary, OBJ) the project uses. When it cannot be built, the build falls back to the system's
+# libassimp-dev. The stamp holds the version and the option set; changing either rebuilds.
+ASSIMP_OPTIONS="-DBUILD_SHARED_LIBS=ON -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_ASSIMP_TOOLS=OFF
+  -DASSIMP_BUILD_SAMPLES=OFF -DASSIMP_BUILD_DOCS=OFF -DASSIMP_INSTALL_PDB=OFF
+  -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAULT=OFF -DASSIMP_BUILD_FBX_IMPORTER=ON -DASSIMP_BUILD_OBJ_IMPORTER=ON
+  -DASSIMP_BUILD_ALL_EXPORTERS_BY_DEFAULT=OFF -DASSIMP_BUILD_GLTF_EXPORTER=ON -DASSIMP_BUILD_OBJ_EXPORTER=ON
+  -DASSIMP_BUILD_ZLIB=OFF -DASSIMP_WARNINGS_AS_ERRORS=OFF -DASSIMP_BUILD_USE_CCACHE=OFF
+  -DASSIMP_INJECT_DEBUG_POSTFIX=OFF"
+install_assimp() {
+  local dir="$KIVO_DEPS/assimp" options_id
+  options_id=$(echo "$ASSIMP_OPTIONS" | tr -s ' \n' ' ' | md5sum | cut -c1-12)
+  if [ -f "$dir/.stamp" ] && [ "$(cut -d' ' -f2 "$dir/.stamp")" = "$options_id" ] &&
+     ls "$dir"/prefix/lib/cmake/assimp-*/assimpConfig.cmake >/dev/null 2>&1; then
+    return 0
+  fi
+  log "building assimp from Debian's source package"
+  local v w="$KIVO_DEPS/assimp.work" started=$SECONDS
+  if ! v=$(fetch_source assimp "$dir" "$ASSIMP_MIN" "$ASSIMP_MAX"); then
+    log "no assimp source package; the build uses the system's libassimp-dev"; return 0
+  fi
+  # shellcheck disable=SC2086
+  if cmake -S "$w/src" -B "$w/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$dir/prefix" \
+       $ASSIMP_OPTIONS >"$w/build.log" 2>&1 &&
+     cmake --build "$w/build" -j"${KIVO_SETUP_JOBS:-$(nproc)}" >>"$w/build.log" 2>&1; then
+    rm -rf "$dir/prefix"
+    cmake --install "$w/build" >/dev/null
+    echo "$v $options_id" > "$dir/.stamp"
+    log "assimp $v built in $((SECONDS - started)) s"
+  else
+    tail -20 "$w/build.log" >&2
+    log "assimp $v did not build; the build uses the system's libassimp-dev"
+  fi
+  rm -rf "$w"
+}
+
 # A comma-decimal locale, so the tests can prove that exported numbers ignore the locale.
 install_test_locale() {
   locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
@@ -145,7 +183,14 @@ install_test_locale() {
 
 install_apt
 install_test_locale
+# "setup.sh assimp" (or another step name) runs one step alone.
+if [ $# -gt 0 ]; then
+  for step in "$@"; do "install_$step"; done
+  exit 0
+fi
+
 install_sdl3
 install_imgui
+install_assimp
 install_npm
 log "dependencies ready in $KIVO_DEPS"

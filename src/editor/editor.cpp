@@ -14,6 +14,13 @@ bool Editor::initialize(std::string* error) {
     (void)error;  // nothing here can fail yet; the renderer's programs will
     dockInstallSettingsHandler(&dock);
     fileDialogs.window = window;
+    outliner.document = &document;
+    properties.document = &document;
+    // The material's texture dialog; the renderer's thumbnails join through properties.textureFor.
+    properties.onLoadTexture = [this](int32_t materialIndex) {
+        textureMaterialIndex = materialIndex;
+        showFileDialog(false, FileDialogPurpose::LoadTexture);
+    };
     uvEditor.onStatus = [this](const std::string& text) { setStatus(text); };
     uvEditor.onToggleLayout = [this] { toggleUvEditingLayout(); };
     // Without brand images there is no splash.
@@ -38,6 +45,7 @@ void Editor::frame() {
         layoutDetected = true;
         uvEditingLayout = dock.layout.uvEditing;
     }
+    drawHelpWindows();
     drawModals();
 }
 
@@ -76,16 +84,24 @@ void Editor::drawPanels() {
             dockSelectTab(dock, DockPanel::Outliner);
             --outlinerFocusFrames;
         }
-        drawPlaceholderPanel(dock, DockPanel::Outliner, &showOutliner);
+        if (dockPlaceWindow(dock, DockPanel::Outliner)) {
+            outliner.draw(&showOutliner, dockWindowFlags(dock, DockPanel::Outliner));
+        }
     }
     if (showProperties) {
-        drawPlaceholderPanel(dock, DockPanel::Properties, &showProperties);
+        if (dockPlaceWindow(dock, DockPanel::Properties)) {
+            properties.draw(&showProperties, dockWindowFlags(dock, DockPanel::Properties));
+        }
     }
     if (showTools) {
-        drawPlaceholderPanel(dock, DockPanel::Tools, &showTools);
+        if (dockPlaceWindow(dock, DockPanel::Tools)) {
+            drawToolsPanel(&showTools, dockWindowFlags(dock, DockPanel::Tools));
+        }
     }
     if (showExplorer) {
-        drawPlaceholderPanel(dock, DockPanel::Explorer, &showExplorer);
+        if (dockPlaceWindow(dock, DockPanel::Explorer)) {
+            drawExplorer(&showExplorer, dockWindowFlags(dock, DockPanel::Explorer));
+        }
     }
     if (showUvEditor && dockPlaceWindow(dock, DockPanel::UvEditor)) {
         uvEditor.dockFlags = dockWindowFlags(dock, DockPanel::UvEditor);

@@ -6,9 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/dock_layer.h"
 #include "editor/file_dialogs.h"
+#include "editor/outliner_panel.h"
+#include "editor/properties_panel.h"
+#include "editor/widget_log.h"
 #include "editor/shortcuts.h"
 #include "editor/uv_editor_panel.h"
 #include "io/project.h"
@@ -170,7 +175,9 @@ struct Editor {
 
     double splashStartTime = -1.0;
     bool splashDone = false;
-    // The viewport, Outliner and Properties panel objects join here.
+    // The viewport panel object joins here.
+    OutlinerPanel outliner;
+    PropertiesPanel properties;
     UvEditorPanel uvEditor{&document, nullptr};
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
@@ -208,6 +215,25 @@ struct Editor {
     // The first-frame check of the saved layout, and a rebuild when one is due.
     void updateLayout();
     void drawPanels();
+
+    // ---- Tools panel (editor_tools_panel.cpp) ----
+    void drawToolsPanel(bool* open, ImGuiWindowFlags flags);
+    WidgetLog toolsWidgets;
+
+    // ---- Help windows (editor_help.cpp): the controls table and the About box ----
+    void drawHelpWindows();
+
+    // ---- Explorer panel (editor_explorer.cpp) ----
+    void drawExplorer(bool* open, ImGuiWindowFlags flags);
+    // Commits the rename field to the selected scene.
+    void renameScene();
+    std::string explorerRoot;
+    std::string explorerFolder;
+    std::string explorerSelection;
+    std::string explorerRenameText;
+    bool explorerRenaming = false;
+    // Each listed entry's row in the last frame, by full path (tests).
+    std::vector<std::pair<std::string, WidgetRect>> explorerRows;
 };
 
 }  // namespace kivo

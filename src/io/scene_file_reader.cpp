@@ -1,12 +1,15 @@
 #include "io/scene_file_reader.h"
 
+#include <cstring>
 #include <filesystem>
+#include <type_traits>
 #include <limits>
 #include <system_error>
 #include <unordered_map>
 
 #include "io/base64.h"
 #include "io/files.h"
+#include "io/scene_file_document.h"
 #include "io/scene_file_format.h"
 #include "scene/error_text.h"
 #include "scene/image.h"
@@ -73,14 +76,6 @@ Vec optionalFixedVector(const Json& container, const char* key, const Vec& fallb
         }
     }
     return result;
-}
-
-std::vector<float> optionalFloatArray(const Json& container, const char* key, bool* sawNull) {
-    std::vector<float> values;
-    if (!container.is_object()) return values;
-    const auto it = container.find(key);
-    if (it != container.end()) jsonFloatArray(*it, 0.0f, &values, sawNull);
-    return values;
 }
 
 // A texture "path" may be read only when it is relative and stays inside the folder above the
@@ -350,16 +345,53 @@ bool parseDocument(const Json& document, SceneFileData* out, std::string* error,
     return true;
 }
 
+// A mesh array either packed by the document parser or converted from ordinary JSON.
+template <typename T>
+struct MeshArray {
+    const uint8_t* packed = nullptr;
+    size_t packedCount = 0;
+    std::vector<T> values;
+
+    size_t size() const { return packed ? packedCount : values.size(); }
+    bool empty() const { return size() == 0; }
+    T operator[](size_t i) const {
+        if (!packed) return values[i];
+        T value;
+        std::memcpy(&value, packed + 4 * i, sizeof value);
+        return value;
+    }
+};
+
+// The member as the reader converts it, taken straight from a packed array when it is one.
+template <typename T>
+MeshArray<T> meshArray(const Json& record, const char* key, bool* sawNull) {
+    MeshArray<T> array;
+    if (!record.is_object()) return array;
+    const auto it = record.find(key);
+    if (it == record.end()) return array;
+    PackedArray kind;
+    if (packedArray(*it, &kind, &array.packed, &array.packedCount)) {
+        if (kind == PackedArray::FloatsWithNulls) *sawNull = true;
+        return array;
+    }
+    if constexpr (std::is_same_v<T, float>) {
+        jsonFloatArray(*it, 0.0f, &array.values, sawNull);
+    } else {
+        if (!it->is_null()) jsonConvert(*it, &array.values);
+    }
+    return array;
+}
+
 }  // namespace
 
 bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNull) {
     mesh->clear();
     bool nulls = false;
-    const std::vector<float> positions = optionalFloatArray(value, "positions", &nulls);
-    const auto counts = jsonValueOr<std::vector<uint32_t>>(value, "faceVertexCounts", {});
-    const auto indices = jsonValueOr<std::vector<uint32_t>>(value, "faceVertexIndices", {});
-    const auto smooth = jsonValueOr<std::vector<int32_t>>(value, "faceSmooth", {});
-    const std::vector<float> uvs = optionalFloatArray(value, "cornerUVs", &nulls);
+    const MeshArray<float> positions = meshArray<float>(value, "positions", &nulls);
+    const MeshArray<uint32_t> counts = meshArray<uint32_t>(value, "faceVertexCounts", &nulls);
+    const MeshArray<uint32_t> indices = meshArray<uint32_t>(value, "faceVertexIndices", &nulls);
+    const MeshArray<int32_t> smooth = meshArray<int32_t>(value, "faceSmooth", &nulls);
+    const MeshArray<float> uvs = meshArray<float>(value, "cornerUVs", &nulls);
     if (nulls && sawNull) *sawNull = true;
 
     if (positions.size() % 3 != 0) {
@@ -367,7 +399,7 @@ bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNu
         return false;
     }
     uint64_t cornerCount = 0;
-    for (const uint32_t count : counts) cornerCount += count;
+    for (size_t f = 0; f < counts.size(); ++f) cornerCount += counts[f];
     if (cornerCount != indices.size()) {
         setError(error, "mesh face index count does not match faceVertexCounts");
         return false;
@@ -386,12 +418,14 @@ bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNu
     for (size_t f = 0; f < counts.size(); ++f) {
         Face face;
         face.smooth = f < smooth.size() && smooth[f] != 0;
-        face.corners.assign(indices.begin() + ptrdiff_t(next), indices.begin() + ptrdiff_t(next + counts[f]));
+        const uint32_t count = counts[f];
+        face.corners.reserve(count);
+        for (size_t c = next; c < next + count; ++c) face.corners.push_back(indices[c]);
         if (!uvs.empty()) {
-            face.uvs.reserve(counts[f]);
-            for (size_t c = next; c < next + counts[f]; ++c) face.uvs.emplace_back(uvs[2 * c], uvs[2 * c + 1]);
+            face.uvs.reserve(count);
+            for (size_t c = next; c < next + count; ++c) face.uvs.emplace_back(uvs[2 * c], uvs[2 * c + 1]);
         }
-        next += counts[f];
+        next += count;
         mesh->faces.push_back(std::move(face));
     }
     ++mesh->revision;
@@ -400,7 +434,13 @@ bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNu
 
 bool parseSceneJson(const std::string& text, SceneFileData* out, std::string* error,
                     std::vector<std::string>* warnings, const std::string& folder) {
-    const Json document = Json::parse(text, nullptr, false, false);
+    Json document;
+    if (!parseSceneDocument(text, &document)) document = Json(Json::value_t::discarded);
+    return parseSceneJsonDocument(document, out, error, warnings, folder);
+}
+
+bool parseSceneJsonDocument(const Json& document, SceneFileData* out, std::string* error,
+                            std::vector<std::string>* warnings, const std::string& folder) {
     if (!document.is_object()) {
         setError(error, "The file is not a valid KIVO project (malformed JSON).");
         return false;

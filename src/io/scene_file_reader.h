@@ -26,13 +26,18 @@ bool loadSceneFile(const std::string& path, SceneFileData* out, std::string* err
 // Parses a whole document. `folder` is the UTF-8 path of the folder holding the scene file; when
 // empty, texture "path" members are never read from disk. A path is read only when it stays
 // inside the folder above `folder` (the project root of a scene in a project's Scenes folder).
+// The text is parsed without holding the mesh arrays as JSON (see scene_file_document.h).
 bool parseSceneJson(const std::string& text, SceneFileData* out, std::string* error,
                     std::vector<std::string>* warnings, const std::string& folder);
+// The same reading of a document already parsed into a JSON value (a value that is not an
+// object, discarded ones included, is malformed); parseSceneJson gives the same results.
+bool parseSceneJsonDocument(const Json& document, SceneFileData* out, std::string* error,
+                            std::vector<std::string>* warnings, const std::string& folder);
 
 // Fills `mesh` (cleared first) from a mesh record and validates it; a value that is not an
 // object gives an empty mesh. On false `mesh` may hold a partial result. Throws nlohmann::json
 // exceptions for members of the wrong JSON type. A null inside a number array reads as 0 and
-// sets *sawNull when given.
+// sets *sawNull when given. Arrays packed by parseSceneDocument are read as the JSON they stand for.
 bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNull = nullptr);
 
 }  // namespace kivo

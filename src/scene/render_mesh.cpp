@@ -233,6 +233,22 @@ std::vector<CornerTriple> Mesh::triangulateFace(size_t face) const {
     return triples;
 }
 
+void triangulateMesh(const Mesh& mesh, std::vector<CornerTriple>& triples, std::vector<uint32_t>& triangleFace) {
+    size_t triangleCount = 0;
+    for (const Face& face : mesh.faces) triangleCount += face.corners.size() >= 3 ? face.corners.size() - 2 : 0;
+    triples.clear();
+    triangleFace.clear();
+    triples.reserve(triangleCount);
+    triangleFace.reserve(triangleCount);
+    TriangulationScratch scratch;
+    for (size_t f = 0; f < mesh.faces.size(); ++f) {
+        if (mesh.faces[f].corners.size() >= 3) {
+            triangulate(mesh, mesh.faces[f], mesh.faceNormalUnnormalized(f), scratch, triples);
+        }
+        triangleFace.resize(triples.size(), static_cast<uint32_t>(f));
+    }
+}
+
 RenderMesh Mesh::buildRenderMesh() const {
     RenderMesh out;
     const std::vector<glm::vec3> smoothNormals = vertexNormals();

@@ -23,4 +23,9 @@ struct RenderMesh {
     std::vector<uint32_t> triangleFace;   // one per triangle: the mesh face it came from
 };
 
+// Every face's triangulation, exactly as Mesh::triangulateFace gives it, face by face: the corner
+// triples go to `triples` (replaced) and the face of each to `triangleFace` (replaced). One set
+// of scratch buffers serves the whole mesh, so large meshes cost no allocation per face.
+void triangulateMesh(const Mesh& mesh, std::vector<CornerTriple>& triples, std::vector<uint32_t>& triangleFace);
+
 }  // namespace kivo

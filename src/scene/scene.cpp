@@ -294,6 +294,156 @@ std::string Scene::uniqueObjectName(const std::string& base) const {
     return stem;
 }
 
+namespace {
+
+std::string numberedName(const std::string& stem, int n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof(suffix), ".%03d", n);
+    return stem + suffix;
+}
+
+constexpr int kLastNameNumber = 99999;
+
+}  // namespace
+
+ObjectNameIndex::ObjectNameIndex(const Scene& scene) {
+    used.reserve(scene.objects.size());
+    for (const auto& object : scene.objects) add(object->name);
+}
+
+std::string ObjectNameIndex::take(const std::string& base) {
+    std::string name = base.empty() ? std::string("Object") : base;
+    if (!contains(name)) {
+        add(name);
+        return name;
+    }
+    std::string stem = stripNumericSuffix(name);
+    // Names are only ever added here, so the first free number never moves down.
+    int32_t& n = firstFree.try_emplace(stem, 1).first->second;
+    while (n <= kLastNameNumber) {
+        std::string candidate = numberedName(stem, n);
+        if (!contains(candidate)) {
+            add(candidate);
+            return candidate;
+        }
+        ++n;
+    }
+    add(stem);
+    return stem;
+}
+
+std::vector<int32_t> Scene::duplicateObjects(const std::vector<int32_t>& ids) {
+    std::vector<int32_t> copyIds(ids.size(), 0);
+    // The first object with an id, as the linear search finds it.
+    std::unordered_map<int32_t, SceneObject*> byId;
+    byId.reserve(objects.size() + ids.size());
+    int64_t largest = 0;
+    for (const auto& object : objects) {
+        byId.emplace(object->id, object.get());
+        largest = std::max<int64_t>(largest, object->id);
+    }
+    ObjectNameIndex names(*this);
+    // Copies waiting to be inserted after each object, in the order they were made: each one
+    // goes right after its source, so the later copies of one source come first.
+    std::unordered_map<const SceneObject*, std::vector<ValuePtr<SceneObject>>> inserted;
+    size_t copyCount = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto found = ids[i] == 0 ? byId.end() : byId.find(ids[i]);
+        if (found == byId.end()) continue;
+        // takeNextObjectId over the scene with every copy made so far.
+        int64_t candidate = nextObjectId;
+        if (candidate <= 0 || candidate > kMaxObjectId || byId.count(nextObjectId)) {
+            candidate = largest + 1;
+            if (candidate > kMaxObjectId) continue;
+        }
+        nextObjectId = static_cast<int32_t>(std::min<int64_t>(candidate + 1, kMaxObjectId));
+        const SceneObject* source = found->second;
+        auto copy = std::make_unique<SceneObject>(*source);
+        copy->id = static_cast<int32_t>(candidate);
+        copy->name = names.take(source->name);
+        byId.emplace(copy->id, copy.get());
+        largest = std::max<int64_t>(largest, candidate);
+        copyIds[i] = copy->id;
+        inserted[source].push_back(std::move(copy));
+        ++copyCount;
+    }
+    if (copyCount == 0) return copyIds;
+
+    std::vector<ValuePtr<SceneObject>> ordered;
+    ordered.reserve(objects.size() + copyCount);
+    // Depth first: an object, then its copies newest first, each followed by its own copies.
+    std::vector<ValuePtr<SceneObject>> pending;
+    for (auto& object : objects) {
+        pending.push_back(std::move(object));
+        while (!pending.empty()) {
+            ValuePtr<SceneObject> current = std::move(pending.back());
+            pending.pop_back();
+            const auto copies = inserted.find(current.get());
+            if (copies != inserted.end()) {
+                for (auto& copy : copies->second) pending.push_back(std::move(copy));
+                inserted.erase(copies);
+            }
+            ordered.push_back(std::move(current));
+        }
+    }
+    objects = std::move(ordered);
+    return copyIds;
+}
+
+int32_t Scene::removeObjects(const std::vector<int32_t>& ids) {
+    std::unordered_map<int32_t, SceneObject*> byId;
+    std::unordered_map<int32_t, std::vector<SceneObject*>> children;  // by parent id, scene order
+    byId.reserve(objects.size());
+    for (const auto& object : objects) {
+        byId.emplace(object->id, object.get());
+        if (object->parent != 0) children[object->parent].push_back(object.get());
+    }
+    // As findObject: 0 names no object.
+    const auto find = [&byId](int32_t id) -> SceneObject* {
+        const auto found = id == 0 ? byId.end() : byId.find(id);
+        return found == byId.end() ? nullptr : found->second;
+    };
+    std::unordered_set<const SceneObject*> removed;
+    for (int32_t id : ids) {
+        SceneObject* object = find(id);
+        if (!object) continue;
+        const int32_t grandparent = find(object->parent) ? object->parent : 0;
+        std::vector<SceneObject*> moving;
+        if (const auto list = children.find(id); list != children.end()) {
+            moving = std::move(list->second);
+            children.erase(list);
+        }
+        for (SceneObject* child : moving) {
+            // Lists are not pruned as parents change: skip entries that moved away since.
+            if (child->parent != id || removed.count(child) || find(child->id) != child) continue;
+            // setParent(child, grandparent, true). Moving up to the grandparent never lengthens a
+            // chain, so only the cycle walk of setParent can refuse it.
+            if (child->id == grandparent) continue;
+            bool refused = false;
+            if (grandparent != 0) {
+                const SceneObject* walk = find(grandparent);
+                for (int step = 0; walk && step < kMaxParentChainSteps; ++step) {
+                    if (walk->id == child->id) {
+                        refused = true;
+                        break;
+                    }
+                    walk = walk->parent == 0 ? nullptr : find(walk->parent);
+                }
+            }
+            if (refused) continue;
+            const glm::mat4 world = chainMatrix(child, find);
+            child->parent = grandparent;
+            setLocalForWorld(child->transform, chainMatrix(find(grandparent), find), world);
+            if (grandparent != 0) children[grandparent].push_back(child);
+        }
+        byId.erase(id);
+        removed.insert(object);
+    }
+    if (removed.empty()) return 0;
+    std::erase_if(objects, [&removed](const ValuePtr<SceneObject>& object) { return removed.count(object.get()); });
+    return static_cast<int32_t>(removed.size());
+}
+
 int32_t Scene::addTexture(Texture texture) {
     for (size_t i = 0; i < textures.size(); ++i) {
         if (textures[i].data == texture.data) return static_cast<int32_t>(i);

@@ -2,12 +2,14 @@
 // object with a local transform and an optional parent, plus the transform math every other part
 // uses. A Scene is a plain value: copying it is deep (each mesh copy gets a new mesh id), written
 // by the compiler through ValuePtr, so a new field is copied without further code.
-// Lookups by id are linear searches; nothing is cached. No operation throws or reports messages.
+// Lookups by id are linear searches; nothing is cached. Work on many objects at once goes through
+// the batch operations, which index the scene once. No operation throws or reports messages.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -102,6 +104,23 @@ struct SceneObject {
     ~SceneObject() = default;
 };
 
+class Scene;
+
+// The object names of a scene, indexed once, for giving out many unique names in a row: take
+// answers as Scene::uniqueObjectName would on the scene holding every name taken so far, without
+// rescanning. Numbered names are found from a per-stem mark below which every number is in use.
+struct ObjectNameIndex {
+    std::unordered_map<std::string, uint32_t> used;      // name -> objects holding it
+    std::unordered_map<std::string, int32_t> firstFree;  // stem -> every lower suffix is in use
+
+    ObjectNameIndex() = default;
+    explicit ObjectNameIndex(const Scene& scene);
+    bool contains(const std::string& name) const { return used.count(name) != 0; }
+    void add(const std::string& name) { ++used[name]; }
+    // The unique name for `base`, recorded as in use.
+    std::string take(const std::string& base);
+};
+
 class Scene {
 public:
     std::vector<Material> materials;
@@ -136,6 +155,12 @@ public:
     // Children move to the removed object's parent, keeping their world transform. False when no
     // object has the id.
     bool removeObject(int32_t id);
+    // duplicateObject for each id in turn, with the same ids, names, order and results, in time
+    // linear in the objects: the copy's id for each entry, 0 where duplicateObject gives null.
+    std::vector<int32_t> duplicateObjects(const std::vector<int32_t>& ids);
+    // removeObject for each id in turn, with the same results, in time linear in the objects and
+    // the moved children's chains; returns how many were removed.
+    int32_t removeObjects(const std::vector<int32_t>& ids);
 
     // Ids of the objects whose parent is `id`, in scene order; for 0 the roots (parent 0 or an id
     // that names no object).

@@ -57,8 +57,13 @@ float rayMeshDistanceWorld(const Mesh& mesh, const std::vector<glm::vec3>& world
 
 }  // namespace
 
-bool PickContext::projectToScreen(const glm::vec3& world, glm::vec2* screen, float* depth) const {
-    const glm::vec4 c = proj * view * glm::vec4(world, 1.0f);
+namespace {
+
+// The projection and the ray of PickContext, with the camera product (and its inverse) passed
+// in, so that a loop over many points multiplies and inverts once and gets the same bits.
+bool projectWith(const glm::mat4& viewProj, float width, float height, const glm::vec3& world, glm::vec2* screen,
+                 float* depth) {
+    const glm::vec4 c = viewProj * glm::vec4(world, 1.0f);
     if (c.w <= 0.000001f) return false;
     const float z = c.z / c.w;
     if (screen) *screen = glm::vec2((c.x / c.w * 0.5f + 0.5f) * width, (0.5f - c.y / c.w * 0.5f) * height);
@@ -66,15 +71,33 @@ bool PickContext::projectToScreen(const glm::vec3& world, glm::vec2* screen, flo
     return z >= -1.0f && z <= 1.0f;
 }
 
-Ray PickContext::screenRay(const glm::vec2& screen) const {
+Ray rayWith(const glm::mat4& inverse, float width, float height, const glm::vec2& screen) {
     const float x = screen.x / width * 2.0f - 1.0f;
     const float y = 1.0f - screen.y / height * 2.0f;
-    const glm::mat4 inverse = glm::inverse(proj * view);
     glm::vec4 nearPoint = inverse * glm::vec4(x, y, -1.0f, 1.0f);
     glm::vec4 farPoint = inverse * glm::vec4(x, y, 1.0f, 1.0f);
     nearPoint /= nearPoint.w;
     farPoint /= farPoint.w;
     return Ray{glm::vec3(nearPoint), glm::normalize(glm::vec3(farPoint) - glm::vec3(nearPoint))};
+}
+
+// Whether the mesh leaves the point at `world`, on `ray`, in view (the rule of isPointVisible).
+bool visibleAlong(const PickMesh& target, const Ray& ray, const glm::vec3& world, PickCache* cache) {
+    const float d = glm::dot(world - ray.origin, ray.direction);
+    const float limit = d - std::max(0.001f * d, 0.0001f);
+    if (cache) return !anyTriangleHitBefore(pickTriangles(*cache, *target.mesh, target.world), ray, limit);
+    const float hit = rayMeshDistance(*target.mesh, target.world, ray);
+    return !(hit < limit);
+}
+
+}  // namespace
+
+bool PickContext::projectToScreen(const glm::vec3& world, glm::vec2* screen, float* depth) const {
+    return projectWith(proj * view, width, height, world, screen, depth);
+}
+
+Ray PickContext::screenRay(const glm::vec2& screen) const {
+    return rayWith(glm::inverse(proj * view), width, height, screen);
 }
 
 float rayTriangleIntersect(const Ray& ray, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
@@ -96,18 +119,15 @@ float rayMeshDistance(const Mesh& mesh, const glm::mat4& world, const Ray& ray, 
     return rayMeshDistanceWorld(mesh, worldPositions(mesh, world), ray, faceOut);
 }
 
-bool isPointVisible(const PickMesh& target, const PickContext& context, const glm::vec3& world) {
+bool isPointVisible(const PickMesh& target, const PickContext& context, const glm::vec3& world, PickCache* cache) {
     if (target.xray) return true;
     glm::vec2 screen;
     if (!context.projectToScreen(world, &screen)) return false;
-    const Ray ray = context.screenRay(screen);
-    const float d = glm::dot(world - ray.origin, ray.direction);
-    const float hit = rayMeshDistance(*target.mesh, target.world, ray);
-    return !(hit < d - std::max(0.001f * d, 0.0001f));
+    return visibleAlong(target, context.screenRay(screen), world, cache);
 }
 
 std::optional<uint32_t> pickVertex(const PickMesh& target, const PickContext& context, const glm::vec2& mouse,
-                                   float radius) {
+                                   float radius, PickCache* cache) {
     float best = radius * radius;
     float bestDepth = kInfinity;
     std::optional<uint32_t> result;
@@ -121,7 +141,7 @@ std::optional<uint32_t> pickVertex(const PickMesh& target, const PickContext& co
         const float d2 = glm::dot(delta, delta);
         const bool nearer = best - 0.001f > d2;
         const bool tieButCloser = std::fabs(d2 - best) <= 0.001f && depth < bestDepth;
-        if ((nearer || tieButCloser) && isPointVisible(target, context, world)) {
+        if ((nearer || tieButCloser) && isPointVisible(target, context, world, cache)) {
             result = i;
             best = d2;
             bestDepth = depth;
@@ -131,7 +151,7 @@ std::optional<uint32_t> pickVertex(const PickMesh& target, const PickContext& co
 }
 
 std::optional<EdgeKey> pickEdge(const PickMesh& target, const PickContext& context, const glm::vec2& mouse,
-                                float radius) {
+                                float radius, PickCache* cache) {
     float best = radius * radius;
     std::optional<EdgeKey> result;
     const Mesh& mesh = *target.mesh;
@@ -143,21 +163,26 @@ std::optional<EdgeKey> pickEdge(const PickMesh& target, const PickContext& conte
         float t = 0.0f;
         const float d2 = pointSegmentDistanceSq(mouse, screenA, screenB, &t);
         if (!(d2 < best)) continue;
-        if (!isPointVisible(target, context, worldA * (1.0f - t) + worldB * t)) continue;
+        if (!isPointVisible(target, context, worldA * (1.0f - t) + worldB * t, cache)) continue;
         result = edge;
         best = d2;
     }
     return result;
 }
 
-std::optional<uint32_t> pickFace(const PickMesh& target, const PickContext& context, const glm::vec2& mouse) {
+std::optional<uint32_t> pickFace(const PickMesh& target, const PickContext& context, const glm::vec2& mouse,
+                                 PickCache* cache) {
     int32_t face = -1;
-    const float t = rayMeshDistance(*target.mesh, target.world, context.screenRay(mouse), &face);
+    const Ray ray = context.screenRay(mouse);
+    const float t = cache ? nearestTriangleHit(pickTriangles(*cache, *target.mesh, target.world), ray, &face)
+                          : rayMeshDistance(*target.mesh, target.world, ray, &face);
     if (!std::isfinite(t) || face < 0) return std::nullopt;
     return uint32_t(face);
 }
 
-int32_t pickObject(const Scene& scene, const PickContext& context, const glm::vec2& mouse, float radius) {
+int32_t pickObject(const Scene& scene, const PickContext& context, const glm::vec2& mouse, float radius,
+                   PickCache* cache) {
+    if (cache) ++cache->pass;
     const Ray ray = context.screenRay(mouse);
     float best = kInfinity;
     int32_t result = 0;
@@ -173,6 +198,8 @@ int32_t pickObject(const Scene& scene, const PickContext& context, const glm::ve
             if (context.projectToScreen(origin, &screen) && glm::distance(screen, mouse) <= radius) {
                 value = glm::dot(origin - ray.origin, ray.direction);
             }
+        } else if (cache) {
+            value = nearestTriangleHit(pickTriangles(*cache, *object->mesh, world), ray, nullptr);
         } else {
             value = rayMeshDistance(*object->mesh, world, ray);
         }
@@ -181,6 +208,7 @@ int32_t pickObject(const Scene& scene, const PickContext& context, const glm::ve
             result = object->id;
         }
     }
+    if (cache) dropUnusedPickEntries(*cache);
     return result;
 }
 
@@ -210,13 +238,24 @@ std::vector<int32_t> boxSelectObjects(const Scene& scene, const PickContext& con
 }
 
 std::vector<uint32_t> boxSelectVertices(const PickMesh& target, const PickContext& context, const glm::vec2& a,
-                                        const glm::vec2& b) {
+                                        const glm::vec2& b, PickCache* cache) {
     const ScreenRect rect(a, b);
     const Mesh& mesh = *target.mesh;
+    PickCache local;
+    if (!cache && !target.xray) cache = &local;
+    const glm::mat4 viewProj = context.proj * context.view;
+    const glm::mat4 inverse = glm::inverse(viewProj);
     std::vector<uint32_t> result;
     for (uint32_t i = 0; i < mesh.positions.size(); ++i) {
         const glm::vec3 world = transformPoint(target.world, mesh.positions[i]);
-        if (projectsInto(context, rect, world) && isPointVisible(target, context, world)) result.push_back(i);
+        glm::vec2 screen;
+        if (!projectWith(viewProj, context.width, context.height, world, &screen, nullptr) || !rect.contains(screen)) {
+            continue;
+        }
+        // isPointVisible would project the point again to the same screen position.
+        if (target.xray || visibleAlong(target, rayWith(inverse, context.width, context.height, screen), world, cache)) {
+            result.push_back(i);
+        }
     }
     return result;
 }

@@ -219,7 +219,8 @@ TEST(EditorProgram, ScreenshotShowsTheDefaultLayout) {
     for (const TitleBar& bar : titleBars) {
         SCOPED_TRACE(bar.name);
         EXPECT_TRUE(near(image.at(bar.x1 - 40, bar.top + 11), kTitleColour));
-        EXPECT_TRUE(near(image.at(bar.x1 - 40, bar.top + 40), kPanelColour));
+        // At the window's left edge, left of the panels' contents and section headers.
+        EXPECT_TRUE(near(image.at(bar.x0 - 2, bar.top + 40), kPanelColour));
         EXPECT_GT(brightest(image, bar.x0, bar.top, bar.x0 + 80, bar.top + 22), 180) << "name in the title bar";
     }
     // The shared node shows a tab strip with the Outliner's tab selected (lighter) and the

@@ -553,7 +553,9 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
     });
     s.menu("controls help", nothing, {"Help", "Keyboard & Mouse Controls"},
            [](Editor& e) { EXPECT_TRUE(e.showControlsHelp); });
-    s.menu("about", nothing, {"Help", "About KIVO 3D Studio"}, [](Editor& e) { EXPECT_TRUE(e.openAboutRequest); });
+    s.menu("about", nothing, {"Help", "About KIVO 3D Studio"}, [](Editor&) {
+        EXPECT_EQ(topPopup(), "About KIVO 3D Studio");  // the request is taken in the same frame
+    });
 
     Editor& e = harness->editor();
     for (const Row& row : s.rows) {

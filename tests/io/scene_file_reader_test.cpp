@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "io/base64.h"
 #include "io/scene_file_writer.h"
@@ -505,6 +506,70 @@ TEST(SceneFileReader, FailedLoadKeepsEarlierWarnings) {
     EXPECT_EQ(warnings.size(), 3u);
     EXPECT_EQ(warnings[2], "Skipped object of unknown type \"thing\".");
     EXPECT_FALSE(parseSceneJson(document.dump(), &out, nullptr, nullptr, ""));
+}
+
+// The reader of the streamed parse against the reader of the library's whole-document parse:
+// same outcome, message, warnings and scene, for mesh arrays holding anything at all.
+TEST(SceneFileReader, StreamedParseReadsAsTheWholeDocumentDoes) {
+    const json inf = json::parse("1e308") ;
+    const std::pair<const char*, json> cases[] = {
+        {"/objects/0/mesh/positions/1", "x"},
+        {"/objects/0/mesh/positions/5", nullptr},
+        {"/objects/0/mesh/positions/0", true},
+        {"/objects/0/mesh/positions/2", json::array()},
+        {"/objects/0/mesh/positions/3", json::object()},
+        {"/objects/0/mesh/positions/4", inf},
+        {"/objects/0/mesh/positions/4", -7},
+        {"/objects/0/mesh/positions/4", 18446744073709551615ull},
+        {"/objects/0/mesh/positions", json::object({{"a", 1}})},
+        {"/objects/0/mesh/positions", 3},
+        {"/objects/0/mesh/positions", nullptr},
+        {"/objects/0/mesh/cornerUVs/0", nullptr},
+        {"/objects/0/mesh/cornerUVs/3", "0.5"},
+        {"/objects/0/mesh/faceVertexIndices/0", 2.9},
+        {"/objects/0/mesh/faceVertexIndices/0", -1},
+        {"/objects/0/mesh/faceVertexIndices/2", true},
+        {"/objects/0/mesh/faceVertexIndices/1", nullptr},
+        {"/objects/0/mesh/faceVertexIndices/1", 1e20},
+        {"/objects/0/mesh/faceVertexIndices/1", 4294967296ull},
+        {"/objects/0/mesh/faceVertexCounts/0", 4.0},
+        {"/objects/0/mesh/faceVertexCounts/1", "3"},
+        {"/objects/0/mesh/faceVertexCounts", json::array()},
+        {"/objects/0/mesh/faceSmooth/0", -3000000000ll},
+        {"/objects/0/mesh/faceSmooth/1", 3000000000ull},
+        {"/objects/0/mesh/faceSmooth/0", -2.5},
+        {"/objects/0/mesh/faceSmooth/0", 1e10},
+        {"/objects/0/mesh/faceSmooth/0", json::array({1})},
+        {"/objects/0/mesh/cornerNormals/0", json::array({json::object({{"k", json::array({"v"})}})})},
+        {"/objects/0/mesh/cornerNormals", "no normals"},
+        {"/objects/1/mesh", json::object({{"positions", "not read for a camera"}})},
+        {"/objects/0/mesh/extra", json::array({1, 2, 3})},
+        {"/objects/0/positions", json::array({"x"})},
+        {"/materials/0/baseColor/0", nullptr},
+    };
+    const json base = fullDocument();
+    std::vector<std::string> texts;
+    for (const auto& [pointer, value] : cases) {
+        json document = base;
+        document[json::json_pointer(pointer)] = value;
+        texts.push_back(document.dump(1, '\t'));
+    }
+    // Repeated keys: the last one counts, in the mesh and at the top.
+    const std::string full = base.dump();
+    texts.push_back(std::regex_replace(full, std::regex("\"positions\":"), "\"positions\":[1,\"x\"],\"positions\":"));
+    texts.push_back(std::regex_replace(full, std::regex("\"positions\":\\["), "\"positions\":[\"x\"],\"positions\":["));
+    texts.push_back("{\"objects\": 5, " + full.substr(1));
+    texts.push_back(full.substr(0, full.size() - 1) + ", \"objects\": []}");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 400));
+        const LoadResult streamed = load(text);
+        LoadResult plain;
+        plain.ok = parseSceneJsonDocument(json::parse(text), &plain.data, &plain.error, &plain.warnings, "");
+        EXPECT_EQ(streamed.ok, plain.ok);
+        EXPECT_EQ(streamed.error, plain.error);
+        EXPECT_EQ(streamed.warnings, plain.warnings);
+        if (streamed.ok && plain.ok) test::expectScenesEqual(streamed.data.scene, plain.data.scene);
+    }
 }
 
 }  // namespace

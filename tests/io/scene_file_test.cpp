@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <regex>
 
 #include "io/scene_file_reader.h"
@@ -390,6 +393,103 @@ TEST(SceneFileWriter, TypeAndLightTokens) {
     EXPECT_STREQ(lightTypeToken(LightType::Directional), "directional");
     EXPECT_STREQ(lightTypeToken(LightType::Spot), "spot");
     EXPECT_STREQ(lightTypeToken(static_cast<LightType>(-1)), "point");
+}
+
+// The document as a JSON value, dumped by the library: what the streamed text must equal.
+std::string libraryDump(nlohmann::json document, const std::string& streamed) {
+    document["metadata"]["savedUtc"] = nlohmann::json::parse(streamed)["metadata"]["savedUtc"];
+    return document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Scenes that reach every record and every odd value the text can hold.
+std::vector<Scene> variedScenes() {
+    std::vector<Scene> scenes;
+    scenes.push_back(Scene());
+    scenes.push_back(makeFullScene());
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = {0.0f, -0.0f, 0.1f, -1.0f / 3.0f, 1e-7f, 1e-5f, 1e-4f, 123456789.0f, 1e15f, 1e16f, 1e20f,
+                         -3.4e38f, 1e-45f, 1.17549435e-38f, 2.5f, 100.0f, inf, -inf, nan};
+    Scene strange;
+    strange.textures.push_back(Texture{"quote\"back\\slash\ttab\x01\x1f\x7f", makeCheckerTexture(2, 2), ""});
+    strange.textures.push_back(Texture{"no data \xE2\x82\xAC \xF0\x9F\x8E\xB2", nullptr, "gone.png"});
+    Material material;
+    material.name = "bad \xC3 utf8 \xFF\xFE \xED\xA0\x80 end";
+    material.baseColor = glm::vec4(nan, inf, -0.0f, 1e-30f);
+    material.metallic = -inf;
+    material.baseColorTexture = 0;
+    material.uvRotationDeg = nan;
+    material.uvScale = glm::vec2(inf, 1e10f);
+    strange.materials.push_back(material);
+    material.baseColorTexture = 5;  // out of range: no texture fields
+    strange.materials.push_back(material);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<size_t> anyOdd(0, std::size(odd) - 1);
+    const auto oddVector = [&] { return glm::vec3(odd[anyOdd(random)], odd[anyOdd(random)], odd[anyOdd(random)]); };
+    for (int i = 0; i < 12; ++i) {
+        SceneObject* object = strange.addObject(ObjectType(i % 5), i % 2 ? "\n\r\b\f/\u00e9" : "");
+        object->transform.position = oddVector();
+        object->transform.rotationEulerDeg = oddVector();
+        object->transform.scale = oddVector();
+        object->parent = i % 3 == 0 ? 9999 : object->id - 1;
+        object->visible = i % 4 != 0;
+        object->material = i - 3;
+        object->yfovDeg = odd[anyOdd(random)];
+        object->zfar = odd[anyOdd(random)];
+        object->color = oddVector();
+        object->intensity = odd[anyOdd(random)];
+        object->range = odd[anyOdd(random)];
+        object->lightType = LightType(i % 4);
+        if (object->mesh) {
+            Mesh& mesh = *object->mesh;
+            for (int v = 0; v < 6; ++v) mesh.addVertex(oddVector());
+            mesh.addFace({0, 1, 2}, {{odd[anyOdd(random)], 0.5f}, {1, 1}, {0, 1}}, i % 2 == 0);
+            mesh.addFace({3, 4, 5, 0}, {}, true);
+            if (i % 3 == 1) mesh.addFace({1, 7, 2});  // names a vertex that does not exist
+            if (i % 3 == 2) mesh.faces.clear();
+        }
+    }
+    strange.objects.push_back(nullptr);  // skipped
+    scenes.push_back(std::move(strange));
+    return scenes;
+}
+
+TEST(SceneFileWriter, StreamedTextIsTheLibraryDumpOfTheDocument) {
+    OrbitCamera oddCamera = makeCamera();
+    oddCamera.distance = std::numeric_limits<float>::quiet_NaN();
+    oddCamera.target = glm::vec3(-0.0f, 1e-38f, 3e38f);
+    for (const OrbitCamera& camera : {OrbitCamera(), makeCamera(), oddCamera}) {
+        for (const Scene& scene : variedScenes()) {
+            const std::string streamed = sceneToJsonText(scene, camera);
+            EXPECT_EQ(streamed, libraryDump(sceneToJson(scene, camera), streamed));
+        }
+    }
+}
+
+TEST(SceneFileWriter, SavedProjectSceneIsTheLibraryDumpWithTexturePaths) {
+    test::TempDir dir;
+    const std::string root = makeProject(dir);
+    std::vector<Scene> scenes = variedScenes();
+    Scene& scene = scenes[2];
+    scene.textures.push_back(Texture{"second.png", makeCheckerTexture(3, 1), ""});
+    const std::string path = root + "/Scenes/Level.kivo";
+    std::string error;
+    ASSERT_TRUE(saveSceneFile(path, scene, makeCamera(), &error)) << error;
+    const std::string saved = test::readText(path);
+
+    nlohmann::json document = sceneToJson(scene, makeCamera());
+    for (size_t i = 0; i < scene.textures.size(); ++i) {
+        if (!scene.textures[i].data) continue;
+        document["textures"][i] = {{"name", sanitizeUtf8(scene.textures[i].name)},
+                                   {"path", "../Assets/Textures/" +
+                                                projectTextureFileName(scene.textures[i].name, *scene.textures[i].data)}};
+    }
+    EXPECT_EQ(saved, libraryDump(document, saved));
+    // Outside a project the same scene embeds its textures.
+    ASSERT_TRUE(saveSceneFile(dir.file("loose.kivo"), scene, makeCamera(), &error)) << error;
+    const std::string loose = test::readText(dir.file("loose.kivo"));
+    EXPECT_EQ(loose, libraryDump(sceneToJson(scene, makeCamera()), loose));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "support/test_meshes.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace kivo {
 namespace {
@@ -636,6 +638,103 @@ TEST(SceneWorldMatrices, EqualWorldMatrixForEveryObject) {
         EXPECT_EQ(worlds[i], scene.worldMatrix(scene.objects[i]->id)) << scene.objects[i]->name;
     }
     EXPECT_TRUE(Scene().worldMatrices().empty());
+}
+
+// A scene of objects whose names repeat and carry numbers, with parent chains (some through
+// ids that name no object), odd transforms and ids with gaps.
+Scene randomHierarchy(std::mt19937& random, int count) {
+    static const char* const kNames[] = {"Cube", "Cube.001", "Cube.003", "Lamp", "", "Lamp.7", "v1.2", "Cube.002"};
+    std::uniform_int_distribution<int> pick(0, 7);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    Scene scene;
+    for (int i = 0; i < count; ++i) {
+        SceneObject* object = scene.addObjectWithId(1 + i * 2 + (i % 5 == 0 ? 1 : 0), ObjectType(i % 4), kNames[pick(random)]);
+        object->transform.position = glm::vec3(value(random), value(random), value(random));
+        object->transform.rotationEulerDeg = glm::vec3(value(random) * 40, value(random) * 40, value(random) * 40);
+        object->transform.scale = glm::vec3(1.0f + value(random) * 0.2f, 1.0f, value(random) < -2.5f ? 0.0f : 1.5f);
+    }
+    std::uniform_int_distribution<size_t> any(0, scene.objects.size() - 1);
+    for (int i = 0; i < count; ++i) {
+        const int32_t child = scene.objects[any(random)]->id;
+        if (i % 7 == 0) {
+            scene.findObject(child)->parent = 9999;  // names no object: a root
+        } else {
+            scene.setParent(child, scene.objects[any(random)]->id, i % 2 == 0);
+        }
+    }
+    return scene;
+}
+
+// Everything the object operations decide, compared to the bit.
+void expectSameObjects(const Scene& actual, const Scene& expected) {
+    EXPECT_EQ(actual.nextObjectId, expected.nextObjectId);
+    ASSERT_EQ(idsOf(actual), idsOf(expected));
+    EXPECT_EQ(namesOf(actual), namesOf(expected));
+    for (size_t i = 0; i < actual.objects.size(); ++i) {
+        const SceneObject& a = *actual.objects[i];
+        const SceneObject& e = *expected.objects[i];
+        EXPECT_EQ(a.parent, e.parent) << "object " << a.id;
+        EXPECT_EQ(std::memcmp(&a.transform, &e.transform, sizeof(Transform)), 0) << "object " << a.id;
+        EXPECT_EQ(a.type, e.type);
+    }
+}
+
+TEST(SceneBatch, DuplicatingManyMatchesDuplicatingOneByOne) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        Scene scene = randomHierarchy(random, 60);
+        if (round == 1) scene.nextObjectId = 3;     // in use: new ids come from the largest
+        if (round == 2) scene.nextObjectId = -4;    // not usable
+        if (round == 3) scene.nextObjectId = 100;   // free, below ids that exist
+        if (round == 4) scene.addObjectWithId(kMaxId - 2, ObjectType::Light, "High");  // ids run out
+        std::vector<int32_t> ids;
+        std::uniform_int_distribution<int32_t> id(0, 130);
+        for (int k = 0; k < 50; ++k) ids.push_back(id(random));  // repeats, 0 and ids of nothing
+        // An id that only a copy made earlier in the same run will have.
+        if (round == 3) ids.push_back(100);
+
+        Scene oneByOne = scene;
+        std::vector<int32_t> expected;
+        for (int32_t source : ids) {
+            const SceneObject* copy = oneByOne.duplicateObject(source);
+            expected.push_back(copy ? copy->id : 0);
+        }
+        EXPECT_EQ(scene.duplicateObjects(ids), expected);
+        expectSameObjects(scene, oneByOne);
+    }
+}
+
+TEST(SceneBatch, RemovingManyMatchesRemovingOneByOne) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        Scene scene = randomHierarchy(random, 80);
+        std::vector<int32_t> ids;
+        std::uniform_int_distribution<int32_t> id(0, 170);
+        for (int k = 0; k < 10 + round * 8; ++k) ids.push_back(id(random));
+        if (round == 7) ids = idsOf(scene);  // everything
+
+        Scene oneByOne = scene;
+        int32_t expected = 0;
+        for (int32_t removed : ids) expected += oneByOne.removeObject(removed) ? 1 : 0;
+        EXPECT_EQ(scene.removeObjects(ids), expected);
+        expectSameObjects(scene, oneByOne);
+    }
+}
+
+TEST(SceneBatch, NameIndexGivesTheUniqueNameRule) {
+    Scene scene;
+    int32_t id = 1;
+    for (const char* name : {"Cube", "Cube.001", "Cube.003", "Cube.x", "Object", "Lamp.02", "Lamp"})
+        scene.addObjectWithId(id++, ObjectType::Camera, name);
+    ObjectNameIndex index(scene);
+    for (const char* base : {"Cube", "Cube.003", "Cube", "", "Cube.x", "Lamp", "Lamp", "Lamp.02", "Fresh", "Fresh",
+                             "Cube.", "Cube.", "Cube", "Object.005"}) {
+        const std::string expected = scene.uniqueObjectName(base);
+        EXPECT_EQ(index.take(base), expected) << "base " << base;
+        scene.addObjectWithId(id++, ObjectType::Camera, expected);
+    }
 }
 
 }  // namespace

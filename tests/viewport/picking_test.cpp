@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace kivo {
@@ -206,6 +207,106 @@ TEST(Picking, BoxSelection) {
     EXPECT_EQ(boxSelectVertices(target, c, {0, 0}, {kW, kH}), (std::vector<uint32_t>{4, 5, 6, 7}));
     target.xray = true;
     EXPECT_EQ(boxSelectVertices(target, c, {kW, kH}, {0, 0}).size(), 8u);
+}
+
+// Random meshes that hide much of themselves: a soup of triangles and quads (some concave,
+// some degenerate) inside the unit cube around the origin.
+Mesh randomSoup(std::mt19937& random, int faces) {
+    std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> offset(-0.4f, 0.4f);
+    Mesh m;
+    for (int f = 0; f < faces; ++f) {
+        const glm::vec3 centre(coord(random), coord(random), coord(random));
+        const uint32_t first = uint32_t(m.positions.size());
+        const int corners = f % 3 == 0 ? 4 : 3;
+        for (int k = 0; k < corners; ++k) m.addVertex(centre + glm::vec3(offset(random), offset(random), offset(random)));
+        if (corners == 3) {
+            m.addFace({first, first + 1, first + 2});
+        } else {
+            m.addFace({first, first + 1, first + 2, first + 3});
+        }
+    }
+    m.addFace({0, 1, 1});  // no area: never hit
+    for (int k = 0; k < 40; ++k) m.addVertex(glm::vec3(coord(random), coord(random), coord(random)));  // loose
+    return m;
+}
+
+// The plain rule of box selection: each vertex in the rectangle tested against every triangle.
+std::vector<uint32_t> plainBoxSelect(const PickMesh& target, const PickContext& c, glm::vec2 a, glm::vec2 b) {
+    const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < target.mesh->positions.size(); ++i) {
+        const glm::vec3 world(target.world * glm::vec4(target.mesh->positions[i], 1.0f));
+        glm::vec2 s;
+        if (!c.projectToScreen(world, &s) || s.x < lo.x || s.x > hi.x || s.y < lo.y || s.y > hi.y) continue;
+        if (isPointVisible(target, c, world)) out.push_back(i);
+    }
+    return out;
+}
+
+TEST(Picking, CachedAndAcceleratedPicksMatchThePlainRule) {
+    std::mt19937 random(19);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const glm::vec3 axisEyes[] = {{0, 0, 6}, {6, 0, 0}, {0, 6, 0.001f}};
+    int hidden = 0;
+    for (int round = 0; round < 9; ++round) {
+        Mesh m = randomSoup(random, 80 + 20 * round);
+        PickContext c = round % 3 == 2 ? orthographicContext() : perspectiveContext();
+        // Some views straight down an axis, where ray directions have exact zeros.
+        const glm::vec3 eye = round < 3 ? axisEyes[round]
+                                        : glm::vec3(unit(random) * 8 - 4, unit(random) * 8 - 4, 3 + unit(random) * 3);
+        c.view = glm::lookAt(eye, glm::vec3(0), std::fabs(eye.y) > 1 ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+        const glm::mat4 world = round % 2 ? glm::rotate(glm::scale(glm::mat4(1), glm::vec3(1.2f, 0.8f, -1.0f)),
+                                                        unit(random) * 6, glm::vec3(1, 2, 3))
+                                          : glm::mat4(1);
+        const PickMesh target{&m, world, false};
+        PickCache cache;
+        const std::vector<uint32_t> plain = plainBoxSelect(target, c, {0, 0}, {kW, kH});
+        EXPECT_EQ(boxSelectVertices(target, c, {0, 0}, {kW, kH}), plain) << "round " << round;
+        EXPECT_EQ(boxSelectVertices(target, c, {kW, kH}, {0, 0}, &cache), plain) << "round " << round;
+        hidden += int(m.positions.size() - plain.size());
+        for (int click = 0; click < 8; ++click) {
+            const glm::vec2 mouse(unit(random) * kW, unit(random) * kH);
+            EXPECT_EQ(pickFace(target, c, mouse, &cache), pickFace(target, c, mouse));
+            EXPECT_EQ(pickVertex(target, c, mouse, 20, &cache), pickVertex(target, c, mouse, 20));
+            EXPECT_EQ(pickEdge(target, c, mouse, 20, &cache), pickEdge(target, c, mouse, 20));
+        }
+    }
+    EXPECT_GT(hidden, 500) << hidden;  // occlusion really was exercised
+}
+
+TEST(Picking, CachedObjectPickFollowsEditsAndMoves) {
+    std::mt19937 random(7);
+    Scene scene;
+    SceneObject* a = scene.addObject(ObjectType::Mesh, "A");
+    *a->mesh = randomSoup(random, 60);
+    SceneObject* b = scene.addObject(ObjectType::Mesh, "B");
+    *b->mesh = cube();
+    b->transform.position = glm::vec3(0, 0, 2);
+    const PickContext c = perspectiveContext();
+    PickCache cache;
+    const glm::vec2 centre(kW / 2, kH / 2);
+    EXPECT_EQ(pickObject(scene, c, centre, 12, &cache), b->id);
+    EXPECT_EQ(cache.meshes.size(), 2u);
+
+    // Moving an object and editing a mesh both reach the cached triangles.
+    b->transform.position = glm::vec3(0, 0, -3);
+    EXPECT_EQ(pickObject(scene, c, centre, 12, &cache), pickObject(scene, c, centre, 12));
+    b->transform.position = glm::vec3(0, 0, 2);
+    EXPECT_EQ(pickObject(scene, c, centre, 12, &cache), b->id);
+    for (glm::vec3& p : b->mesh->positions) p += glm::vec3(10, 0, 0);
+    ++b->mesh->revision;
+    EXPECT_EQ(pickObject(scene, c, centre, 12, &cache), pickObject(scene, c, centre, 12));
+    EXPECT_NE(pickObject(scene, c, centre, 12, &cache), b->id);
+
+    // Meshes no longer in the scene leave the cache at the next scene-wide pick.
+    scene.removeObject(a->id);
+    pickObject(scene, c, centre, 12, &cache);
+    EXPECT_EQ(cache.meshes.size(), 1u);
+    for (int click = 0; click < 50; ++click) {
+        const glm::vec2 mouse(float(click % 10) * kW / 10, float(click / 10) * kH / 5);
+        EXPECT_EQ(pickObject(scene, c, mouse, 12, &cache), pickObject(scene, c, mouse, 12));
+    }
 }
 
 }  // namespace

@@ -79,10 +79,7 @@ SceneObject* EditorDocument::addSpawnPoint() {
 int32_t EditorDocument::deleteSelectedObjects() {
     if (state.mode == EditorMode::Edit || state.selection.selectedIds.empty()) return 0;
     SceneState before = state;
-    int32_t removed = 0;
-    for (int32_t id : state.selection.selectedIds) {
-        if (state.scene.removeObject(id)) ++removed;
-    }
+    const int32_t removed = state.scene.removeObjects(state.selection.selectedIds);
     // Only ids that name no object: nothing changed, so nothing is recorded.
     if (removed == 0) return 0;
     state.selection.clear();
@@ -95,12 +92,12 @@ int32_t EditorDocument::duplicateSelected() {
     SceneState before = state;
     std::vector<int32_t> copies;
     int32_t activeCopy = 0;
-    for (int32_t id : state.selection.selectedIds) {
+    const std::vector<int32_t> copyIds = state.scene.duplicateObjects(state.selection.selectedIds);
+    for (size_t i = 0; i < copyIds.size(); ++i) {
         // Every copy takes an id no object has, so the list holds no id twice.
-        const SceneObject* copy = state.scene.duplicateObject(id);
-        if (!copy) continue;
-        copies.push_back(copy->id);
-        if (id == state.selection.activeId) activeCopy = copy->id;
+        if (copyIds[i] == 0) continue;
+        copies.push_back(copyIds[i]);
+        if (state.selection.selectedIds[i] == state.selection.activeId) activeCopy = copyIds[i];
     }
     if (copies.empty()) return 0;
     // The copy of the active object stays active, so the Properties panel keeps showing the

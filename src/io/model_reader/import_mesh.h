@@ -1,10 +1,11 @@
-// Turns one assimp mesh (the faces of one node that share one material) into an editable mesh.
-// Internal to model import; the only file besides model_import.cpp that sees assimp types.
+// Turns one assimp mesh (the faces of one node that share one material) into the flat mesh form
+// the reader sends. Internal to the model reader; with model_reader.cpp the only file that sees
+// assimp types.
 #pragma once
 
 #include <glm/glm.hpp>
 
-#include "scene/mesh.h"
+#include "io/imported_model.h"
 
 struct aiMesh;
 
@@ -17,6 +18,6 @@ namespace kivo {
 // UVs come from the first UV channel, unchanged. A face is smooth when one of its corner
 // normals from the file differs from the face normal (dot below 0.996); without normals every
 // face is flat. `conversion` is applied to positions, and its cofactor matrix to normals.
-Mesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion);
+ImportedMesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion);
 
 }  // namespace kivo

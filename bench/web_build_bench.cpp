@@ -1,0 +1,125 @@
+// buildWebGame of a scene holding one 1,000,000-triangle grid, against the GLB export of the same
+// scene alone (to memory, and written to a file as Export does). Prints how much the rest of the
+// build (runtime files, spawn, game.json, the extra file writes) adds on top of the file export.
+// The short mode keeps the full size (a run takes a few seconds), since the fixed cost of the
+// runtime files would dominate a smaller scene.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "io/glb_export.h"
+#include "quad_grid.h"
+#include "scene/scene.h"
+#include "web/web_build.h"
+
+namespace {
+
+int64_t quadCount() {
+    return 500000;
+}
+
+std::string benchFolder() {
+    return (std::filesystem::temp_directory_path() / "kivo-web-build-bench").string();
+}
+
+const kivo::Scene& gridScene() {
+    static const kivo::Scene* made = [] {
+        auto* scene = new kivo::Scene;
+        scene->ensureDefaultMaterial();
+        kivo::SceneObject* grid = scene->addObject(kivo::ObjectType::Mesh, "Grid");
+        *grid->mesh = kivo::bench::makeQuadGrid(quadCount(), {true, true, true});
+        grid->material = 0;
+        kivo::SceneObject* spawn = scene->addObject(kivo::ObjectType::SpawnPoint, "Start");
+        spawn->transform.position = {10, 2, 10};
+        std::filesystem::create_directories(benchFolder());
+        return scene;
+    }();
+    return *made;
+}
+
+// The export options buildWebGame uses: every visible object.
+kivo::GlbExportOptions visibleObjects(const kivo::Scene& scene) {
+    kivo::GlbExportOptions options;
+    options.selectedOnly = true;
+    for (const auto& object : scene.objects) options.objectIds.push_back(object->id);
+    return options;
+}
+
+void BM_GlbExportToMemory(benchmark::State& state) {
+    const kivo::Scene& scene = gridScene();
+    const kivo::GlbExportOptions options = visibleObjects(scene);
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!kivo::exportGlb(scene, options, bytes, &error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["triangles"] = double(2 * quadCount());
+}
+
+void BM_GlbExportToFile(benchmark::State& state) {
+    const kivo::Scene& scene = gridScene();
+    const kivo::GlbExportOptions options = visibleObjects(scene);
+    const std::string path = benchFolder() + "/export.glb";
+    for (auto _ : state) {
+        std::string error;
+        if (!kivo::exportGlbFile(scene, path, options, &error)) state.SkipWithError(error.c_str());
+    }
+    state.counters["triangles"] = double(2 * quadCount());
+}
+
+void BM_BuildWebGame(benchmark::State& state) {
+    const kivo::Scene& scene = gridScene();
+    const std::string folder = benchFolder() + "/game";
+    for (auto _ : state) {
+        std::string error;
+        if (!kivo::buildWebGame(scene, folder, "Bench", nullptr, &error)) state.SkipWithError(error.c_str());
+    }
+    state.counters["triangles"] = double(2 * quadCount());
+}
+
+BENCHMARK(BM_GlbExportToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlbExportToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildWebGame)->Unit(benchmark::kMillisecond);
+
+// Console output as usual, plus the mean time per run of each benchmark for the comparison.
+struct RatioReporter : benchmark::ConsoleReporter {
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.iterations > 0 && !run.error_occurred) {
+                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto memory = reporter.seconds.find("BM_GlbExportToMemory");
+    const auto file = reporter.seconds.find("BM_GlbExportToFile");
+    const auto build = reporter.seconds.find("BM_BuildWebGame");
+    if (memory != reporter.seconds.end() && file != reporter.seconds.end() && build != reporter.seconds.end()) {
+        std::printf("web build, %lld triangles: %.1f ms; GLB export %.1f ms to a file (build adds %+.1f%%), "
+                    "%.1f ms to memory (build adds %+.1f%%); goal: at most +20%% over the file export\n",
+                    static_cast<long long>(2 * quadCount()), build->second * 1e3, file->second * 1e3,
+                    (build->second / file->second - 1.0) * 100.0, memory->second * 1e3,
+                    (build->second / memory->second - 1.0) * 100.0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(benchFolder(), ignored);
+    return 0;
+}

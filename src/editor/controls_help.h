@@ -1,0 +1,32 @@
+// The rows of the "Keyboard & Mouse Controls" window. Rows about keys take their text from the
+// shortcut table and name the commands they document, so the help cannot list a key that does
+// not work or miss one that does. Data only; the window is drawn by the editor.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/shortcuts.h"
+
+namespace kivo {
+
+struct ControlsHelpRow {
+    std::string input;
+    const char* action;
+    // The commands whose keys the input text names (empty for mouse rows).
+    std::vector<EditorCommand> commands;
+};
+
+const std::vector<ControlsHelpRow>& controlsHelpRows();
+
+// The About box's first line: product name and version.
+std::string aboutProductLine();
+
+// The open-source components of this build with their licences.
+struct ComponentLicence {
+    const char* component;
+    const char* licence;
+};
+const std::vector<ComponentLicence>& componentLicences();
+
+}  // namespace kivo

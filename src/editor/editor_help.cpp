@@ -1,0 +1,63 @@
+// The "Keyboard & Mouse Controls" window and the About box, opened from the Help menu.
+#include <imgui.h>
+
+#include "editor/controls_help.h"
+#include "editor/editor.h"
+#include "kivo_version.h"
+
+namespace kivo {
+
+void Editor::drawHelpWindows() {
+    if (showControlsHelp) {
+        ImGui::SetNextWindowSize(ImVec2(560, 520), ImGuiCond_FirstUseEver);
+        if (ImGui::Begin("Keyboard & Mouse Controls", &showControlsHelp)) {
+            if (ImGui::BeginTable("controls", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+                ImGui::TableSetupColumn("Input");
+                ImGui::TableSetupColumn("Action");
+                ImGui::TableHeadersRow();
+                for (const ControlsHelpRow& row : controlsHelpRows()) {
+                    ImGui::TableNextRow();
+                    ImGui::TableSetColumnIndex(0);
+                    ImGui::TextUnformatted(row.input.c_str());
+                    ImGui::TableSetColumnIndex(1);
+                    ImGui::TextUnformatted(row.action);
+                }
+                ImGui::EndTable();
+            }
+        }
+        ImGui::End();
+    }
+
+    const std::string aboutTitle = std::string("About ") + KIVO_PRODUCT_NAME;
+    if (openAboutRequest) {
+        ImGui::OpenPopup(aboutTitle.c_str());
+        openAboutRequest = false;
+    }
+    ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Appearing);
+    if (!ImGui::BeginPopupModal(aboutTitle.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        return;
+    }
+    // The brand images join here once the editor loads them.
+    ImGui::TextUnformatted(aboutProductLine().c_str());
+    ImGui::TextDisabled("A lightweight native 3D modeling and game building application.");
+    ImGui::Separator();
+    ImGui::TextUnformatted("Built with open-source components:");
+    if (ImGui::BeginTable("libs", 2, ImGuiTableFlags_SizingStretchProp)) {
+        for (const ComponentLicence& component : componentLicences()) {
+            ImGui::TableNextRow();
+            ImGui::TableSetColumnIndex(0);
+            ImGui::BulletText("%s", component.component);
+            ImGui::TableSetColumnIndex(1);
+            ImGui::TextDisabled("%s", component.licence);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::Spacing();
+    // Escape closes it as it does the other popups.
+    if (ImGui::Button("Close", ImVec2(120, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+}  // namespace kivo

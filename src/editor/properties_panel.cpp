@@ -1,0 +1,515 @@
+#include "editor/properties_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <imgui_stdlib.h>
+
+#include "scene/image.h"
+
+namespace kivo {
+
+namespace {
+
+const char* typeName(ObjectType type) {
+    switch (type) {
+        case ObjectType::Mesh:
+            return "Mesh";
+        case ObjectType::Camera:
+            return "Camera";
+        case ObjectType::Light:
+            return "Light";
+        case ObjectType::SpawnPoint:
+            return "Spawn Point";
+    }
+    return "";
+}
+
+const char* const kLightTypeNames[] = {"Point", "Directional", "Spot"};
+
+// Label at the left, the widget filling the rest of the row.
+void propertyRow(const char* label) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine(6.5f * ImGui::GetFontSize(), -1.0f);
+    ImGui::SetNextItemWidth(-1.0f);
+}
+
+void disabledText(const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopStyleColor();
+}
+
+bool allFinite(const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool validIndex(int32_t index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
+
+}  // namespace
+
+void trackContinuousEdit(EditorDocument& document, const char* label) {
+    if (ImGui::IsItemActivated()) {
+        document.beginContinuousEdit();
+    }
+    if (ImGui::IsItemDeactivated()) {
+        document.endContinuousEdit(label, ImGui::IsItemDeactivatedAfterEdit());
+    }
+}
+
+void PropertiesPanel::remember(const char* id) {
+    lastWidgets.push_back({id, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}});
+}
+
+WidgetRect PropertiesPanel::widgetRect(const std::string& id) const {
+    for (const auto& [name, rect] : lastWidgets) {
+        if (id == name) {
+            return rect;
+        }
+    }
+    return {};
+}
+
+bool PropertiesPanel::editFloats(const char* id, float* values, int count, float speed, float low, float high,
+                                 const char* format, const char* undoLabel, bool slider) {
+    float before[4] = {0, 0, 0, 0};
+    std::copy_n(values, count, before);
+    // The range is applied here, after the finite check, so a typed "inf" is refused rather
+    // than clamped to the bound; typed finite values are clamped like dragged ones.
+    const bool bounded = low < high;
+    bool changed = false;
+    if (slider) {
+        changed = ImGui::SliderScalarN(id, ImGuiDataType_Float, values, count, &low, &high, format);
+    } else {
+        changed = ImGui::DragScalarN(id, ImGuiDataType_Float, values, count, speed, bounded ? &low : nullptr,
+                                     bounded ? &high : nullptr, format);
+    }
+    remember(id);
+    // "nan", "inf" or "1e999" typed into the field never reaches the scene.
+    if (changed && !allFinite(values, count)) {
+        std::copy_n(before, count, values);
+        changed = false;
+    }
+    if (changed && bounded) {
+        for (int i = 0; i < count; ++i) {
+            values[i] = std::clamp(values[i], low, high);
+        }
+    }
+    if (ImGui::IsItemActivated()) {
+        std::copy_n(before, count, editStart);
+        document->beginContinuousEdit();
+    }
+    if (ImGui::IsItemDeactivated()) {
+        const bool differs = !std::equal(values, values + count, editStart);
+        document->endContinuousEdit(undoLabel, ImGui::IsItemDeactivatedAfterEdit() && differs);
+    }
+    return changed;
+}
+
+bool PropertiesPanel::editColor(const char* id, float* values, int count, const char* undoLabel) {
+    float before[4] = {0, 0, 0, 0};
+    std::copy_n(values, count, before);
+    const bool changed = count == 4 ? ImGui::ColorEdit4(id, values, ImGuiColorEditFlags_Float)
+                                    : ImGui::ColorEdit3(id, values, ImGuiColorEditFlags_Float);
+    remember(id);
+    if (changed && !allFinite(values, count)) {
+        std::copy_n(before, count, values);
+        return false;
+    }
+    trackContinuousEdit(*document, undoLabel);
+    // A change from the picker popup arrives without this item being activated: open the edit
+    // with the value from before, and close it once the popup's item is released.
+    if (changed && !document->continuousEditOpen) {
+        float after[4] = {0, 0, 0, 0};
+        std::copy_n(values, count, after);
+        std::copy_n(before, count, values);
+        document->beginContinuousEdit();
+        std::copy_n(after, count, values);
+        pickerEditLabel = undoLabel;
+    }
+    return changed;
+}
+
+void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
+    lastWidgets.clear();
+    if (!ImGui::Begin("Properties", open, flags)) {
+        ImGui::End();
+        return;
+    }
+    EditorDocument& doc = *document;
+    SceneObject* object = doc.activeObject();
+    if (object == nullptr || !doc.state.selection.isSelected(object->id)) {
+        disabledText("No active object.");
+        disabledText("Select an object in the viewport or outliner.");
+        ImGui::End();
+        return;
+    }
+
+    if (object->id != nameObjectId || !ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows)) {
+        nameBuffer = object->name;
+        nameObjectId = object->id;
+    }
+    propertyRow("Name");
+    const bool entered = ImGui::InputText("##name", &nameBuffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    remember("##name");
+    if (entered || ImGui::IsItemDeactivatedAfterEdit()) {
+        if (!nameBuffer.empty() && nameBuffer != object->name) {
+            const int32_t id = object->id;
+            doc.pushUndo("Rename");
+            object = doc.state.scene.findObject(id);
+            object->name = nameBuffer;
+        }
+    }
+    propertyRow("Type");
+    disabledText(typeName(object->type));
+    if (const SceneObject* parent = doc.state.scene.findObject(object->parent)) {
+        propertyRow("Parent");
+        disabledText(parent->name);
+    }
+    ImGui::Spacing();
+
+    if (ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) {
+        Transform& t = object->transform;
+        propertyRow("Location");
+        editFloats("##location", &t.position.x, 3, 0.01f, 0, 0, "%.3f m", "Edit Location");
+        propertyRow("Rotation");
+        editFloats("##rotation", &t.rotationEulerDeg.x, 3, 0.5f, 0, 0, "%.1f\xc2\xb0", "Edit Rotation");
+        propertyRow("Scale");
+        editFloats("##scale", &t.scale.x, 3, 0.01f, 0, 0, "%.3f", "Edit Scale");
+        disabledText("Rotation order: XYZ Euler");
+    }
+
+    switch (object->type) {
+        case ObjectType::Mesh:
+            if (doc.state.mode == EditorMode::Edit && doc.state.edit.objectId == object->id) {
+                drawSelectedVertices(*object);
+            }
+            drawMesh(*object);
+            drawMaterial(*object);
+            break;
+        case ObjectType::Light:
+            drawLight(*object);
+            break;
+        case ObjectType::SpawnPoint:
+            if (ImGui::CollapsingHeader("Spawn Point", ImGuiTreeNodeFlags_DefaultOpen)) {
+                ImGui::TextWrapped(
+                    "The first-person player starts here when the game is built (Game > Build and Run). Location is "
+                    "the player's feet; the green arrow (local -Z) is the initial view direction. Rotate around Y to "
+                    "turn.");
+                int visibleSpawns = 0;
+                for (const auto& other : doc.state.scene.objects) {
+                    visibleSpawns += other->type == ObjectType::SpawnPoint && other->visible ? 1 : 0;
+                }
+                if (visibleSpawns > 1) {
+                    ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.3f, 1.0f),
+                                       "%d visible spawn points: the first one in the Outliner is used.", visibleSpawns);
+                }
+            }
+            break;
+        case ObjectType::Camera:
+            if (ImGui::CollapsingHeader("Camera", ImGuiTreeNodeFlags_DefaultOpen)) {
+                propertyRow("Field of View");
+                editFloats("##fov", &object->yfovDeg, 1, 0, 1.0f, 170.0f, "%.1f\xc2\xb0", "Edit Field of View", true);
+                propertyRow("Clip Start");
+                editFloats("##znear", &object->znear, 1, 0.01f, 0.0001f, object->zfar, "%.3f m", "Edit Clip Start");
+                propertyRow("Clip End");
+                editFloats("##zfar", &object->zfar, 1, 1.0f, object->znear, 1000000.0f, "%.1f m", "Edit Clip End");
+            }
+            break;
+    }
+
+    if (!pickerEditLabel.empty() && !ImGui::IsAnyItemActive()) {
+        doc.endContinuousEdit(pickerEditLabel, true);
+        pickerEditLabel.clear();
+    }
+    ImGui::End();
+}
+
+void PropertiesPanel::drawSelectedVertices(SceneObject& object) {
+    if (!ImGui::CollapsingHeader("Selected Vertices", ImGuiTreeNodeFlags_DefaultOpen) || !object.mesh) {
+        return;
+    }
+    Mesh& mesh = *object.mesh;
+    VertexSelection& selection = document->state.edit.vertexSelected;
+    mesh.resizeSelection(selection);
+    int count = 0;
+    glm::vec3 sum(0.0f);
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        if (selection[i] != 0) {
+            ++count;
+            sum += mesh.positions[i];
+        }
+    }
+    propertyRow("Selected");
+    ImGui::Text("%d / %zu vertices", count, mesh.positions.size());
+    if (count == 0) {
+        return;
+    }
+    const glm::vec3 mean = sum / static_cast<float>(count);
+    glm::vec3 moved = mean;
+    propertyRow(count == 1 ? "Vertex" : "Median");
+    if (editFloats("##median", &moved.x, 3, 0.01f, 0, 0, "%.3f", "Move Vertices")) {
+        const glm::vec3 delta = moved - mean;
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            if (selection[i] != 0) {
+                mesh.positions[i] += delta;
+            }
+        }
+        ++mesh.revision;
+    }
+    disabledText("Local (object) coordinates");
+}
+
+void PropertiesPanel::drawMesh(SceneObject& object) {
+    if (!ImGui::CollapsingHeader("Mesh", ImGuiTreeNodeFlags_DefaultOpen) || !object.mesh) {
+        return;
+    }
+    const Mesh& mesh = *object.mesh;
+    size_t triangles = 0;
+    for (const Face& face : mesh.faces) {
+        triangles += face.corners.size() >= 3 ? face.corners.size() - 2 : 0;
+    }
+    propertyRow("Vertices");
+    ImGui::Text("%zu", mesh.positions.size());
+    propertyRow("Edges");
+    ImGui::Text("%zu", mesh.edges().size());
+    propertyRow("Faces");
+    ImGui::Text("%zu  (%zu triangles)", mesh.faces.size(), triangles);
+    propertyRow("UVs");
+    ImGui::TextUnformatted(mesh.hasUVs() ? "Yes" : "No");
+    propertyRow("Shading");
+    const float width = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+    if (ImGui::Button("Smooth", ImVec2(width, 0))) {
+        document->setShadeSmooth(true);
+    }
+    remember("Smooth");
+    ImGui::SameLine();
+    if (ImGui::Button("Flat", ImVec2(width, 0))) {
+        document->setShadeSmooth(false);
+    }
+    remember("Flat");
+}
+
+void PropertiesPanel::drawMaterial(SceneObject& object) {
+    if (!ImGui::CollapsingHeader("Material", ImGuiTreeNodeFlags_DefaultOpen)) {
+        return;
+    }
+    EditorDocument& doc = *document;
+    std::vector<Material>& materials = doc.state.scene.materials;
+    const int32_t objectId = object.id;
+    const int32_t index = object.material;
+    const bool valid = validIndex(index, materials.size());
+    propertyRow("Material");
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize("New").x -
+                            2.0f * style.FramePadding.x - style.ItemSpacing.x);
+    if (ImGui::BeginCombo("##material", valid ? materials[static_cast<size_t>(index)].name.c_str() : "None")) {
+        if (ImGui::Selectable("None", index < 0) && index >= 0) {
+            doc.pushUndo("Assign Material");
+            doc.state.scene.findObject(objectId)->material = -1;
+        }
+        for (size_t i = 0; i < materials.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            // A selectable's label is plain text after "##" handling; the name is not a format.
+            if (ImGui::Selectable(materials[i].name.c_str(), static_cast<int32_t>(i) == index) &&
+                static_cast<int32_t>(i) != index) {
+                doc.pushUndo("Assign Material");
+                doc.state.scene.findObject(objectId)->material = static_cast<int32_t>(i);
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    remember("##material");
+    ImGui::SameLine();
+    if (ImGui::Button("New")) {
+        doc.pushUndo("New Material");
+        std::vector<Material>& after = doc.state.scene.materials;
+        Material material = valid ? after[static_cast<size_t>(index)] : Material();
+        if (!valid) {
+            material.baseColor = glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "Material.%03d", static_cast<int>(after.size()));
+        material.name = name;
+        after.push_back(material);
+        doc.state.scene.findObject(objectId)->material = static_cast<int32_t>(after.size() - 1);
+    }
+    remember("New");
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+        ImGui::SetTooltip("Create a new material (copy of the current one) and assign it");
+    }
+
+    SceneObject* current = doc.state.scene.findObject(objectId);
+    if (current == nullptr || !validIndex(current->material, doc.state.scene.materials.size())) {
+        return;
+    }
+    const int32_t materialIndex = current->material;
+    Material& material = doc.state.scene.materials[static_cast<size_t>(materialIndex)];
+    propertyRow("Name");
+    ImGui::InputText("##matname", &material.name);
+    remember("##matname");
+    trackContinuousEdit(doc, "Rename Material");
+    propertyRow("Base Color");
+    editColor("##basecolor", &material.baseColor.x, 4, "Edit Base Color");
+    propertyRow("Metallic");
+    editFloats("##metallic", &material.metallic, 1, 0, 0.0f, 1.0f, "%.3f", "Edit Metallic", true);
+    propertyRow("Roughness");
+    editFloats("##roughness", &material.roughness, 1, 0, 0.0f, 1.0f, "%.3f", "Edit Roughness", true);
+    int users = 0;
+    for (const auto& other : doc.state.scene.objects) {
+        users += other->material == materialIndex ? 1 : 0;
+    }
+    if (users > 1) {
+        ImGui::TextDisabled("Shared by %d objects", users);
+    }
+    drawBaseColorTexture(materialIndex);
+}
+
+void PropertiesPanel::drawBaseColorTexture(int32_t materialIndex) {
+    EditorDocument& doc = *document;
+    Scene& scene = doc.state.scene;
+    ImGui::SeparatorText("Base Color Texture");
+    const int32_t textureIndex = scene.materials[static_cast<size_t>(materialIndex)].baseColorTexture;
+    const bool hasTexture =
+        validIndex(textureIndex, scene.textures.size()) && scene.textures[static_cast<size_t>(textureIndex)].data;
+    if (hasTexture) {
+        const Texture& texture = scene.textures[static_cast<size_t>(textureIndex)];
+        const float side = ImGui::GetFrameHeight() * 3.2f;
+        const ImTextureID image = textureFor ? textureFor(*texture.data) : ImTextureID(0);
+        if (image != ImTextureID(0)) {
+            ImGui::Image(ImTextureRef(image), ImVec2(side, side), ImVec2(0, 0), ImVec2(1, 1));
+        } else {
+            ImGui::Dummy(ImVec2(side, side));
+        }
+        ImGui::SameLine();
+        ImGui::BeginGroup();
+        ImGui::TextUnformatted(texture.name.c_str());
+        ImGui::TextDisabled("%d x %d  %s", texture.data->width, texture.data->height,
+                            texture.data->mimeType == "image/jpeg" ? "JPEG" : "PNG");
+    } else {
+        disabledText("None: the material uses its color only.");
+        ImGui::BeginGroup();
+    }
+    if (ImGui::Button("Load...") && onLoadTexture) {
+        onLoadTexture(materialIndex);
+    }
+    remember("Load...");
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+        ImGui::SetTooltip("PNG, JPG, TGA, BMP, ... (you can also drag & drop an image onto the window)");
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Checker")) {
+        doc.setMaterialTexture(materialIndex, makeCheckerTexture(512, 8), "Checker");
+    }
+    remember("Checker");
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+        ImGui::SetTooltip("A checker pattern to inspect the UV mapping");
+    }
+    if (hasTexture) {
+        ImGui::SameLine();
+        if (ImGui::Button("Remove")) {
+            doc.setMaterialTexture(materialIndex, nullptr, "");
+        }
+        remember("Remove");
+    }
+    ImGui::EndGroup();
+
+    // Commands above may have replaced the scene's arrays; read them again.
+    Scene& now = doc.state.scene;
+    if (!validIndex(materialIndex, now.materials.size())) {
+        return;
+    }
+    const int32_t currentTexture = now.materials[static_cast<size_t>(materialIndex)].baseColorTexture;
+    if (!now.textures.empty()) {
+        propertyRow("Image");
+        const bool currentValid = validIndex(currentTexture, now.textures.size());
+        if (ImGui::BeginCombo("##texture",
+                              currentValid ? now.textures[static_cast<size_t>(currentTexture)].name.c_str() : "None")) {
+            for (size_t i = 0; i < now.textures.size(); ++i) {
+                ImGui::PushID(static_cast<int>(i));
+                const bool isCurrent = static_cast<int32_t>(i) == currentTexture;
+                if (ImGui::Selectable(now.textures[i].name.c_str(), isCurrent) && !isCurrent) {
+                    const Texture chosen = now.textures[i];
+                    doc.setMaterialTexture(materialIndex, chosen.data, chosen.name);
+                }
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+        }
+        remember("##texture");
+    }
+    Scene& latest = doc.state.scene;
+    if (!validIndex(materialIndex, latest.materials.size())) {
+        return;
+    }
+    Material& material = latest.materials[static_cast<size_t>(materialIndex)];
+    if (!validIndex(material.baseColorTexture, latest.textures.size()) ||
+        !latest.textures[static_cast<size_t>(material.baseColorTexture)].data) {
+        return;
+    }
+    propertyRow("Tiling");
+    editFloats("##uvscale", &material.uvScale.x, 2, 0.01f, -1000.0f, 1000.0f, "%.3f", "Edit Texture Tiling");
+    propertyRow("Offset");
+    editFloats("##uvoffset", &material.uvOffset.x, 2, 0.005f, -1000.0f, 1000.0f, "%.3f", "Edit Texture Offset");
+    propertyRow("Rotation");
+    editFloats("##uvrot", &material.uvRotationDeg, 1, 0.5f, -360.0f, 360.0f, "%.1f\xc2\xb0", "Edit Texture Rotation");
+    if (material.hasTextureTransform()) {
+        if (ImGui::SmallButton("Reset texture placement")) {
+            doc.pushUndo("Reset Texture Placement");
+            Material& reset = doc.state.scene.materials[static_cast<size_t>(materialIndex)];
+            reset.uvScale = glm::vec2(1.0f);
+            reset.uvOffset = glm::vec2(0.0f);
+            reset.uvRotationDeg = 0.0f;
+        }
+        remember("Reset texture placement");
+    }
+}
+
+void PropertiesPanel::drawLight(SceneObject& object) {
+    if (!ImGui::CollapsingHeader("Light", ImGuiTreeNodeFlags_DefaultOpen)) {
+        return;
+    }
+    EditorDocument& doc = *document;
+    const int32_t id = object.id;
+    const int current = static_cast<int>(object.lightType);
+    propertyRow("Type");
+    if (ImGui::BeginCombo("##lighttype", kLightTypeNames[current])) {
+        for (int i = 0; i < 3; ++i) {
+            if (ImGui::Selectable(kLightTypeNames[i], i == current) && i != current) {
+                doc.pushUndo("Change Light Type");
+                doc.state.scene.findObject(id)->lightType = static_cast<LightType>(i);
+            }
+        }
+        ImGui::EndCombo();
+    }
+    remember("##lighttype");
+    SceneObject& light = *doc.state.scene.findObject(id);
+    propertyRow("Color");
+    editColor("##lightcolor", &light.color.x, 3, "Edit Light Color");
+    propertyRow("Intensity");
+    editFloats("##intensity", &light.intensity, 1, 0.5f, 0.0f, 1000000.0f,
+               light.lightType == LightType::Directional ? "%.2f lux" : "%.2f cd", "Edit Light Intensity");
+    if (light.lightType != LightType::Directional) {
+        propertyRow("Range");
+        editFloats("##range", &light.range, 1, 0.1f, 0.0f, 1000000.0f, light.range <= 0.0f ? "Infinite" : "%.2f m",
+                   "Edit Light Range");
+    }
+    if (light.lightType == LightType::Spot) {
+        propertyRow("Inner Cone");
+        editFloats("##inner", &light.innerConeDeg, 1, 0, 0.0f, light.outerConeDeg, "%.1f\xc2\xb0", "Edit Spot Cone", true);
+        propertyRow("Outer Cone");
+        editFloats("##outer", &light.outerConeDeg, 1, 0, light.innerConeDeg, 90.0f, "%.1f\xc2\xb0", "Edit Spot Cone",
+                   true);
+    }
+    disabledText("Units follow glTF KHR_lights_punctual.");
+}
+
+}  // namespace kivo

@@ -1,0 +1,57 @@
+// The "Properties" window: name and transform of the active object and, by its type, the mesh
+// statistics and shading, the Edit Mode vertex selection, the material and its base colour
+// texture, the light or the camera. Widgets write into the scene while they are used; each
+// interaction becomes one undo entry, and a typed value that is not finite is put back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <imgui.h>
+
+#include "editor/widget_log.h"
+#include "scene/document/editor_document.h"
+
+namespace kivo {
+
+struct PropertiesPanel {
+    // Asks for an image file for the material index (the editor opens its texture dialog).
+    std::function<void(int32_t)> onLoadTexture;
+    EditorDocument* document = nullptr;
+    // The texture to show for an image, or 0 for none; set once the editor has a renderer.
+    std::function<ImTextureID(const TextureData&)> textureFor;
+    std::string nameBuffer;
+    int32_t nameObjectId = 0;
+    // A colour changed from its picker popup, whose items this window does not see: the edit
+    // stays open under this label until no item is active.
+    std::string pickerEditLabel;
+    // The float values of the widget being edited when it was activated; the edit records an
+    // undo entry only when the values differ at its end.
+    float editStart[4] = {0, 0, 0, 0};
+    // Where each widget was drawn in the last frame, by its id text (tests and tooltips).
+    std::vector<std::pair<const char*, WidgetRect>> lastWidgets;
+
+    void draw(bool* open, ImGuiWindowFlags flags = 0);
+    void drawSelectedVertices(SceneObject& object);
+    void drawMesh(SceneObject& object);
+    void drawMaterial(SceneObject& object);
+    void drawLight(SceneObject& object);
+    void drawBaseColorTexture(int32_t materialIndex);
+
+    // A drag or slider of 1 to 3 floats, its typed values checked and its edit tracked.
+    bool editFloats(const char* id, float* values, int count, float speed, float low, float high, const char* format,
+                    const char* undoLabel, bool slider = false);
+    bool editColor(const char* id, float* values, int count, const char* undoLabel);
+    void remember(const char* id);
+    // The widget's rectangle in the last frame; an empty one when it was not drawn.
+    WidgetRect widgetRect(const std::string& id) const;
+};
+
+// After an editing widget: opens the document's continuous edit when the widget is activated
+// and closes it under the label when it is released (an entry only when it was edited).
+void trackContinuousEdit(EditorDocument& document, const char* label);
+
+}  // namespace kivo

@@ -1,0 +1,161 @@
+#include "io/model_reader/import_mesh.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <assimp/mesh.h>
+
+namespace kivo {
+
+namespace {
+
+// Weld key: the exact bits of a position, with -0 taken as +0 so that equal values meet.
+struct PositionKey {
+    uint32_t bits[3];
+    bool operator==(const PositionKey& other) const {
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+    }
+};
+
+// Position → vertex index, open addressing with linear probing: one flat array instead of a
+// node per vertex, as a model can hold millions of corners.
+struct WeldTable {
+    struct Slot {
+        PositionKey key;
+        uint32_t vertex;  // kEmpty when the slot is free
+    };
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<Slot> slots = std::vector<Slot>(1024, Slot{{}, kEmpty});
+    size_t used = 0;
+
+    static size_t hashOf(const PositionKey& key) {
+        uint64_t h = key.bits[0];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        return size_t(h);
+    }
+
+    // The vertex of `key`, or `next` after recording it there; `inserted` tells which.
+    uint32_t find(const PositionKey& key, uint32_t next, bool* inserted) {
+        if ((used + 1) * 2 > slots.size()) grow();
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (slot.vertex == kEmpty) {
+                slot = {key, next};
+                ++used;
+                *inserted = true;
+                return next;
+            }
+            if (slot.key == key) {
+                *inserted = false;
+                return slot.vertex;
+            }
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots.size() * 2, Slot{{}, kEmpty});
+        old.swap(slots);
+        const size_t mask = slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.vertex == kEmpty) continue;
+            size_t i = hashOf(slot.key) & mask;
+            while (slots[i].vertex != kEmpty) i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+    }
+};
+
+PositionKey keyOf(const glm::vec3& position) {
+    PositionKey key{};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float value = position[axis] == 0.0f ? 0.0f : position[axis];
+        std::memcpy(&key.bits[axis], &value, sizeof(float));
+    }
+    return key;
+}
+
+// A corner normal marks the face smooth when it leans away from the face normal.
+constexpr float kFlatNormalDot = 0.996f;
+constexpr float kMinNormalLength = 1e-6f;
+
+// The unit Newell normal of a face, computed as Mesh::faceNormal does.
+glm::vec3 faceNormalOf(const std::vector<glm::vec3>& positions, const uint32_t* corners, size_t n) {
+    glm::vec3 normal(0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3& p = positions[corners[i]];
+        const glm::vec3& q = positions[corners[(i + 1) % n]];
+        normal.x += (p.y - q.y) * (p.z + q.z);
+        normal.y += (p.z - q.z) * (p.x + q.x);
+        normal.z += (p.x - q.x) * (p.y + q.y);
+    }
+    const float length = glm::length(normal);
+    return length > 1e-20f ? normal / length : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+}  // namespace
+
+ImportedMesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) {
+    ImportedMesh mesh;
+    if (!source.mVertices || !source.mFaces) return mesh;
+
+    // Normals go through the cofactor matrix, the way the Newell normal of a converted face
+    // does: it keeps them perpendicular under uneven scale and flips them with a mirror.
+    const glm::mat3 linear(conversion);
+    const glm::mat3 normalConversion(glm::cross(linear[1], linear[2]), glm::cross(linear[2], linear[0]),
+                                     glm::cross(linear[0], linear[1]));
+    const aiVector3D* uvs = source.mTextureCoords[0];
+    const aiVector3D* normals = source.mNormals;
+
+    WeldTable welded;
+    mesh.faceSizes.reserve(source.mNumFaces);
+    mesh.faceFlags.reserve(source.mNumFaces);
+    mesh.corners.reserve(size_t(source.mNumFaces) * 3);
+    if (uvs) mesh.uvs.reserve(size_t(source.mNumFaces) * 3);
+    for (unsigned f = 0; f < source.mNumFaces; ++f) {
+        const aiFace& face = source.mFaces[f];
+        if (face.mNumIndices < 3 || !face.mIndices) continue;
+        bool valid = true;
+        for (unsigned k = 0; k < face.mNumIndices; ++k) valid = valid && face.mIndices[k] < source.mNumVertices;
+        if (!valid) continue;
+
+        const size_t firstCorner = mesh.corners.size();
+        for (unsigned k = 0; k < face.mNumIndices; ++k) {
+            const aiVector3D& v = source.mVertices[face.mIndices[k]];
+            const glm::vec3 position = glm::vec3(conversion * glm::vec4(v.x, v.y, v.z, 1.0f));
+            bool inserted = false;
+            const uint32_t vertex = welded.find(keyOf(position), uint32_t(mesh.positions.size()), &inserted);
+            if (inserted) mesh.positions.push_back(position);
+            mesh.corners.push_back(vertex);
+            if (uvs) {
+                const aiVector3D& uv = uvs[face.mIndices[k]];
+                mesh.uvs.emplace_back(uv.x, uv.y);
+            }
+        }
+        mesh.faceSizes.push_back(face.mNumIndices);
+        uint8_t flags = uvs ? kImportedFaceHasUvs : 0;
+
+        if (normals) {
+            const glm::vec3 faceNormal = faceNormalOf(mesh.positions, mesh.corners.data() + firstCorner, face.mNumIndices);
+            for (unsigned k = 0; k < face.mNumIndices; ++k) {
+                const aiVector3D& n = normals[face.mIndices[k]];
+                const glm::vec3 normal = normalConversion * glm::vec3(n.x, n.y, n.z);
+                const float length = glm::length(normal);
+                if (!(length > kMinNormalLength)) continue;
+                if (glm::dot(normal / length, faceNormal) < kFlatNormalDot) {
+                    flags |= kImportedFaceSmooth;
+                    break;
+                }
+            }
+        }
+        mesh.faceFlags.push_back(flags);
+    }
+    return mesh;
+}
+
+}  // namespace kivo

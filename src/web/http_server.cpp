@@ -1,0 +1,329 @@
+#include "web/http_server.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "scene/error_text.h"
+#include "web/http_request.h"
+#include "web/served_path.h"
+
+namespace kivo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kListenBacklog = 16;
+constexpr int kPortsTried = 20;
+constexpr int kAcceptWaitMs = 200;
+// A peer that sends or takes nothing for this long is dropped.
+constexpr auto kIdleLimit = std::chrono::seconds(3);
+// Whole-request bounds, so a peer trickling a byte now and then cannot hold the only connection.
+// The answer gets a few seconds plus the time its body needs at 1 MB/s; a slower peer is dropped.
+constexpr auto kHeadLimit = std::chrono::seconds(5);
+constexpr auto kResponseBaseLimit = std::chrono::seconds(5);
+constexpr uint64_t kSlowestBytesPerSecond = 1000000;
+constexpr size_t kReceivePiece = 4096;
+constexpr size_t kSendPiece = 1048576;
+// Files up to this size go out in the same send as the header.
+constexpr size_t kSmallFileBytes = 256 * 1024;
+
+void closeDescriptor(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// One accepted connection: its socket (non-blocking), the stop pipe and the current deadline.
+struct Connection {
+    int fd = -1;
+    int wakeFd = -1;
+    Clock::time_point deadline;
+
+    // Waits until the socket is ready for `events`; false on stop, time-out, hang-up or error.
+    bool waitFor(short events) const {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min<Clock::duration>(
+            deadline - now, kIdleLimit));
+        pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+        int ready;
+        do {
+            ready = ::poll(fds, 2, int(left.count()) + 1);
+        } while (ready < 0 && errno == EINTR);
+        if (ready <= 0 || fds[1].revents != 0) return false;
+        return (fds[0].revents & events) != 0;
+    }
+
+    // Some bytes appended to `buffer`; false when the peer closed, erred, stalled or stop came.
+    bool receiveSome(std::string& buffer) const {
+        char piece[kReceivePiece];
+        for (;;) {
+            const ssize_t got = ::recv(fd, piece, sizeof(piece), 0);
+            if (got > 0) {
+                buffer.append(piece, size_t(got));
+                return true;
+            }
+            if (got == 0) return false;
+            if (errno == EINTR) continue;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(POLLIN)) return false;
+        }
+    }
+
+    // MSG_NOSIGNAL: a peer that went away must cost an error code, not the process.
+    bool sendAll(const char* data, size_t length, int flags = 0) const {
+        while (length > 0) {
+            const ssize_t sent = ::send(fd, data, std::min(length, kSendPiece), flags | MSG_NOSIGNAL);
+            if (sent > 0) {
+                data += sent;
+                length -= size_t(sent);
+                continue;
+            }
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(POLLOUT)) return false;
+        }
+        return true;
+    }
+};
+
+std::string responseHeader(int code, const char* reason, const char* contentType, uint64_t length) {
+    std::string header = "HTTP/1.1 ";
+    header += std::to_string(code);
+    header += ' ';
+    header += reason;
+    header += "\r\nContent-Type: ";
+    header += contentType;
+    header += "\r\nContent-Length: ";
+    header += std::to_string(length);
+    header += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+    return header;
+}
+
+void sendTextResponse(const Connection& connection, int code, const char* reason, bool sendBody) {
+    std::string response = responseHeader(code, reason, "text/plain", std::strlen(reason));
+    if (sendBody) response += reason;
+    connection.sendAll(response.data(), response.size());
+}
+
+// Streams `size` bytes of the file after the header; a read that comes up short ends the
+// connection early, so the peer sees a truncated body rather than made-up bytes.
+void sendFileResponse(const Connection& connection, int file, uint64_t size, const char* contentType,
+                      bool sendBody) {
+    std::string header = responseHeader(200, "OK", contentType, size);
+    if (!sendBody || size == 0) {
+        connection.sendAll(header.data(), header.size());
+        return;
+    }
+    if (size <= kSmallFileBytes) {
+        const size_t headerLength = header.size();
+        header.resize(headerLength + size_t(size));
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::pread(file, header.data() + headerLength + done, size_t(size) - done, off_t(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return;
+            done += size_t(got);
+        }
+        connection.sendAll(header.data(), header.size());
+        return;
+    }
+    if (!connection.sendAll(header.data(), header.size(), MSG_MORE)) return;
+    std::vector<char> piece(kSendPiece);
+    uint64_t offset = 0;
+    while (offset < size) {
+        const size_t want = size_t(std::min<uint64_t>(size - offset, piece.size()));
+        const ssize_t got = ::pread(file, piece.data(), want, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        offset += uint64_t(got);
+        if (!connection.sendAll(piece.data(), size_t(got), offset < size ? MSG_MORE : 0)) return;
+    }
+}
+
+}  // namespace
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+bool HttpServer::start(const std::string& root, bool allowLanAccess, int32_t firstPort, std::string* error) {
+    {
+        std::lock_guard<std::mutex> lock(rootMutex);
+        rootDir = root;
+    }
+    if (running.load() && allowLan == allowLanAccess) return true;
+    stop();
+
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+    if (fd < 0) {
+        setError(error, "Could not create a network socket.");
+        return false;
+    }
+    // Lets a restart take its port back while connections this server closed sit in TIME_WAIT;
+    // on this system it never lets two live listeners share a port.
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    // Connections reach accept only once their request has begun to arrive: one wake-up less per
+    // request, and a peer that connects and says nothing never occupies the worker.
+    const int deferSeconds = 3;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof(deferSeconds));
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(allowLanAccess ? INADDR_ANY : INADDR_LOOPBACK);
+    int32_t bound = -1;
+    for (int64_t p = firstPort; p < int64_t(firstPort) + kPortsTried; ++p) {
+        if (p < 0 || p > 65535) continue;
+        address.sin_port = htons(uint16_t(p));
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) continue;
+        if (p != 0 && ::listen(fd, kListenBacklog) == 0) bound = int32_t(p);
+        break;
+    }
+    int wake[2] = {-1, -1};
+    if (bound < 0 || ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(fd);
+        if (bound < 0) {
+            setError(error, "No free port between " + std::to_string(firstPort) + " and " +
+                                std::to_string(int64_t(firstPort) + kPortsTried - 1) + ".");
+        } else {
+            setError(error, "Could not start the server thread.");
+        }
+        return false;
+    }
+
+    listenSocket = fd;
+    wakeRead = wake[0];
+    wakeWrite = wake[1];
+    port = bound;
+    allowLan = allowLanAccess;
+    lanAddress = allowLanAccess ? detectLanAddress() : std::string();
+    stopRequested.exchange(false);
+    running.exchange(true);
+    try {
+        worker = std::thread(&HttpServer::acceptLoop, this);
+    } catch (const std::system_error&) {
+        running.exchange(false);
+        closeDescriptor(listenSocket);
+        closeDescriptor(wakeRead);
+        closeDescriptor(wakeWrite);
+        port = 0;
+        lanAddress.clear();
+        setError(error, "Could not start the server thread.");
+        return false;
+    }
+    return true;
+}
+
+void HttpServer::stop() {
+    if (!running.load()) return;
+    stopRequested.exchange(true);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite, &byte, 1);
+    if (worker.joinable()) worker.join();
+    closeDescriptor(listenSocket);
+    closeDescriptor(wakeRead);
+    closeDescriptor(wakeWrite);
+    running.exchange(false);
+}
+
+std::string HttpServer::localUrl() const {
+    if (!running.load()) return {};
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+std::string HttpServer::lanUrl() const {
+    if (!running.load() || !allowLan || lanAddress.empty()) return {};
+    return "http://" + lanAddress + ":" + std::to_string(port) + "/";
+}
+
+std::string HttpServer::rootFolder() const {
+    std::lock_guard<std::mutex> lock(rootMutex);
+    return rootDir;
+}
+
+void HttpServer::acceptLoop() {
+    while (!stopRequested.load()) {
+        // Accept first: under load the next connection is usually waiting already.
+        const int client = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client >= 0) {
+            handleConnection(client);
+            ::close(client);
+            continue;
+        }
+        pollfd fds[2] = {{listenSocket, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        ::poll(fds, 2, kAcceptWaitMs);
+    }
+}
+
+void HttpServer::handleConnection(int socket) {
+    Connection connection{socket, wakeRead, Clock::now() + kHeadLimit};
+    std::string received;
+    while (!requestHeadComplete(received)) {
+        if (!connection.receiveSome(received)) return;
+    }
+    connection.deadline = Clock::now() + kResponseBaseLimit;
+
+    const ParsedRequest request = parseRequest(received);
+    if (request.verdict == RequestVerdict::BadRequest) {
+        sendTextResponse(connection, 400, "Bad Request", true);
+        return;
+    }
+    if (request.verdict == RequestVerdict::MethodNotAllowed) {
+        sendTextResponse(connection, 405, "Method Not Allowed", true);
+        return;
+    }
+    const bool sendBody = !request.head;
+    std::string relative;
+    if (!confineRequestPath(request.path, &relative)) {
+        sendTextResponse(connection, 403, "Forbidden", sendBody);
+        return;
+    }
+    int file = -1;
+    uint64_t size = 0;
+    switch (openServedFile(rootFolder(), relative, &file, &size)) {
+    case ServedFileVerdict::Forbidden:
+        sendTextResponse(connection, 403, "Forbidden", sendBody);
+        return;
+    case ServedFileVerdict::NotFound:
+        sendTextResponse(connection, 404, "Not Found", sendBody);
+        return;
+    case ServedFileVerdict::File:
+        break;
+    }
+    if (sendBody) connection.deadline += std::chrono::seconds(size / kSlowestBytesPerSecond);
+    sendFileResponse(connection, file, size, mimeTypeForPath(request.path), sendBody);
+    ::close(file);
+}
+
+std::string detectLanAddress() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(53);
+    ::inet_pton(AF_INET, "192.0.2.1", &remote.sin_addr);
+    std::string result;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof(remote)) == 0) {
+        sockaddr_in local{};
+        socklen_t length = sizeof(local);
+        char text[22] = {};
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+            ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text))) {
+            result = text;
+        }
+    }
+    ::close(fd);
+    return result == "0.0.0.0" ? std::string() : result;
+}
+
+}  // namespace kivo

@@ -1,0 +1,64 @@
+// The preview server: serves one folder (a web build) over HTTP/1.1 to a browser on this machine
+// or, when allowed, on the local network. GET and HEAD of static files only, one connection at
+// a time, on a worker thread of its own; no log, no headers read beyond the request line.
+// Request parsing and the served-path rules live in http_request.h and served_path.h.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace kivo {
+
+// The first port Build and Run tries; start scans this and the next 19.
+inline constexpr int32_t kGameServerFirstPort = 8080;
+
+class HttpServer {
+public:
+    HttpServer() = default;
+    ~HttpServer();  // stops and joins the worker
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Serves `root` (UTF-8). While running with the same allowLan only the folder changes (from
+    // the next request on); otherwise the server is stopped and started again on the first free
+    // port of firstPort .. firstPort + 19, on 127.0.0.1 or, with allowLan, on every interface.
+    // Fails with a message in `error` (may be null) and leaves the server stopped.
+    bool start(const std::string& root, bool allowLan, int32_t firstPort, std::string* error);
+    // Idempotent. Returns within a moment even while a peer is being served: the worker is woken
+    // through a pipe and drops the connection. Must not be called from the worker.
+    void stop();
+
+    bool isRunning() const { return running.load(); }
+    int32_t boundPort() const { return port; }
+    bool allowsLan() const { return allowLan; }
+    // "http://127.0.0.1:PORT/" while running (also when serving every interface), else empty.
+    std::string localUrl() const;
+    // "http://ADDRESS:PORT/" while running with allowLan and a known network address, else empty.
+    std::string lanUrl() const;
+    std::string rootFolder() const;
+
+private:
+    void acceptLoop();
+    void handleConnection(int socket);
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopRequested{false};
+    int listenSocket = -1;
+    int wakeRead = -1;  // readable once stop wants the worker to leave whatever it waits on
+    int wakeWrite = -1;
+    std::thread worker;
+    int32_t port = 0;
+    bool allowLan = false;
+    std::string lanAddress;
+    mutable std::mutex rootMutex;
+    std::string rootDir;
+};
+
+// This machine's IPv4 address on its default route in dotted form, empty when there is none.
+// Connecting a UDP socket sends nothing; it only picks the route and the local address.
+std::string detectLanAddress();
+
+}  // namespace kivo

@@ -1,0 +1,64 @@
+// Shared by the panel tests: one editor per test suite, reset between cases, and lookups of
+// objects by name and of Outliner rows by object.
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editor/editor_test_support.h"
+
+namespace kivo::test {
+
+inline int32_t objectId(Editor& e, const std::string& name) {
+    for (const auto& object : e.document.state.scene.objects) {
+        if (object->name == name) {
+            return object->id;
+        }
+    }
+    return 0;
+}
+
+inline SceneObject& objectNamed(Editor& e, const std::string& name) {
+    SceneObject* object = e.document.state.scene.findObject(objectId(e, name));
+    EXPECT_NE(object, nullptr) << name;
+    static SceneObject none(0, ObjectType::Mesh, "");
+    return object != nullptr ? *object : none;
+}
+
+inline size_t undoCount(Editor& e) { return e.document.history.undoStack.size(); }
+
+// A fresh default document and every panel shown.
+inline void resetPanels(EditorHarness& h) {
+    closePopups(h);
+    Editor& e = h.editor();
+    e.document = EditorDocument();
+    e.project = Project();
+    e.showOutliner = e.showProperties = e.showTools = e.showUvEditor = e.showExplorer = true;
+    e.outliner.renamingId = 0;
+    h.key(ImGuiMod_Ctrl, false);
+    h.key(ImGuiMod_Shift, false);
+    h.mouseMove(1, 1);
+    h.frames(2);
+}
+
+class PanelTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        harness = new EditorHarness;
+        std::string error;
+        ASSERT_TRUE(harness->start(&error)) << error;
+        harness->editor().splashDone = true;
+        harness->frames(3);
+    }
+    static void TearDownTestSuite() {
+        delete harness;
+        harness = nullptr;
+    }
+    void SetUp() override { resetPanels(*harness); }
+    EditorHarness& h() { return *harness; }
+    Editor& e() { return harness->editor(); }
+    static inline EditorHarness* harness = nullptr;
+};
+
+}  // namespace kivo::test
