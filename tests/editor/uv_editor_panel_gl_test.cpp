@@ -458,6 +458,22 @@ TEST_F(UvEditorPanelTest, ViewZoomPanAndHome) {
     EXPECT_NEAR(panel().zoom, zoom, 1e-2f);
 }
 
+// With vertices selected in the viewport only their whole faces are shown, and the shown faces
+// follow the vertex selection from frame to frame.
+TEST_F(UvEditorPanelTest, OnlyFacesOfTheViewportSelectionAreShown) {
+    setMode(ElementSelectMode::Face);
+    editor().document.selectVertices({0, 1, 2, 3}, SelectOp::Replace);
+    harness->frame();
+    clickAt(at(0.8f, 0.2f));
+    EXPECT_TRUE(panel().selection.points.empty());
+    clickAt(at(0.2f, 0.2f));
+    EXPECT_EQ(panel().selection.points, facePoints(0));
+    editor().document.selectVertices({1, 4, 5, 2}, SelectOp::Replace);
+    harness->frame();
+    clickAt(at(0.8f, 0.2f));
+    EXPECT_EQ(panel().selection.points, facePoints(1));
+}
+
 TEST_F(UvEditorPanelTest, ObjectModeIsAPreview) {
     editor().document.exitEditMode();
     harness->frame();
