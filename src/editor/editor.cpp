@@ -23,6 +23,9 @@ bool Editor::initialize(std::string* error) {
         textureMaterialIndex = materialIndex;
         showFileDialog(false, FileDialogPurpose::LoadTexture);
     };
+    uvEditor.renderer = &renderer;
+    uvEditor.onStatus = [this](const std::string& text) { setStatus(text); };
+    uvEditor.onToggleLayout = [this] { toggleUvEditingLayout(); };
     // Without brand images there is no splash.
     splashDone = true;
     viewportPanel = std::make_unique<ViewportPanel>(&document, &renderer, &viewportSettings);
@@ -66,22 +69,6 @@ void Editor::updateLayout() {
     outlinerFocusFrames = 3;
 }
 
-namespace {
-
-// An empty docked window standing in for a panel that has not joined the editor yet. Returns
-// whether the mouse is over it.
-bool drawPlaceholderPanel(const DockLayer& dock, DockPanel panel, bool* open) {
-    if (!dockPlaceWindow(dock, panel)) {
-        return false;
-    }
-    ImGui::Begin(dockPanelName(panel), open, dockWindowFlags(dock, panel));
-    const bool hovered = ImGui::IsWindowHovered();
-    ImGui::End();
-    return hovered;
-}
-
-}  // namespace
-
 void Editor::drawPanels() {
     viewportHovered = false;
     if (viewportPanel && dockPlaceWindow(dock, DockPanel::Viewport)) {
@@ -113,8 +100,10 @@ void Editor::drawPanels() {
             drawExplorer(&showExplorer, dockWindowFlags(dock, DockPanel::Explorer));
         }
     }
-    if (showUvEditor) {
-        drawPlaceholderPanel(dock, DockPanel::UvEditor, &showUvEditor);
+    if (showUvEditor && dockPlaceWindow(dock, DockPanel::UvEditor)) {
+        uvEditor.dockFlags = dockWindowFlags(dock, DockPanel::UvEditor);
+        uvEditor.largeView = uvEditingLayout;
+        uvEditor.draw(&showUvEditor);
     }
 }
 

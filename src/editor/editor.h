@@ -16,6 +16,7 @@
 #include "editor/properties_panel.h"
 #include "editor/widget_log.h"
 #include "editor/shortcuts.h"
+#include "editor/uv_editor_panel.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
 #include "viewport/renderer.h"
@@ -180,9 +181,9 @@ struct Editor {
     double splashStartTime = -1.0;
     bool splashDone = false;
     std::unique_ptr<ViewportPanel> viewportPanel;
-    // The UV Editor panel object joins here.
     OutlinerPanel outliner;
     PropertiesPanel properties;
+    UvEditorPanel uvEditor{&document, nullptr};
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;
