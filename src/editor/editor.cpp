@@ -18,7 +18,9 @@ bool Editor::initialize(std::string* error) {
     fileDialogs.window = window;
     outliner.document = &document;
     properties.document = &document;
-    // The material's texture dialog; the renderer's thumbnails join through properties.textureFor.
+    properties.textureFor = [this](const std::shared_ptr<const TextureData>& data) {
+        return ImTextureID(renderer.textureFor(data));
+    };
     properties.onLoadTexture = [this](int32_t materialIndex) {
         textureMaterialIndex = materialIndex;
         showFileDialog(false, FileDialogPurpose::LoadTexture);

@@ -383,7 +383,7 @@ void PropertiesPanel::drawBaseColorTexture(int32_t materialIndex) {
     if (hasTexture) {
         const Texture& texture = scene.textures[static_cast<size_t>(textureIndex)];
         const float side = ImGui::GetFrameHeight() * 3.2f;
-        const ImTextureID image = textureFor ? textureFor(*texture.data) : ImTextureID(0);
+        const ImTextureID image = textureFor ? textureFor(texture.data) : ImTextureID(0);
         if (image != ImTextureID(0)) {
             ImGui::Image(ImTextureRef(image), ImVec2(side, side), ImVec2(0, 0), ImVec2(1, 1));
         } else {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +23,7 @@ struct PropertiesPanel {
     std::function<void(int32_t)> onLoadTexture;
     EditorDocument* document = nullptr;
     // The texture to show for an image, or 0 for none; set once the editor has a renderer.
-    std::function<ImTextureID(const TextureData&)> textureFor;
+    std::function<ImTextureID(const std::shared_ptr<const TextureData>&)> textureFor;
     std::string nameBuffer;
     int32_t nameObjectId = 0;
     // A colour changed from its picker popup, whose items this window does not see: the edit

@@ -2,6 +2,8 @@
 // entry, typed values that are not finite never reach the scene, and names from files are
 // drawn as text.
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,32 @@ TEST_F(Properties, LoadButtonAsksForTheMaterialsTexture) {
     e().properties.onLoadTexture = saved;
     EXPECT_EQ(asked, objectNamed(e(), "Cube").material);
     EXPECT_EQ(undoCount(e()), 0u);
+}
+
+TEST_F(Properties, TexturePreviewShowsTheImageFromTheRenderer) {
+    activate("Cube");
+    const ImVec2 checker = field("Checker");
+    h().click(checker.x, checker.y);
+    h().frames(2);
+    // The preview stands left of the texture's name and buttons; across its middle row the
+    // checker's cells alternate, where an empty placeholder would be one flat colour.
+    field("Load...");  // scrolls the row into view
+    const WidgetRect load = e().properties.widgetRect("Load...");
+    const float side = ImGui::GetFrameHeight() * 3.2f;
+    const Image& image = h().capture();
+    const int y = static_cast<int>(load.min.y - ImGui::GetFrameHeight() * 0.5f);
+    int changes = 0;
+    Rgb previous = image.at(static_cast<int>(load.min.x - side), y);
+    for (int x = static_cast<int>(load.min.x - side) + 1; x < static_cast<int>(load.min.x) - 12; ++x) {
+        const Rgb here = image.at(x, y);
+        if (std::abs(here.r - previous.r) + std::abs(here.g - previous.g) + std::abs(here.b - previous.b) > 60) ++changes;
+        previous = here;
+    }
+    EXPECT_GE(changes, 4) << "no checker pattern in the texture preview";
+    if (changes < 4) {
+        const char* folder = std::getenv("KIVO_TEST_ARTIFACTS");
+        image.save(std::string(folder != nullptr ? folder : ".") + "/properties_texture_preview.bmp");
+    }
 }
 
 TEST_F(Properties, NamesFromFilesAreDrawnAsText) {
