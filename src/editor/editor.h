@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/brand_images.h"
 #include "editor/dock_layer.h"
 #include "editor/file_dialogs.h"
 #include "editor/outliner_panel.h"
@@ -18,6 +19,7 @@
 #include "io/project.h"
 #include "scene/document/editor_document.h"
 #include "viewport/viewport_settings.h"
+#include "web/http_server.h"
 
 struct SDL_Window;
 
@@ -115,7 +117,10 @@ struct Editor {
 
     // ---- Web game (editor_web.cpp) ----
 
+    // Writes the game folder; with `run` also serves it and opens the browser.
     void buildWebGame(bool run);
+    // The project's Builds folder, the scene's folder, or the preference folder.
+    std::string webBuildDirectory() const;
     bool gameServerRunning() const;
     void openGameInBrowser();
     void stopGameServer();
@@ -164,7 +169,10 @@ struct Editor {
     float uvTileSize = 1.0f;
     // The renderer, brand images and the preview server join here.
     FileDialogs fileDialogs;
-    bool allowLan = false;
+    BrandImages brandImages;  // textures made by initialize, released by shutdown
+    // Serves the last Build and Run; its destructor stops and joins the worker.
+    HttpServer gameServer;
+    bool allowLan = false;  // used at the next start of the server
 
     bool showOutliner = true;
     bool showProperties = true;
@@ -172,8 +180,10 @@ struct Editor {
     bool showUvEditor = true;
     bool showExplorer = true;
 
-    double splashStartTime = -1.0;
+    double splashStartTime = -1.0;  // the splash's first drawn frame
     bool splashDone = false;
+    // The logo over a dark veil, fading out; the last thing each frame draws.
+    void drawSplash();
     // The viewport and UV Editor panel objects join here.
     OutlinerPanel outliner;
     PropertiesPanel properties;

@@ -307,8 +307,8 @@ TEST(EditorProgram, DraggedSplitterIsThereAfterARestart) {
     std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
     std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
     ASSERT_GE(x, 0) << geometry;
-    // Let the first frames settle before the pointer comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Let the first frames settle and the start-up splash (2.1 s) end before the pointer comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
     char command[512];
     std::snprintf(command, sizeof(command),
                   "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.3 mousemove %d %d sleep 0.3 "
