@@ -17,6 +17,7 @@
 
 #include "io/glb_export.h"
 #include "io/obj_export.h"
+#include "mean_time_reporter.h"
 #include "scene/render_mesh.h"
 #include "scene/scene.h"
 
@@ -194,37 +195,24 @@ BENCHMARK(BM_GlbExportAssimp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjExportKivo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjExportAssimp)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, plus the mean time per run of each benchmark for the ratios.
-struct RatioReporter : benchmark::ConsoleReporter {
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    kivo::bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     bool slower = false;
     for (const char* format : {"Glb", "Obj"}) {
-        const auto ours = reporter.seconds.find(std::string("BM_") + format + "ExportKivo");
-        const auto theirs = reporter.seconds.find(std::string("BM_") + format + "ExportAssimp");
-        if (ours == reporter.seconds.end() || theirs == reporter.seconds.end()) continue;
-        const double ratio = theirs->second / ours->second;
+        const double ours = reporter.of(std::string("BM_") + format + "ExportKivo");
+        const double theirs = reporter.of(std::string("BM_") + format + "ExportAssimp");
+        if (ours <= 0.0 || theirs <= 0.0) continue;
+        const double ratio = theirs / ours;
         std::printf("%s export, %d triangles: %.1f ms ours, %.1f ms assimp, %.2fx faster\n", format,
-                    2 * gridSide() * gridSide(), ours->second * 1e3, theirs->second * 1e3, ratio);
+                    2 * gridSide() * gridSide(), ours * 1e3, theirs * 1e3, ratio);
         slower = slower || ratio < 1.0;
     }
     std::error_code ignored;

@@ -19,6 +19,7 @@
 
 #include "io/model_import.h"
 #include "io/model_reader/model_reader.h"
+#include "mean_time_reporter.h"
 
 namespace {
 
@@ -160,44 +161,23 @@ BENCHMARK(BM_ImportThroughReaderProcess)->Arg(1)->Iterations(4)->Unit(benchmark:
 BENCHMARK(BM_AssimpReadOnly)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssimpReadOnly)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, plus the mean time per run of each benchmark.
-struct MeanReporter : benchmark::ConsoleReporter {
-    std::map<std::string, double> seconds;
-
-    // Mean seconds of `name` run with `arg`, whatever suffixes its name carries; 0 when absent.
-    double of(const std::string& name, int arg) const {
-        const std::string prefix = name + "/" + std::to_string(arg);
-        for (const auto& [key, value] : seconds) {
-            if (key.rfind(prefix, 0) == 0 && (key.size() == prefix.size() || key[prefix.size()] == '/')) return value;
-        }
-        return 0.0;
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MeanReporter reporter;
+    kivo::bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     const char* names[] = {"small model (12 triangles)", "large OBJ"};
     for (int which = 0; which < 2; ++which) {
-        const double inProcess = reporter.of("BM_ImportInProcess", which);
-        const double reader = reporter.of("BM_ImportThroughReaderProcess", which);
-        const double fresh = reporter.of("BM_ImportInFreshProcess", which);
-        const double loader = reporter.of("BM_AssimpReadOnly", which);
+        const std::string arg = "/" + std::to_string(which);
+        const double inProcess = reporter.of("BM_ImportInProcess" + arg);
+        const double reader = reporter.of("BM_ImportThroughReaderProcess" + arg);
+        const double fresh = reporter.of("BM_ImportInFreshProcess" + arg);
+        const double loader = reporter.of("BM_AssimpReadOnly" + arg);
         if (inProcess <= 0.0 || reader <= 0.0) continue;
         const std::string triangles = which == 1 ? ", " + std::to_string(2 * gridSide() * gridSide()) + " triangles" : "";
         std::printf("import of %s%s: %.1f ms in process, %.1f ms through the reader process (%+.1f ms, %+.1f%%)",

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "io/glb_export.h"
+#include "mean_time_reporter.h"
 #include "quad_grid.h"
 #include "scene/scene.h"
 #include "web/web_build.h"
@@ -86,38 +87,24 @@ BENCHMARK(BM_GlbExportToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlbExportToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildWebGame)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, plus the mean time per run of each benchmark for the comparison.
-struct RatioReporter : benchmark::ConsoleReporter {
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && !run.error_occurred) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    kivo::bench::MeanTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto memory = reporter.seconds.find("BM_GlbExportToMemory");
-    const auto file = reporter.seconds.find("BM_GlbExportToFile");
-    const auto build = reporter.seconds.find("BM_BuildWebGame");
-    if (memory != reporter.seconds.end() && file != reporter.seconds.end() && build != reporter.seconds.end()) {
+    const double memory = reporter.of("BM_GlbExportToMemory");
+    const double file = reporter.of("BM_GlbExportToFile");
+    const double build = reporter.of("BM_BuildWebGame");
+    if (memory > 0.0 && file > 0.0 && build > 0.0) {
         std::printf("web build, %lld triangles: %.1f ms; GLB export %.1f ms to a file (build adds %+.1f%%), "
                     "%.1f ms to memory (build adds %+.1f%%); goal: at most +20%% over the file export\n",
-                    static_cast<long long>(2 * quadCount()), build->second * 1e3, file->second * 1e3,
-                    (build->second / file->second - 1.0) * 100.0, memory->second * 1e3,
-                    (build->second / memory->second - 1.0) * 100.0);
+                    static_cast<long long>(2 * quadCount()), build * 1e3, file * 1e3,
+                    (build / file - 1.0) * 100.0, memory * 1e3, (build / memory - 1.0) * 100.0);
     }
     std::error_code ignored;
     std::filesystem::remove_all(benchFolder(), ignored);

@@ -24,6 +24,8 @@ bool Editor::initialize(std::string* error) {
         textureMaterialIndex = materialIndex;
         showFileDialog(false, FileDialogPurpose::LoadTexture);
     };
+    uvEditor.onStatus = [this](const std::string& text) { setStatus(text); };
+    uvEditor.onToggleLayout = [this] { toggleUvEditingLayout(); };
     // Without brand images there is no splash.
     splashDone = !loadBrandImages(&brandImages);
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
@@ -155,8 +157,10 @@ void Editor::drawPanels() {
             drawExplorer(&showExplorer, dockWindowFlags(dock, DockPanel::Explorer));
         }
     }
-    if (showUvEditor) {
-        drawPlaceholderPanel(dock, DockPanel::UvEditor, &showUvEditor);
+    if (showUvEditor && dockPlaceWindow(dock, DockPanel::UvEditor)) {
+        uvEditor.dockFlags = dockWindowFlags(dock, DockPanel::UvEditor);
+        uvEditor.largeView = uvEditingLayout;
+        uvEditor.draw(&showUvEditor);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "editor/properties_panel.h"
 #include "editor/widget_log.h"
 #include "editor/shortcuts.h"
+#include "editor/uv_editor_panel.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
 #include "viewport/viewport_settings.h"
@@ -184,9 +185,10 @@ struct Editor {
     bool splashDone = false;
     // The logo over a dark veil, fading out; the last thing each frame draws.
     void drawSplash();
-    // The viewport and UV Editor panel objects join here.
+    // The viewport panel object joins here.
     OutlinerPanel outliner;
     PropertiesPanel properties;
+    UvEditorPanel uvEditor{&document, nullptr};
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;

@@ -74,10 +74,13 @@ void Editor::runCommand(EditorCommand command, EditorMode modeAtStart) {
             buildWebGame(true);
             break;
         case EditorCommand::Undo:
-            // A modal UV transform is cancelled here first when the UV editor panel joins.
+            // A running UV transform or box selection ends first: the document refuses undo
+            // while its continuous edit is open, and a half-done transform is never recorded.
+            uvEditor.cancelTransform();
             document.undo();
             break;
         case EditorCommand::Redo:
+            uvEditor.cancelTransform();
             document.redo();
             break;
         case EditorCommand::ToggleEditMode:
