@@ -14,7 +14,9 @@ Editor::Editor(SDL_Window* window_) : window(window_) {}
 Editor::~Editor() { shutdown(); }
 
 bool Editor::initialize(std::string* error) {
-    (void)error;  // nothing here can fail yet; the renderer's programs will
+    if (!renderer.initialize(error)) {
+        return false;
+    }
     dockInstallSettingsHandler(&dock);
     fileDialogs.window = window;
     outliner.document = &document;
@@ -24,17 +26,21 @@ bool Editor::initialize(std::string* error) {
         textureMaterialIndex = materialIndex;
         showFileDialog(false, FileDialogPurpose::LoadTexture);
     };
+    uvEditor.renderer = &renderer;
     uvEditor.onStatus = [this](const std::string& text) { setStatus(text); };
     uvEditor.onToggleLayout = [this] { toggleUvEditingLayout(); };
     // Without brand images there is no splash.
     splashDone = !loadBrandImages(&brandImages);
+    viewportPanel = std::make_unique<ViewportPanel>(&document, &renderer, &viewportSettings);
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
     return true;
 }
 
 void Editor::shutdown() {
     brandImages.release();
+    viewportPanel.reset();
     dockRemoveSettingsHandler();
+    renderer.shutdown();
 }
 
 void Editor::frame() {
@@ -115,24 +121,13 @@ void Editor::updateLayout() {
     outlinerFocusFrames = 3;
 }
 
-namespace {
-
-// An empty docked window standing in for a panel that has not joined the editor yet. Returns
-// whether the mouse is over it.
-bool drawPlaceholderPanel(const DockLayer& dock, DockPanel panel, bool* open) {
-    if (!dockPlaceWindow(dock, panel)) {
-        return false;
-    }
-    ImGui::Begin(dockPanelName(panel), open, dockWindowFlags(dock, panel));
-    const bool hovered = ImGui::IsWindowHovered();
-    ImGui::End();
-    return hovered;
-}
-
-}  // namespace
-
 void Editor::drawPanels() {
-    viewportHovered = drawPlaceholderPanel(dock, DockPanel::Viewport, nullptr);
+    viewportHovered = false;
+    if (viewportPanel && dockPlaceWindow(dock, DockPanel::Viewport)) {
+        viewportPanel->onStatus = [this](const std::string& text) { setStatus(text); };
+        viewportPanel->draw(dockWindowFlags(dock, DockPanel::Viewport));
+        viewportHovered = viewportPanel->imageHovered;
+    }
     if (showOutliner) {
         if (outlinerFocusFrames > 0) {
             dockSelectTab(dock, DockPanel::Outliner);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "editor/uv_editor_panel.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
+#include "viewport/renderer.h"
+#include "viewport/viewport_panel.h"
 #include "viewport/viewport_settings.h"
 #include "web/http_server.h"
 
@@ -168,7 +171,9 @@ struct Editor {
     float extrudeDistance = 0.5f;
     float mergeDistance = 0.001f;
     float uvTileSize = 1.0f;
-    // The renderer, brand images and the preview server join here.
+    // Draws the scene for the viewport; initialised at start, released at shutdown.
+    Renderer renderer;
+    // Brand images and the preview server join here.
     FileDialogs fileDialogs;
     BrandImages brandImages;  // textures made by initialize, released by shutdown
     // Serves the last Build and Run; its destructor stops and joins the worker.
@@ -185,7 +190,7 @@ struct Editor {
     bool splashDone = false;
     // The logo over a dark veil, fading out; the last thing each frame draws.
     void drawSplash();
-    // The viewport panel object joins here.
+    std::unique_ptr<ViewportPanel> viewportPanel;
     OutlinerPanel outliner;
     PropertiesPanel properties;
     UvEditorPanel uvEditor{&document, nullptr};

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/scene_file_reader.h"
 #include "support/editor_harness.h"
 #include "web/embedded_files.h"
 #include "support/test_support.h"
@@ -220,8 +221,11 @@ TEST(EditorProgram, ScreenshotShowsTheDefaultLayout) {
     for (const TitleBar& bar : titleBars) {
         SCOPED_TRACE(bar.name);
         EXPECT_TRUE(near(image.at(bar.x1 - 40, bar.top + 11), kTitleColour));
-        // At the window's left edge, left of the panels' contents and section headers.
-        EXPECT_TRUE(near(image.at(bar.x0 - 2, bar.top + 40), kPanelColour));
+        // At the window's left edge, left of the panels' contents and section headers (the
+        // viewport's image fills its window).
+        if (std::string(bar.name) != "Viewport") {
+            EXPECT_TRUE(near(image.at(bar.x0 - 2, bar.top + 40), kPanelColour));
+        }
         EXPECT_GT(brightest(image, bar.x0, bar.top, bar.x0 + 80, bar.top + 22), 180) << "name in the title bar";
     }
     // The shared node shows a tab strip with the Outliner's tab selected (lighter) and the
@@ -350,6 +354,48 @@ TEST(EditorProgram, SceneOnTheCommandLineOpensWithItsProject) {
     Project reopened;
     ASSERT_TRUE(reopened.open(root, nullptr));
     EXPECT_EQ(reopened.activeScene, "Scenes/Second.kivo");
+}
+
+// Real X input in the viewport: a rectangle dragged over the middle of the image selects the
+// default scene's objects there, Delete removes them and Ctrl+S writes the scene.
+TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
+    Program program;
+    const std::string path = program.home.file("Boxes.kivo");
+    {
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
+    }
+    program.start({path});
+    const std::string window =
+        shell("timeout 60 xdotool search --sync --onlyvisible --name '^KIVO 3D Studio' | head -1");
+    ASSERT_FALSE(window.empty()) << program.err();
+    const std::string geometry = shell("xdotool getwindowgeometry --shell " + window);
+    int x = -1, y = -1;
+    std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
+    std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
+    ASSERT_GE(x, 0) << geometry;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    // The keys go to the focused window.
+    shell("xdotool windowfocus --sync " + window);
+    // The default layout puts the image at x 246 ... 1129, y 46 ... 688: from its lower left
+    // corner to below the toolbar, left of the axis gizmo.
+    char command[512];
+    std::snprintf(command, sizeof(command),
+                  "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.2 mousemove %d %d sleep 0.2 "
+                  "mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.4 mouseup 1 sleep 0.4 "
+                  "key Delete sleep 0.4 key ctrl+s sleep 0.6",
+                  x + 262, y + 672, x + 400, y + 500, x + 700, y + 300, x + 1010, y + 110);
+    shell(command);
+    kill(program.pid, SIGTERM);
+    ASSERT_EQ(program.wait(60), 0) << program.err();
+    SceneFileData saved;
+    std::string error;
+    ASSERT_TRUE(loadSceneFile(path, &saved, &error, nullptr)) << error;
+    EditorDocument fresh;
+    EXPECT_LT(saved.scene.objects.size(), fresh.state.scene.objects.size());
+    for (const auto& object : saved.scene.objects) {
+        EXPECT_NE(object->name, "Cube") << "the cube in the middle of the view was selected and deleted";
+    }
 }
 
 }  // namespace

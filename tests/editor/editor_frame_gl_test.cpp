@@ -113,7 +113,7 @@ TEST_F(EditorFrame, FirstStartBuildsTheDefaultLayoutWithTheOutlinerInFront) {
     // The bar between Tools and the viewport shows the cleared background; panels are grey.
     EXPECT_TRUE(near(image.at(244, 400), kClearColour));
     EXPECT_TRUE(near(image.at(150, 400), kPanelColour));
-    EXPECT_TRUE(near(image.at(600, 400), kPanelColour));
+    EXPECT_FALSE(near(image.at(600, 400), kPanelColour)) << "the viewport shows the rendered scene";
     EXPECT_EQ(editor.status, "Welcome to KIVO 3D Studio 0.1.0");
     const char* title = SDL_GetWindowTitle(harness.app.window);
     EXPECT_STREQ(title, "KIVO 3D Studio - Untitled");
@@ -269,6 +269,9 @@ TEST_F(EditorFrame, DamagedOrOldLayoutFilesGiveTheDefaultLayout) {
 TEST_F(EditorFrame, ErrorBoxShowsTitleAndDetailUntilDismissed) {
     start(harness);
     Editor& editor = harness.editor();
+    // The grid's red axis line and the move gizmo's red arrow would count as the title's red.
+    editor.viewportSettings.showGrid = false;
+    editor.document.state.selection.clear();
     editor.showError("Save failed", "Cannot open file for writing: /nowhere/scene.kivo");
     harness.frames(2);
     const Rgb titleRed{255, 115, 102};

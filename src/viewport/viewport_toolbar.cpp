@@ -1,0 +1,172 @@
+// The viewport's overlays: the toolbar along the image's top edge and the axis navigation gizmo
+// in its top-right corner.
+#include <imgui.h>
+
+#include "viewport/navigation_gizmo.h"
+#include "viewport/viewport_panel.h"
+
+namespace kivo {
+
+namespace {
+
+float buttonWidth(const char* label) {
+    return ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+// A toolbar button, drawn in the header colours when highlighted. True when clicked.
+bool toolbarButton(ViewportPanel& panel, const char* label, bool highlighted, const char* tooltip) {
+    if (highlighted) {
+        ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_Header));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::GetStyleColorVec4(ImGuiCol_HeaderHovered));
+    }
+    const bool clicked = ImGui::Button(label);
+    if (highlighted) {
+        ImGui::PopStyleColor(2);
+    }
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) {
+        panel.toolbarHovered = true;
+    }
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+        ImGui::SetTooltip("%s", tooltip);
+    }
+    return clicked;
+}
+
+}  // namespace
+
+void ViewportPanel::wrapToolbarItem(const char* label, float gap) {
+    const float previousRight = ImGui::GetItemRectMax().x;
+    if (toolbarRight >= previousRight + gap + buttonWidth(label)) {
+        ImGui::SameLine(0.0f, gap);
+    } else {
+        toolbarY += ImGui::GetFrameHeight() + 4.0f;
+        ImGui::SetCursorScreenPos(ImVec2(toolbarX0, toolbarY));
+    }
+}
+
+void ViewportPanel::drawToolbar() {
+    toolbarX0 = panelPos.x + 8.0f;
+    toolbarRight = panelPos.x + panelSize.x - 8.0f;
+    toolbarY = panelPos.y + 8.0f;
+    ImGui::SetCursorScreenPos(ImVec2(toolbarX0, toolbarY));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.16f, 0.16f, 0.17f, 0.88f));
+
+    SceneState& state = document->state;
+    const bool editMode = state.mode == EditorMode::Edit;
+    ImGui::SetNextItemWidth(ImGui::CalcTextSize("Object Mode").x + 1.6f * ImGui::GetFrameHeight());
+    if (ImGui::BeginCombo("##mode", editMode ? "Edit Mode" : "Object Mode")) {
+        if (ImGui::Selectable("Object Mode", !editMode)) {
+            document->exitEditMode();
+        }
+        const ImGuiSelectableFlags editFlags = document->hasActiveMesh() ? 0 : ImGuiSelectableFlags_Disabled;
+        if (ImGui::Selectable("Edit Mode", editMode, editFlags)) {
+            document->enterEditMode();
+        }
+        ImGui::EndCombo();
+    }
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) {
+        toolbarHovered = true;
+    }
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+        ImGui::SetTooltip("Interaction mode (Tab)");
+    }
+
+    if (state.mode == EditorMode::Edit) {
+        struct SelectButton {
+            const char* label;
+            ElementSelectMode mode;
+            float gap;
+            const char* tooltip;
+        };
+        static const SelectButton kSelectButtons[] = {
+            {"Vertex", ElementSelectMode::Vertex, 12.0f, "Vertex select (1)"},
+            {"Edge", ElementSelectMode::Edge, 4.0f, "Edge select (2)"},
+            {"Face", ElementSelectMode::Face, 4.0f, "Face select (3)"},
+        };
+        for (const SelectButton& button : kSelectButtons) {
+            wrapToolbarItem(button.label, button.gap);
+            if (toolbarButton(*this, button.label, state.edit.selectMode == button.mode, button.tooltip)) {
+                document->setElementSelectMode(button.mode);
+            }
+        }
+    }
+
+    struct OperationButton {
+        const char* label;
+        GizmoOperation operation;
+        float gap;
+        const char* tooltip;
+    };
+    static const OperationButton kOperationButtons[] = {
+        {"Move", GizmoOperation::Move, 12.0f, "Move (G)"},
+        {"Rotate", GizmoOperation::Rotate, 4.0f, "Rotate (R)"},
+        {"Scale", GizmoOperation::Scale, 4.0f, "Scale (S)"},
+    };
+    for (const OperationButton& button : kOperationButtons) {
+        wrapToolbarItem(button.label, button.gap);
+        if (toolbarButton(*this, button.label, settings->gizmoOperation == button.operation, button.tooltip)) {
+            settings->gizmoOperation = button.operation;
+        }
+    }
+    const char* spaceLabel = settings->gizmoSpace == GizmoSpace::Local ? "Local" : "World";
+    wrapToolbarItem(spaceLabel, 12.0f);
+    if (toolbarButton(*this, spaceLabel, false, "Transform orientation (click to toggle)")) {
+        settings->gizmoSpace = settings->gizmoSpace == GizmoSpace::Local ? GizmoSpace::World : GizmoSpace::Local;
+    }
+    wrapToolbarItem("Snap", 4.0f);
+    if (toolbarButton(*this, "Snap", settings->snap, "Snap gizmo transforms to increments (see Tools panel)")) {
+        settings->snap = !settings->snap;
+    }
+
+    OrbitCamera& camera = document->camera;
+    const char* projectionLabel = camera.orthographic ? "Orthographic" : "Perspective";
+    const float groupWidth = buttonWidth("Grid") + buttonWidth("Wireframe") + buttonWidth("X-Ray") +
+                             buttonWidth(projectionLabel) + 12.0f;
+    if (toolbarRight >= ImGui::GetItemRectMax().x + 12.0f + groupWidth) {
+        ImGui::SetCursorScreenPos(ImVec2(toolbarRight - groupWidth, toolbarY));
+    } else {
+        toolbarY += ImGui::GetFrameHeight() + 4.0f;
+        ImGui::SetCursorScreenPos(ImVec2(toolbarX0, toolbarY));
+    }
+    if (toolbarButton(*this, "Grid", settings->showGrid, "Show the ground grid")) {
+        settings->showGrid = !settings->showGrid;
+    }
+    ImGui::SameLine(0.0f, 4.0f);
+    if (toolbarButton(*this, "Wireframe", settings->wireframe, "Wireframe overlay (Z)")) {
+        settings->wireframe = !settings->wireframe;
+    }
+    ImGui::SameLine(0.0f, 4.0f);
+    if (toolbarButton(*this, "X-Ray", settings->xray, "See and select through the mesh in Edit Mode (Alt+Z)")) {
+        settings->xray = !settings->xray;
+    }
+    ImGui::SameLine(0.0f, 4.0f);
+    if (toolbarButton(*this, projectionLabel, false, "Toggle projection (Numpad 5)")) {
+        camera.orthographic = !camera.orthographic;
+    }
+
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
+bool ViewportPanel::drawNavigationGizmo() {
+    const glm::vec2 centre = navigationGizmoCentre(panelPos, panelSize);
+    OrbitCamera& camera = document->camera;
+    const std::array<NavigationDot, 6> dots = navigationDots(camera.viewMatrix(), centre);
+    const ImVec2 mousePos = ImGui::GetIO().MousePos;
+    const glm::vec2 mouse(mousePos.x, mousePos.y);
+    const bool hovered = navigationDiscHovered(mouse, centre);
+    kivo::drawNavigationGizmo(ImGui::GetWindowDrawList(), centre, dots, mouse, hovered);
+    if (imageHovered && navMode == NavigationMode::None && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+        !isGizmoHot(gizmo)) {
+        const int axis = navigationAxisAt(dots, mouse);
+        if (axis >= 0) {
+            float yaw = 0.0f, pitch = 0.0f;
+            navigationAxisView(axis, camera.yawDeg, &yaw, &pitch);
+            camera.setAngles(yaw, pitch);
+        }
+    }
+    return hovered;
+}
+
+}  // namespace kivo

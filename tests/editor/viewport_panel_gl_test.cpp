@@ -1,0 +1,642 @@
+// The viewport window in the real editor frame: camera moves, view presets, selection, the
+// toolbar and transform gizmo drags, fed through Dear ImGui's input events frame by frame.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "scene/primitives.h"
+#include "support/editor_harness.h"
+#include "viewport/navigation_gizmo.h"
+
+namespace kivo::test {
+namespace {
+
+struct Viewport : ::testing::Test {
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(harness.start(&error)) << error;
+        harness.frames(3);
+        resetScene();
+    }
+    void TearDown() override {
+        if (HasFailure() && harness.image.width > 0) {
+            harness.image.save(std::string("viewport_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                               ".bmp");
+        }
+    }
+
+    Editor& editor() { return harness.editor(); }
+    EditorDocument& doc() { return harness.editor().document; }
+    ViewportPanel& panel() { return *harness.editor().viewportPanel; }
+
+    // Two unit cubes at x = -2 (A) and x = 2 (B); the camera looks straight down -Z from 10 away.
+    void resetScene() {
+        doc().state = SceneState{};
+        doc().history = UndoHistory{};
+        SceneObject* a = doc().state.scene.addObject(ObjectType::Mesh, "A");
+        *a->mesh = makeCube(1.0f);
+        a->transform.position = glm::vec3(-2, 0, 0);
+        SceneObject* b = doc().state.scene.addObject(ObjectType::Mesh, "B");
+        *b->mesh = makeCube(1.0f);
+        b->transform.position = glm::vec3(2, 0, 0);
+        idA = a->id;
+        idB = b->id;
+        OrbitCamera& camera = doc().camera;
+        camera = OrbitCamera{};
+        camera.target = glm::vec3(0.0f);
+        camera.distance = 10.0f;
+        camera.setAngles(0.0f, 0.0f);
+        harness.mouseMove(emptySpot().x, emptySpot().y);
+        harness.frames(2);
+    }
+
+    glm::vec2 screenOf(const glm::vec3& world) {
+        glm::vec2 s(0.0f);
+        EXPECT_TRUE(panel().cameraMatrices().projectToScreen(world, &s));
+        return panel().panelPos + s;
+    }
+    // Lower left of the image: no object, toolbar or axis gizmo there.
+    glm::vec2 emptySpot() { return panel().panelPos + glm::vec2(60.0f, panel().panelSize.y - 60.0f); }
+
+    void modifiers(int mods, bool down) {
+        if (mods & ImGuiMod_Shift) harness.key(ImGuiMod_Shift, down);
+        if (mods & ImGuiMod_Ctrl) harness.key(ImGuiMod_Ctrl, down);
+        if (mods & ImGuiMod_Alt) harness.key(ImGuiMod_Alt, down);
+    }
+    // Button pressed at `from`, moved to `to` in a few frames, released there, with modifiers held.
+    void dragWith(int button, int mods, glm::vec2 from, glm::vec2 to, int steps = 4) {
+        harness.mouseMove(from.x, from.y);
+        modifiers(mods, true);
+        harness.frame();
+        harness.mouseButton(button, true);
+        harness.frame();
+        for (int i = 1; i <= steps; ++i) {
+            const glm::vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
+            harness.mouseMove(p.x, p.y);
+            harness.frame();
+        }
+        harness.mouseButton(button, false);
+        harness.frame();
+        modifiers(mods, false);
+        harness.frame();
+    }
+    void clickWith(int mods, glm::vec2 at) { dragWith(0, mods, at, at, 0); }
+
+    std::vector<int32_t> selection() { return doc().state.selection.selectedIds; }
+
+    // The point of the image where the transform gizmo answers with `handle`, found by asking the
+    // gizmo's own hit test over a grid around its centre; (-1, -1) when there is none.
+    glm::vec2 handlePoint(GizmoHandle handle) {
+        glm::mat4 matrix;
+        if (!panel().currentGizmoMatrix(&matrix)) return glm::vec2(-1.0f);
+        GizmoInput input;
+        input.rectPos = panel().panelPos;
+        input.rectSize = panel().panelSize;
+        input.view = doc().camera.viewMatrix();
+        input.proj = doc().camera.projection(panel().panelSize.x / panel().panelSize.y);
+        GizmoLayout layout;
+        const ViewportSettings& s = editor().viewportSettings;
+        if (!computeGizmoLayout(input, matrix, s.gizmoOperation, s.gizmoSpace, panel().gizmo.sizePoints, &layout))
+            return glm::vec2(-1.0f);
+        // Whole points (Dear ImGui floors the mouse position), well inside the handle: its four
+        // neighbours 2 points away hit it too; of those, one three quarters of the way out.
+        const glm::vec2 centre = glm::floor(layout.screenOrigin);
+        auto hits = [&](glm::vec2 p) {
+            return gizmoHandleAt(input, layout, s.gizmoOperation, panel().gizmo.sizePoints, p) == handle;
+        };
+        std::vector<glm::vec2> inside;
+        float farthest = 0.0f;
+        for (float y = -120; y <= 120; y += 3) {
+            for (float x = -120; x <= 120; x += 3) {
+                const glm::vec2 p = centre + glm::vec2(x, y);
+                if (hits(p) && hits(p + glm::vec2(2, 0)) && hits(p - glm::vec2(2, 0)) && hits(p + glm::vec2(0, 2)) &&
+                    hits(p - glm::vec2(0, 2))) {
+                    inside.push_back(p);
+                    farthest = std::max(farthest, glm::length(p - centre));
+                }
+            }
+        }
+        glm::vec2 best(-1.0f);
+        float bestDistance = 1e9f;
+        for (const glm::vec2& p : inside) {
+            const float d = std::fabs(glm::length(p - centre) - 0.75f * farthest);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = p;
+            }
+        }
+        return best;
+    }
+
+    EditorHarness harness;
+    int32_t idA = 0, idB = 0;
+};
+
+bool finiteTransform(const Transform& t) {
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(t.position[i]) || !std::isfinite(t.rotationEulerDeg[i]) || !std::isfinite(t.scale[i]))
+            return false;
+    }
+    return true;
+}
+
+// ---- Camera ----------------------------------------------------------------------------------
+
+TEST_F(Viewport, MouseDragsOrbitPanAndDollyTheCamera) {
+    struct Row {
+        const char* name;
+        int button;
+        int mods;
+        bool orbits, pans, dollies;
+    };
+    const Row rows[] = {
+        {"middle orbits", 2, 0, true, false, false},
+        {"alt+left orbits", 0, ImGuiMod_Alt, true, false, false},
+        {"shift+middle pans", 2, ImGuiMod_Shift, false, true, false},
+        {"right pans", 1, 0, false, true, false},
+        {"ctrl+middle dollies", 2, ImGuiMod_Ctrl, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetScene();
+        const glm::vec2 from = emptySpot();
+        dragWith(row.button, row.mods, from, from + glm::vec2(40.0f, -20.0f));
+        const OrbitCamera& camera = doc().camera;
+        if (row.orbits) {
+            EXPECT_NEAR(camera.yawDeg, -16.0f, 0.01f);   // -dx × 0.4
+            EXPECT_NEAR(camera.pitchDeg, -8.0f, 0.01f);  // dy × 0.4
+        } else {
+            EXPECT_EQ(camera.yawDeg, 0.0f);
+            EXPECT_EQ(camera.pitchDeg, 0.0f);
+        }
+        EXPECT_EQ(glm::length(camera.target) > 0.01f, row.pans);
+        if (row.dollies) {
+            EXPECT_NEAR(camera.distance, 10.0f * std::pow(0.88f, 0.6f), 1e-3f);  // zoom(-dy × 0.03)
+        } else {
+            EXPECT_EQ(camera.distance, 10.0f);
+        }
+        EXPECT_EQ(panel().navMode, NavigationMode::None);
+        EXPECT_TRUE(selection().empty()) << "no camera drag selects";
+    }
+}
+
+TEST_F(Viewport, WheelZoomsAndNumpadKeysSetTheViews) {
+    harness.queued.push_back([](ImGuiIO& io) { io.AddMouseWheelEvent(0.0f, 2.0f); });
+    harness.frames(2);
+    EXPECT_NEAR(doc().camera.distance, 10.0f * 0.88f * 0.88f, 1e-3f);
+
+    struct Row {
+        ImGuiKey key;
+        bool ctrl;
+        float yaw, pitch;
+    };
+    const Row rows[] = {{ImGuiKey_Keypad1, false, 0, 0},   {ImGuiKey_Keypad1, true, 180, 0},
+                        {ImGuiKey_Keypad3, false, 90, 0},  {ImGuiKey_Keypad3, true, -90, 0},
+                        {ImGuiKey_Keypad7, false, 0, 89.5f}, {ImGuiKey_Keypad7, true, 0, -89.5f}};
+    for (const Row& row : rows) {
+        doc().camera.setAngles(33.0f, 12.0f);
+        if (row.ctrl) harness.key(ImGuiMod_Ctrl, true);
+        harness.key(row.key, true);
+        harness.frame();
+        harness.key(row.key, false);
+        if (row.ctrl) harness.key(ImGuiMod_Ctrl, false);
+        harness.frame();
+        EXPECT_EQ(doc().camera.yawDeg, row.yaw) << static_cast<int>(row.key) << " ctrl " << row.ctrl;
+        EXPECT_EQ(doc().camera.pitchDeg, row.pitch);
+    }
+    harness.key(ImGuiKey_Keypad5, true);
+    harness.frame();
+    harness.key(ImGuiKey_Keypad5, false);
+    harness.frame();
+    EXPECT_TRUE(doc().camera.orthographic);
+}
+
+TEST_F(Viewport, ClickingAnAxisOfTheNavigationGizmoTurnsTheView) {
+    struct Row {
+        int axis;
+        float yaw, pitch;
+    };
+    // From yaw 30: +X, +Y (keeps the heading), +Z, -X, -Y, -Z.
+    const Row rows[] = {{0, 90, 0}, {1, 30, 89.5f}, {2, 0, 0}, {3, -90, 0}, {4, 30, -89.5f}, {5, 180, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.axis);
+        doc().camera.setAngles(30.0f, 0.0f);
+        harness.frame();
+        const glm::vec2 centre = navigationGizmoCentre(panel().panelPos, panel().panelSize);
+        glm::vec2 dot(0.0f);
+        for (const NavigationDot& d : navigationDots(doc().camera.viewMatrix(), centre)) {
+            if (d.axis == row.axis) dot = d.position;
+        }
+        clickWith(0, dot);
+        EXPECT_FLOAT_EQ(doc().camera.yawDeg, row.yaw);
+        EXPECT_FLOAT_EQ(doc().camera.pitchDeg, row.pitch);
+        EXPECT_TRUE(selection().empty()) << "a click on the axis gizmo selects nothing";
+    }
+}
+
+// ---- Selection -------------------------------------------------------------------------------
+
+TEST_F(Viewport, ClickAndBoxSelectObjectsWithModifiers) {
+    enum Target { A, B, Empty, BoxA, BoxB, BoxBoth };
+    struct Row {
+        const char* name;
+        std::vector<int> before;  // 0 = A, 1 = B
+        Target target;
+        int mods;
+        std::vector<int> after;
+    };
+    const Row rows[] = {
+        {"click selects", {}, A, 0, {0}},
+        {"click replaces", {0}, B, 0, {1}},
+        {"shift+click adds", {0}, B, ImGuiMod_Shift, {0, 1}},
+        {"shift+click toggles the active one off", {0, 1}, B, ImGuiMod_Shift, {0}},
+        {"ctrl+click subtracts", {0, 1}, A, ImGuiMod_Ctrl, {1}},
+        {"click on nothing clears", {0}, Empty, 0, {}},
+        {"shift+click on nothing keeps", {0}, Empty, ImGuiMod_Shift, {0}},
+        {"ctrl+click on nothing keeps", {0}, Empty, ImGuiMod_Ctrl, {0}},
+        {"box replaces", {0}, BoxB, 0, {1}},
+        {"box takes both", {}, BoxBoth, 0, {0, 1}},
+        {"shift+box adds", {0}, BoxB, ImGuiMod_Shift, {0, 1}},
+        {"shift+box never toggles off", {0, 1}, BoxA, ImGuiMod_Shift, {0, 1}},
+        {"ctrl+box subtracts", {0, 1}, BoxA, ImGuiMod_Ctrl, {1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetScene();
+        const int32_t ids[2] = {idA, idB};
+        for (int i : row.before) doc().state.selection.addActive(ids[i]);
+        // Clicks land on the lower left of a cube's front, clear of the move gizmo's handles.
+        const glm::vec2 a = screenOf(glm::vec3(-2.35f, -0.35f, 0.5f)), b = screenOf(glm::vec3(1.65f, -0.35f, 0.5f));
+        const glm::vec2 margin(60.0f, 60.0f);
+        switch (row.target) {
+        case A: clickWith(row.mods, a); break;
+        case B: clickWith(row.mods, b); break;
+        case Empty: clickWith(row.mods, (a + b) * 0.5f + glm::vec2(0, 150)); break;
+        case BoxA: dragWith(0, row.mods, a - margin, a + margin); break;
+        case BoxB: dragWith(0, row.mods, b - margin, b + margin); break;
+        case BoxBoth: dragWith(0, row.mods, a - margin, b + margin); break;
+        }
+        std::vector<int32_t> expected;
+        for (int i : row.after) expected.push_back(ids[i]);
+        std::vector<int32_t> got = selection();
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(doc().history.undoStack.empty()) << "selection records no undo entry";
+    }
+}
+
+TEST_F(Viewport, EditModeClicksPickVerticesEdgesAndFacesAndTheBoxTakesVertices) {
+    // One cube at the origin, seen from above the front-right corner so all front elements show.
+    doc().state = SceneState{};
+    SceneObject* cube = doc().state.scene.addObject(ObjectType::Mesh, "Cube");
+    *cube->mesh = makeCube(2.0f);
+    doc().state.selection.selectOnly(cube->id);
+    ASSERT_TRUE(doc().enterEditMode());
+    doc().camera.setAngles(35.0f, 25.0f);
+    doc().camera.distance = 5.0f;  // large on screen, so elements lie clear of the gizmo's handles
+    editor().viewportSettings.gizmoOperation = GizmoOperation::Move;
+    harness.frames(2);
+    const Mesh& mesh = *cube->mesh;
+    const glm::vec3 eye = doc().camera.eyePosition();
+    // The vertex nearest the eye, one of its faces facing the eye, and an edge of that face.
+    uint32_t nearest = 0;
+    for (uint32_t i = 0; i < mesh.positions.size(); ++i) {
+        if (glm::distance(mesh.positions[i], eye) < glm::distance(mesh.positions[nearest], eye)) nearest = i;
+    }
+    uint32_t face = 0;
+    float bestFacing = -2.0f;
+    for (uint32_t f = 0; f < mesh.faces.size(); ++f) {
+        glm::vec3 centre(0.0f);
+        for (uint32_t c : mesh.faces[f].corners) centre += mesh.positions[c];
+        centre /= static_cast<float>(mesh.faces[f].corners.size());
+        const float facing = glm::dot(glm::normalize(centre), glm::normalize(eye - centre));
+        if (facing > bestFacing) {
+            bestFacing = facing;
+            face = f;
+        }
+    }
+    const std::vector<uint32_t>& corners = mesh.faces[face].corners;
+    glm::vec3 faceCentre(0.0f);
+    for (uint32_t c : corners) faceCentre += mesh.positions[c];
+    faceCentre /= static_cast<float>(corners.size());
+    const uint32_t e0 = corners[0], e1 = corners[1];
+
+    auto selected = [&] {
+        std::vector<uint32_t> out;
+        const VertexSelection& bytes = doc().state.edit.vertexSelected;
+        for (uint32_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i]) out.push_back(i);
+        return out;
+    };
+    auto sorted = [](std::vector<uint32_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+
+    doc().setElementSelectMode(ElementSelectMode::Vertex);
+    clickWith(0, screenOf(mesh.positions[nearest]));
+    EXPECT_EQ(selected(), std::vector<uint32_t>{nearest});
+    clickWith(ImGuiMod_Shift, screenOf(mesh.positions[e1 == nearest ? e0 : e1]));
+    EXPECT_EQ(selected().size(), 2u) << "shift adds";
+    clickWith(ImGuiMod_Ctrl, screenOf(mesh.positions[nearest]));
+    EXPECT_EQ(selected().size(), 1u) << "ctrl subtracts";
+    clickWith(0, emptySpot());
+    EXPECT_TRUE(selected().empty()) << "a click on nothing deselects";
+
+    doc().setElementSelectMode(ElementSelectMode::Edge);
+    clickWith(0, (screenOf(mesh.positions[e0]) + screenOf(mesh.positions[e1])) * 0.5f);
+    EXPECT_EQ(selected(), sorted({e0, e1}));
+
+    doc().setElementSelectMode(ElementSelectMode::Face);
+    doc().setAllVerticesSelected(false);  // no gizmo over the face
+    harness.frame();
+    clickWith(0, screenOf(faceCentre));
+    EXPECT_EQ(selected(), sorted(corners));
+
+    // A rectangle round the nearest vertex selects that vertex alone, even in Face mode.
+    const glm::vec2 v = screenOf(mesh.positions[nearest]);
+    doc().setAllVerticesSelected(false);
+    harness.frame();
+    dragWith(0, 0, v - glm::vec2(10.0f), v + glm::vec2(10.0f));
+    EXPECT_EQ(selected(), std::vector<uint32_t>{nearest});
+    EXPECT_EQ(doc().state.mode, EditorMode::Edit);
+}
+
+// ---- Toolbar ---------------------------------------------------------------------------------
+
+TEST_F(Viewport, ToolbarButtonsChangeWhatTheyName) {
+    // Find each button by sweeping the pointer along the toolbar row until Dear ImGui reports the
+    // button's id hovered.
+    ImGuiWindow* window = ImGui::FindWindowByName("Viewport");
+    ASSERT_NE(window, nullptr);
+    const float rowY = panel().panelPos.y + 8.0f + ImGui::GetFrameHeight() * 0.5f;
+    // One sweep records every item the pointer finds; a label not seen yet sweeps again (the
+    // space and projection buttons change their labels, and Edit Mode adds buttons).
+    std::map<ImGuiID, glm::vec2> seen;
+    auto sweep = [&] {
+        seen.clear();
+        for (float x = panel().panelPos.x + 4.0f; x < panel().panelPos.x + panel().panelSize.x; x += 5.0f) {
+            harness.mouseMove(x, rowY);
+            harness.frame();
+            seen.emplace(ImGui::GetCurrentContext()->HoveredId, glm::vec2(x, rowY));
+        }
+    };
+    auto find = [&](const char* label) {
+        const ImGuiID id = window->GetID(label);
+        if (!seen.count(id)) sweep();
+        if (!seen.count(id)) {
+            ADD_FAILURE() << "no button " << label;
+            return glm::vec2(-1.0f);
+        }
+        return seen[id];
+    };
+    ViewportSettings& s = editor().viewportSettings;
+    struct Row {
+        const char* label;
+        std::function<bool()> changed;
+    };
+    const std::vector<Row> rows = {
+        {"Rotate", [&] { return s.gizmoOperation == GizmoOperation::Rotate; }},
+        {"Scale", [&] { return s.gizmoOperation == GizmoOperation::Scale; }},
+        {"Move", [&] { return s.gizmoOperation == GizmoOperation::Move; }},
+        {"World", [&] { return s.gizmoSpace == GizmoSpace::Local; }},
+        {"Local", [&] { return s.gizmoSpace == GizmoSpace::World; }},
+        {"Snap", [&] { return s.snap; }},
+        {"Grid", [&] { return !s.showGrid; }},
+        {"Wireframe", [&] { return s.wireframe; }},
+        {"X-Ray", [&] { return s.xray; }},
+        {"Perspective", [&] { return doc().camera.orthographic; }},
+        {"Orthographic", [&] { return !doc().camera.orthographic; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const glm::vec2 at = find(row.label);
+        clickWith(0, at);
+        EXPECT_TRUE(row.changed());
+        EXPECT_TRUE(selection().empty()) << "a toolbar click selects nothing";
+    }
+
+    // Edit Mode shows the element buttons.
+    doc().state.selection.selectOnly(idA);
+    ASSERT_TRUE(doc().enterEditMode());
+    harness.frame();
+    for (const auto& [label, mode] : {std::pair{"Edge", ElementSelectMode::Edge},
+                                      std::pair{"Face", ElementSelectMode::Face},
+                                      std::pair{"Vertex", ElementSelectMode::Vertex}}) {
+        clickWith(0, find(label));
+        EXPECT_EQ(doc().state.edit.selectMode, mode) << label;
+    }
+}
+
+// ---- Transform gizmo -------------------------------------------------------------------------
+
+TEST_F(Viewport, GizmoDragsMoveTurnAndScaleByTheSnappedStepAsOneUndoEntry) {
+    struct Row {
+        const char* name;
+        GizmoOperation operation;
+        GizmoSpace space;
+        GizmoHandle handle;
+        glm::vec3 drag;  // world direction the pointer moves in, from the handle
+        const char* label;
+    };
+    const Row rows[] = {
+        {"move world x", GizmoOperation::Move, GizmoSpace::World, GizmoHandle::MoveX, {1, 0, 0}, "Move"},
+        {"move local x", GizmoOperation::Move, GizmoSpace::Local, GizmoHandle::MoveX, {0, 1, 0}, "Move"},
+        {"rotate world z", GizmoOperation::Rotate, GizmoSpace::World, GizmoHandle::RotateZ, {0, 1, 0}, "Rotate"},
+        {"rotate local x", GizmoOperation::Rotate, GizmoSpace::Local, GizmoHandle::RotateX, {0, 1, 0}, "Rotate"},
+        {"scale world x", GizmoOperation::Scale, GizmoSpace::World, GizmoHandle::ScaleX, {0, 1, 0}, "Scale"},
+        {"scale local x", GizmoOperation::Scale, GizmoSpace::Local, GizmoHandle::ScaleX, {0, 1, 0}, "Scale"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetScene();
+        // A is turned 90 degrees about Z: its local X points along world Y.
+        SceneObject* a = doc().state.scene.findObject(idA);
+        a->transform.rotationEulerDeg = glm::vec3(0, 0, 90);
+        doc().camera.setAngles(20.0f, 20.0f);
+        doc().camera.target = glm::vec3(-2, 0, 0);
+        doc().state.selection.selectOnly(idA);
+        ViewportSettings& s = editor().viewportSettings;
+        s.gizmoOperation = row.operation;
+        s.gizmoSpace = row.space;
+        s.snap = true;
+        harness.frame();
+        const glm::vec2 from = handlePoint(row.handle);
+        ASSERT_GE(from.x, 0.0f);
+        const glm::vec2 origin = screenOf(glm::vec3(-2, 0, 0));
+        glm::vec2 direction = screenOf(glm::vec3(-2, 0, 0) + row.drag) - origin;
+        direction = glm::normalize(direction);
+        const Transform before = a->transform;
+        dragWith(0, 0, from, from + direction * 45.0f, 6);
+        const Transform after = doc().state.scene.findObject(idA)->transform;
+        ASSERT_EQ(doc().history.undoStack.size(), 1u);
+        EXPECT_EQ(doc().history.undoLabel(), row.label);
+        if (row.operation == GizmoOperation::Move) {
+            const glm::vec3 moved = after.position - before.position;
+            const glm::vec3 along = row.space == GizmoSpace::World ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+            const float distance = glm::dot(moved, along);
+            EXPECT_GT(std::fabs(distance), 0.2f);
+            EXPECT_NEAR(distance / 0.25f, std::round(distance / 0.25f), 1e-3f) << distance;
+            EXPECT_NEAR(glm::length(moved - along * distance), 0.0f, 1e-4f) << "moves along the one axis";
+            EXPECT_EQ(after.rotationEulerDeg, before.rotationEulerDeg);
+        } else if (row.operation == GizmoOperation::Rotate) {
+            const glm::mat3 turn = glm::mat3(doc().state.scene.worldMatrix(idA)) * glm::inverse(glm::mat3(before.matrix()));
+            const float angle = std::acos(std::clamp((turn[0][0] + turn[1][1] + turn[2][2] - 1.0f) * 0.5f, -1.0f, 1.0f));
+            const float degrees = glm::degrees(angle);
+            EXPECT_GT(degrees, 10.0f);
+            EXPECT_NEAR(degrees / 15.0f, std::round(degrees / 15.0f), 2e-3f) << degrees;
+            EXPECT_NEAR(glm::distance(after.position, before.position), 0.0f, 1e-4f);
+        } else {
+            // Scale handles follow the object's own axes in either space.
+            EXPECT_GT(std::fabs(after.scale.x - 1.0f), 0.05f);
+            EXPECT_NEAR((after.scale.x - 1.0f) / 0.1f, std::round((after.scale.x - 1.0f) / 0.1f), 1e-3f)
+                << after.scale.x;
+            EXPECT_FLOAT_EQ(after.scale.y, 1.0f);
+            EXPECT_FLOAT_EQ(after.scale.z, 1.0f);
+        }
+        EXPECT_FALSE(panel().gizmoDragActive);
+        EXPECT_EQ(selection(), std::vector<int32_t>{idA}) << "a gizmo drag selects nothing";
+        ASSERT_TRUE(doc().undo());
+        const Transform undone = doc().state.scene.findObject(idA)->transform;
+        EXPECT_EQ(undone.position, before.position);
+        EXPECT_EQ(undone.scale, before.scale);
+    }
+}
+
+TEST_F(Viewport, GizmoReleaseOffTheHandleKeepsTheResultAndAStillPressRecordsNothing) {
+    doc().state.selection.selectOnly(idA);
+    doc().camera.target = glm::vec3(-2, 0, 0);
+    harness.frame();
+    const glm::vec2 from = handlePoint(GizmoHandle::MoveX);
+    ASSERT_GE(from.x, 0.0f);
+    clickWith(0, from);
+    EXPECT_TRUE(doc().history.undoStack.empty()) << "a press and release without moving records nothing";
+    EXPECT_EQ(selection(), std::vector<int32_t>{idA}) << "the press went to the gizmo, not a selection";
+
+    // Drag far off the handle (downwards and right) and release there: the drag ends there and keeps its move.
+    dragWith(0, 0, from, from + glm::vec2(120.0f, 90.0f), 6);
+    EXPECT_EQ(doc().history.undoStack.size(), 1u);
+    EXPECT_GT(doc().state.scene.findObject(idA)->transform.position.x, -1.9f);
+    EXPECT_FALSE(panel().gizmoDragActive);
+    EXPECT_EQ(selection(), std::vector<int32_t>{idA});
+}
+
+TEST_F(Viewport, EditModeGizmoMovesTheSelectedVerticesAndOneUndoRestoresThem) {
+    doc().state.selection.selectOnly(idA);
+    ASSERT_TRUE(doc().enterEditMode());
+    doc().selectVertices({0, 1}, SelectOp::Replace);
+    doc().camera.target = glm::vec3(-2, 0, 0);
+    editor().viewportSettings.snap = true;
+    harness.frame();
+    const Mesh before = *doc().editMesh();
+    const glm::vec2 from = handlePoint(GizmoHandle::MoveY);
+    ASSERT_GE(from.x, 0.0f);
+    dragWith(0, 0, from, from + glm::vec2(0.0f, -50.0f), 5);
+    const Mesh& after = *doc().editMesh();
+    ASSERT_EQ(doc().history.undoStack.size(), 1u);
+    const float dy = after.positions[0].y - before.positions[0].y;
+    EXPECT_GT(dy, 0.2f);
+    EXPECT_NEAR(dy / 0.25f, std::round(dy / 0.25f), 1e-3f);
+    EXPECT_FLOAT_EQ(after.positions[1].y - before.positions[1].y, dy);
+    for (size_t i = 2; i < after.positions.size(); ++i) EXPECT_EQ(after.positions[i], before.positions[i]) << i;
+    ASSERT_TRUE(doc().undo());
+    EXPECT_EQ(doc().editMesh()->positions, before.positions);
+}
+
+TEST_F(Viewport, GizmoUnderASquashedParentOrWithNonFiniteStepsWritesOnlyFiniteTransforms) {
+    struct Row {
+        const char* name;
+        GizmoOperation operation;
+        GizmoHandle handle;
+        bool squashedParent;
+        float step;
+        bool squashedSelf = false;
+    };
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const Row rows[] = {
+        {"move under zero scale", GizmoOperation::Move, GizmoHandle::MoveX, true, 0.25f},
+        {"rotate under zero scale", GizmoOperation::Rotate, GizmoHandle::RotateZ, true, 15.0f},
+        {"scale under zero scale", GizmoOperation::Scale, GizmoHandle::ScaleUniform, true, 0.1f},
+        {"move with a NaN step", GizmoOperation::Move, GizmoHandle::MoveX, false, nan},
+        {"rotate with an infinite step", GizmoOperation::Rotate, GizmoHandle::RotateZ, false, inf},
+        {"scale with a NaN step", GizmoOperation::Scale, GizmoHandle::ScaleX, false, nan},
+        {"move a zero-scale object", GizmoOperation::Move, GizmoHandle::MoveX, false, 0.25f, true},
+        {"rotate a zero-scale object", GizmoOperation::Rotate, GizmoHandle::RotateZ, false, 15.0f, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetScene();
+        SceneObject* parent = doc().state.scene.findObject(idB);
+        if (row.squashedParent) {
+            parent->transform.scale = glm::vec3(0.0f);
+            ASSERT_TRUE(doc().setParent(idA, idB));
+            doc().state.scene.findObject(idA)->transform.position = glm::vec3(-4, 0, 0);
+        }
+        if (row.squashedSelf) doc().state.scene.findObject(idA)->transform.scale = glm::vec3(0.0f);
+        doc().state.selection.selectOnly(idA);
+        doc().camera.setAngles(20.0f, 20.0f);
+        doc().camera.target = glm::vec3(doc().state.scene.worldMatrix(idA)[3]);
+        const glm::vec3 startPosition = doc().state.scene.findObject(idA)->transform.position;
+        ViewportSettings& s = editor().viewportSettings;
+        s.gizmoOperation = row.operation;
+        s.snap = true;
+        s.moveStep = s.rotateStep = s.scaleStep = row.step;
+        harness.frame();
+        const glm::vec2 from = handlePoint(row.handle);
+        if (from.x < 0.0f) continue;  // a squashed gizmo may have no handle to take
+        dragWith(0, 0, from, from + glm::vec2(50.0f, 35.0f), 5);
+        EXPECT_TRUE(finiteTransform(doc().state.scene.findObject(idA)->transform));
+        if (row.squashedSelf && row.operation == GizmoOperation::Move) {
+            EXPECT_GT(doc().state.scene.findObject(idA)->transform.position.x, startPosition.x + 0.2f)
+                << "a squashed object still moves";
+        }
+        EXPECT_TRUE(finiteTransform(doc().state.scene.findObject(idB)->transform));
+        const glm::mat4 world = doc().state.scene.worldMatrix(idA);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) EXPECT_TRUE(std::isfinite(world[c][r]));
+        EXPECT_FALSE(panel().gizmoDragActive);
+    }
+}
+
+TEST_F(Viewport, MoveGizmoShowsItsAxisColoursOverTheSelectedObject) {
+    editor().viewportSettings.showGrid = false;  // the grid's own axis lines share the colours
+    doc().state.selection.selectOnly(idA);
+    doc().camera.setAngles(20.0f, 20.0f);
+    doc().camera.target = glm::vec3(-2, 0, 0);
+    harness.mouseMove(emptySpot().x, emptySpot().y);
+    harness.frame();
+    const Image& image = harness.capture();
+    const glm::vec2 origin = screenOf(glm::vec3(-2, 0, 0));
+    // Axis colours: red-ish X, green-ish Y, blue-ish Z, found along each axis's screen direction.
+    struct Axis {
+        glm::vec3 direction;
+        const char* name;
+        int channel;  // 0 r, 1 g, 2 b dominant
+    };
+    const Axis axes[] = {{{1, 0, 0}, "X", 0}, {{0, 1, 0}, "Y", 1}, {{0, 0, 1}, "Z", 2}};
+    for (const Axis& axis : axes) {
+        const glm::vec2 dir = glm::normalize(screenOf(glm::vec3(-2, 0, 0) + axis.direction) - origin);
+        int hits = 0;
+        for (float t = 30.0f; t <= 70.0f; t += 2.0f) {
+            for (float side = -2.0f; side <= 2.0f; side += 1.0f) {
+                const glm::vec2 p = origin + dir * t + glm::vec2(-dir.y, dir.x) * side;
+                const Rgb c = image.at(static_cast<int>(p.x), static_cast<int>(p.y));
+                const int v[3] = {c.r, c.g, c.b};
+                const int other = std::max(v[(axis.channel + 1) % 3], v[(axis.channel + 2) % 3]);
+                hits += v[axis.channel] > 150 && v[axis.channel] > other + 60 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(hits, 10) << axis.name << " axis colour along its handle";
+    }
+}
+
+}  // namespace
+}  // namespace kivo::test
