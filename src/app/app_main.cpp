@@ -1,13 +1,32 @@
 #include "app/app_main.h"
 
+#include <string_view>
+
 #include "app/application.h"
 #include "app/file_association.h"
 #include "app/launch_options.h"
+#include "web/embedded_files.h"
 
 namespace kivo {
 
+namespace {
+
+// The 256 px application icon, which also becomes the icon of scene files.
+std::string_view applicationIconPng() {
+    size_t count = 0;
+    const EmbeddedFile* files = embeddedImageFiles(&count);
+    for (size_t i = 0; i < count; ++i) {
+        if (std::string_view(files[i].name) == "icon_256.png") {
+            return std::string_view(reinterpret_cast<const char*>(files[i].data), files[i].size);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 int appMain(int argc, char** argv) {
-    registerFileAssociation();
+    registerFileAssociation(applicationIconPng());
     const LaunchOptions options = parseLaunchOptions(argc, argv);
     Application application;
     return application.run(options);

@@ -9,6 +9,7 @@
 #include <imgui_impl_sdl3.h>
 
 #include "app/screenshot.h"
+#include "editor/brand_images.h"
 #include "editor/editor.h"
 #include "io/files.h"
 #include "viewport/editor_theme.h"
@@ -107,7 +108,11 @@ bool Application::initialize(std::string* error) {
         return fail(error, "Failed to initialize the Dear ImGui backends.");
     }
     imguiReady = true;
-    // The window icon joins with the brand images; a missing icon is no failure.
+    // A missing icon is no failure.
+    if (SDL_Surface* icon = loadEmbeddedSurface("icon_256.png")) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_DestroySurface(icon);
+    }
 
     editor = std::make_unique<Editor>(window);
     if (!editor->initialize(error)) {

@@ -1,5 +1,8 @@
 #include "editor/editor.h"
 
+#include <algorithm>
+#include <string>
+
 #include <imgui.h>
 
 #include "kivo_version.h"
@@ -29,13 +32,14 @@ bool Editor::initialize(std::string* error) {
     uvEditor.onStatus = [this](const std::string& text) { setStatus(text); };
     uvEditor.onToggleLayout = [this] { toggleUvEditingLayout(); };
     // Without brand images there is no splash.
-    splashDone = true;
+    splashDone = !loadBrandImages(&brandImages);
     viewportPanel = std::make_unique<ViewportPanel>(&document, &renderer, &viewportSettings);
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
     return true;
 }
 
 void Editor::shutdown() {
+    brandImages.release();
     viewportPanel.reset();
     dockRemoveSettingsHandler();
     renderer.shutdown();
@@ -57,6 +61,54 @@ void Editor::frame() {
     }
     drawHelpWindows();
     drawModals();
+    drawSplash();
+}
+
+void Editor::drawSplash() {
+    if (splashDone || brandImages.logo.texture == 0) {
+        return;
+    }
+    const double now = ImGui::GetTime();
+    if (splashStartTime < 0) {
+        splashStartTime = now;
+    }
+    const float elapsed = static_cast<float>(now - splashStartTime);
+    if (elapsed > 2.1f) {
+        splashDone = true;
+        return;
+    }
+    const float alpha = elapsed < 1.6f ? 1.0f : 1.0f - (elapsed - 1.6f) * 2.0f;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::SetNextWindowFocus();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+    ImGui::Begin("##splash", nullptr, flags);
+    ImGui::PopStyleVar();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 min = viewport->Pos;
+    const ImVec2 max(min.x + viewport->Size.x, min.y + viewport->Size.y);
+    draw->AddRectFilled(min, max, ImGui::GetColorU32(ImVec4(0.06f, 0.06f, 0.07f, alpha * 0.92f)));
+    const float box = std::min(viewport->Size.x, viewport->Size.y) * 0.5f;
+    const ImVec2 size = fitImageSize(brandImages.logo, box, box);
+    const ImVec2 logoMin(min.x + viewport->Size.x * 0.5f - size.x * 0.5f, min.y + viewport->Size.y * 0.47f - size.y * 0.5f);
+    draw->AddImage(static_cast<ImTextureID>(brandImages.logo.texture), logoMin,
+                   ImVec2(logoMin.x + size.x, logoMin.y + size.y), ImVec2(0, 0), ImVec2(1, 1),
+                   ImGui::GetColorU32(ImVec4(1, 1, 1, alpha)));
+    const std::string caption = std::string("3D Studio ") + KIVO_VERSION;
+    const ImVec2 captionSize = ImGui::CalcTextSize(caption.c_str());
+    draw->AddText(ImVec2(min.x + (viewport->Size.x - captionSize.x) * 0.5f, logoMin.y + size.y + captionSize.y),
+                  ImGui::GetColorU32(ImVec4(0.7f, 0.72f, 0.78f, alpha)), caption.c_str());
+    ImGui::SetCursorScreenPos(min);
+    if (ImGui::InvisibleButton("##dismiss", viewport->Size) || ImGui::IsKeyPressed(ImGuiKey_Escape) ||
+        ImGui::IsKeyPressed(ImGuiKey_Enter) || ImGui::IsKeyPressed(ImGuiKey_Space)) {
+        splashDone = true;
+    }
+    ImGui::End();
 }
 
 void Editor::updateLayout() {

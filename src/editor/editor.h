@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/brand_images.h"
 #include "editor/dock_layer.h"
 #include "editor/file_dialogs.h"
 #include "editor/outliner_panel.h"
@@ -22,6 +23,7 @@
 #include "viewport/renderer.h"
 #include "viewport/viewport_panel.h"
 #include "viewport/viewport_settings.h"
+#include "web/http_server.h"
 
 struct SDL_Window;
 
@@ -119,7 +121,10 @@ struct Editor {
 
     // ---- Web game (editor_web.cpp) ----
 
+    // Writes the game folder; with `run` also serves it and opens the browser.
     void buildWebGame(bool run);
+    // The project's Builds folder, the scene's folder, or the preference folder.
+    std::string webBuildDirectory() const;
     bool gameServerRunning() const;
     void openGameInBrowser();
     void stopGameServer();
@@ -170,7 +175,10 @@ struct Editor {
     Renderer renderer;
     // Brand images and the preview server join here.
     FileDialogs fileDialogs;
-    bool allowLan = false;
+    BrandImages brandImages;  // textures made by initialize, released by shutdown
+    // Serves the last Build and Run; its destructor stops and joins the worker.
+    HttpServer gameServer;
+    bool allowLan = false;  // used at the next start of the server
 
     bool showOutliner = true;
     bool showProperties = true;
@@ -178,8 +186,10 @@ struct Editor {
     bool showUvEditor = true;
     bool showExplorer = true;
 
-    double splashStartTime = -1.0;
+    double splashStartTime = -1.0;  // the splash's first drawn frame
     bool splashDone = false;
+    // The logo over a dark veil, fading out; the last thing each frame draws.
+    void drawSplash();
     std::unique_ptr<ViewportPanel> viewportPanel;
     OutlinerPanel outliner;
     PropertiesPanel properties;

@@ -37,7 +37,16 @@ void Editor::drawHelpWindows() {
     if (!ImGui::BeginPopupModal(aboutTitle.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         return;
     }
-    // The brand images join here once the editor loads them.
+    if (brandImages.icon.texture != 0 && brandImages.wordmark.texture != 0) {
+        const float font = ImGui::GetFontSize();
+        const float side = font * 5.0f;
+        ImGui::Image(static_cast<ImTextureID>(brandImages.icon.texture), ImVec2(side, side), ImVec2(0, 0), ImVec2(1, 1));
+        ImGui::SameLine(0.0f, font);
+        const ImVec2 wordmark = fitImageSize(brandImages.wordmark, font * 14.0f, side * 0.62f);
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (side - wordmark.y) * 0.5f);
+        ImGui::Image(static_cast<ImTextureID>(brandImages.wordmark.texture), wordmark, ImVec2(0, 0), ImVec2(1, 1));
+        ImGui::Spacing();
+    }
     ImGui::TextUnformatted(aboutProductLine().c_str());
     ImGui::TextDisabled("A lightweight native 3D modeling and game building application.");
     ImGui::Separator();

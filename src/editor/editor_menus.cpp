@@ -4,6 +4,8 @@
 #include <imgui.h>
 
 #include "editor/editor.h"
+
+#include "kivo_version.h"
 #include "io/files.h"
 
 namespace kivo {
@@ -20,7 +22,21 @@ void Editor::drawMainMenuBar() {
     if (!ImGui::BeginMainMenuBar()) {
         return;
     }
-    // The logo button that opens the About box joins here with the brand images.
+    if (brandImages.icon.texture != 0) {
+        const float frameHeight = ImGui::GetFrameHeight();
+        const float side = frameHeight - 4.0f;
+        const float y = ImGui::GetCursorPosY();
+        ImGui::SetCursorPosY(y + (frameHeight - side) * 0.5f);
+        ImGui::Image(static_cast<ImTextureID>(brandImages.icon.texture), ImVec2(side, side), ImVec2(0, 0), ImVec2(1, 1));
+        if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
+            openAboutRequest = true;
+        }
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+            ImGui::SetTooltip("%s %s", KIVO_PRODUCT_NAME, KIVO_VERSION);
+        }
+        ImGui::SetCursorPosY(y);
+        ImGui::SameLine(0.0f, 8.0f);
+    }
     drawFileMenu();
     drawSceneMenu();
     drawEditMenu();

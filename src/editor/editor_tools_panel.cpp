@@ -87,7 +87,11 @@ void Editor::drawToolsPanel(bool* open, ImGuiWindowFlags flags) {
                 "Only enable this on networks you trust.");
         if (gameServerRunning()) {
             ImGui::TextDisabled("Running at:");
-            // The server's addresses are shown here once the preview server joins the editor.
+            ImGui::TextWrapped("%s", gameServer.localUrl().c_str());
+            const std::string phone = gameServer.lanUrl();
+            if (!phone.empty()) {
+                ImGui::TextWrapped("Phone: %s", phone.c_str());
+            }
             if (button("Open", layout.half)) {
                 openGameInBrowser();
             }

@@ -16,6 +16,7 @@
 
 #include "io/scene_file_reader.h"
 #include "support/editor_harness.h"
+#include "web/embedded_files.h"
 #include "support/test_support.h"
 
 namespace kivo::test {
@@ -311,8 +312,8 @@ TEST(EditorProgram, DraggedSplitterIsThereAfterARestart) {
     std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
     std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
     ASSERT_GE(x, 0) << geometry;
-    // Let the first frames settle before the pointer comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Let the first frames settle and the start-up splash (2.1 s) end before the pointer comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
     char command[512];
     std::snprintf(command, sizeof(command),
                   "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.3 mousemove %d %d sleep 0.3 "
@@ -373,7 +374,7 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
     std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
     ASSERT_GE(x, 0) << geometry;
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
     // The keys go to the focused window.
     shell("xdotool windowfocus --sync " + window);
     // The default layout puts the image at x 246 ... 1129, y 46 ... 688: from its lower left
@@ -395,6 +396,65 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     for (const auto& object : saved.scene.objects) {
         EXPECT_NE(object->name, "Cube") << "the cube in the middle of the view was selected and deleted";
     }
+}
+
+}  // namespace
+}  // namespace kivo::test
+
+namespace kivo::test {
+namespace {
+
+std::string embeddedIcon() {
+    size_t count = 0;
+    const EmbeddedFile* files = embeddedImageFiles(&count);
+    for (size_t i = 0; i < count; ++i) {
+        if (std::string(files[i].name) == "icon_256.png") {
+            return std::string(reinterpret_cast<const char*>(files[i].data), files[i].size);
+        }
+    }
+    return {};
+}
+
+// Every start registers the program as the handler of scene files, with its icon.
+TEST(EditorProgram, StartRegistersTheSceneFileType) {
+    Program program;
+    const std::string shot = program.home.file("shot.bmp");
+    ASSERT_EQ(program.run({"--screenshot", shot, "--frames", "1"}), 0) << program.err();
+    const std::string data = program.home.path + "/data";
+    const std::string entry = readText(data + "/applications/kivo3dstudio.desktop");
+    EXPECT_NE(entry.find(std::string("\nExec=") + KIVO_EDITOR_PROGRAM + " %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=kivo3dstudio\n"), std::string::npos) << entry;
+    const std::string package = readText(data + "/mime/packages/kivo3dstudio.xml");
+    EXPECT_NE(package.find("<glob pattern=\"*.kivo\"/>"), std::string::npos) << package;
+    EXPECT_TRUE(fileExists(data + "/mime/mime.cache"));
+    const std::string list = readText(program.home.path + "/config/mimeapps.list");
+    EXPECT_NE(list.find("[Default Applications]\napplication/x-kivo-project=kivo3dstudio.desktop;\n"), std::string::npos)
+        << list;
+    EXPECT_NE(list.find("[Added Associations]\napplication/x-kivo-project=kivo3dstudio.desktop;\n"), std::string::npos)
+        << list;
+    const std::string icon = embeddedIcon();
+    ASSERT_FALSE(icon.empty());
+    EXPECT_TRUE(readText(data + "/icons/hicolor/256x256/apps/kivo3dstudio.png") == icon);
+    const std::string usualOut = program.out();
+    const std::string usualErr = program.err();
+
+    // A home that is a plain file: nothing can be registered, and the program says nothing of it.
+    Program homeless;
+    const std::string home = homeless.home.file("home");
+    writeText(home, "not a folder");
+    const std::string shot2 = homeless.home.file("shot.bmp");
+    ASSERT_EQ(homeless.run({"--screenshot", shot2, "--frames", "1"}, {"HOME=" + home},
+                           {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}),
+              0)
+        << homeless.err();
+    EXPECT_EQ(readText(home), "not a folder");
+    EXPECT_EQ(homeless.err(), usualErr);
+    std::string out = homeless.out();
+    const size_t at = out.find(shot2);
+    if (at != std::string::npos) {
+        out.replace(at, shot2.size(), shot);  // the screenshot line names its own file
+    }
+    EXPECT_EQ(out, usualOut);
 }
 
 }  // namespace

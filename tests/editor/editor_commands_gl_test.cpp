@@ -544,9 +544,27 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
            [](Editor& e) { EXPECT_FALSE(e.showTools); });
 
     // ---- Game and Help ----
-    const auto webBuildAsked = [](Editor& e) { EXPECT_EQ(e.status, "The web game build is not part of this editor build yet"); };
-    s.both("build and run", nothing, ImGuiKey_F5, {"Game", "Build and Run (Web)"}, webBuildAsked);
-    s.menu("build only", nothing, {"Game", "Build Only (Web)"}, webBuildAsked);
+    const auto gameServed = [](Editor& e) {
+        EXPECT_EQ(e.status.rfind("Game running at http://127.0.0.1:", 0), 0u) << e.status;
+        EXPECT_TRUE(e.gameServer.isRunning());
+        e.gameServer.stop();
+    };
+    s.both("build and run", nothing, ImGuiKey_F5, {"Game", "Build and Run (Web)"}, gameServed);
+    s.menu("build only", nothing, {"Game", "Build Only (Web)"}, [](Editor& e) {
+        EXPECT_EQ(e.status.rfind("Built web game in ", 0), 0u) << e.status;
+        EXPECT_FALSE(e.gameServer.isRunning()) << "Build Only never serves";
+    });
+    const auto serving = [](Editor& e) {
+        ASSERT_TRUE(e.gameServer.start(e.webBuildDirectory(), false, kGameServerFirstPort, nullptr));
+    };
+    s.menu("open game in browser", serving, {"Game", "Open Game in Browser"}, [](Editor& e) {
+        EXPECT_TRUE(e.gameServer.isRunning());
+        e.gameServer.stop();
+    });
+    s.menu("stop game server", serving, {"Game", "Stop Game Server"}, [](Editor& e) {
+        EXPECT_FALSE(e.gameServer.isRunning());
+        EXPECT_EQ(e.status, "Game server stopped");
+    });
     s.menu("allow phones", nothing, {"Game", "Allow Phones on My Network"}, [](Editor& e) {
         EXPECT_TRUE(e.allowLan);
         EXPECT_TRUE(e.status.empty()) << "no server runs, so nothing is rebuilt";

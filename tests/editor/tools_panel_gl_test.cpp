@@ -1,11 +1,22 @@
 // The Tools panel through the real editor frame: each button reaches its command, and each
 // setting (UV tile size, extrude and merge distances, gizmo and snap values) is the one used.
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "editor/panel_test_support.h"
+#include "io/files.h"
 
 namespace kivo::test {
 namespace {
@@ -75,15 +86,120 @@ TEST_F(Tools, AddButtonsAddTheirObjects) {
     EXPECT_EQ(lights, 1);
 }
 
-TEST_F(Tools, BuildAndRunReachesTheWebBuild) {
+// One GET over loopback; the server closes the connection after its answer. Empty when
+// nothing answers.
+std::string httpGet(int32_t port, const std::string& target) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0) {
+                reply.append(buffer, static_cast<size_t>(got));
+            }
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+// The stand-in browser runs detached from the editor, so its record may come a moment later.
+std::string waitForOpenedUrls(const std::string& file) {
+    std::string text;
+    for (int i = 0; i < 100 && text.empty(); ++i) {
+        if (!readFile(file, &text, nullptr)) {
+            text.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    return text;
+}
+
+TEST_F(Tools, BuildAndRunServesTheGameUntilStopped) {
+    std::filesystem::remove(h().openedUrlsFile());
     press("Build and Run (Web)  F5");
-    EXPECT_EQ(e().status, "The web game build is not part of this editor build yet");
-    // With the server stopped, allowing phones only stores the setting.
-    e().status.clear();
+    ASSERT_TRUE(e().gameServer.isRunning()) << e().status << " / " << e().errorDetail;
+    const int32_t port = e().gameServer.boundPort();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    // The default scene starts at its Spawn Point; an unsaved scene goes to the preference folder.
+    EXPECT_EQ(e().status, "Game running at " + url);
+    const std::string folder = e().webBuildDirectory();
+    EXPECT_EQ(folder, h().dataHome + "/KIVO/KIVO 3D Studio/WebBuild/Untitled_web");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/scene.glb"));
+    EXPECT_EQ(waitForOpenedUrls(h().openedUrlsFile()), url + "\n");
+
+    const std::string page = httpGet(port, "/");
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page.substr(0, 200);
+    EXPECT_NE(page.find("<title>KIVO Game</title>"), std::string::npos);
+
+    // The panel shows the address, and no phone address while phones are not allowed.
+    h().frame();
+    EXPECT_GT(e().toolsWidgets.find("Stop Server").max.x, 0.0f);
+    EXPECT_TRUE(e().gameServer.lanUrl().empty());
+
+    // "Open" asks the browser again.
+    std::filesystem::remove(h().openedUrlsFile());
+    press("Open");
+    EXPECT_EQ(waitForOpenedUrls(h().openedUrlsFile()), url + "\n");
+
+    // Allowing phones restarts the server on every interface.
     press("Allow phones on my network");
     EXPECT_TRUE(e().allowLan);
-    EXPECT_TRUE(e().status.empty());
+    EXPECT_TRUE(e().gameServer.isRunning());
+    EXPECT_TRUE(e().gameServer.allowsLan());
+    EXPECT_EQ(httpGet(e().gameServer.boundPort(), "/scene.glb").rfind("HTTP/1.1 200", 0), 0u);
+    press("Allow phones on my network");
+
+    press("Stop Server");
+    EXPECT_FALSE(e().gameServer.isRunning());
+    EXPECT_EQ(e().status, "Game server stopped");
     EXPECT_EQ(e().toolsWidgets.find("Stop Server").max.x, 0.0f);
+    EXPECT_TRUE(httpGet(port, "/").empty());
+    // With the server stopped, allowing phones only stores the setting.
+    press("Allow phones on my network");
+    EXPECT_TRUE(e().allowLan);
+    EXPECT_FALSE(e().gameServer.isRunning());
+    EXPECT_EQ(e().status, "Game server stopped");
+    e().allowLan = false;
+}
+
+TEST_F(Tools, ProjectSceneBuildsIntoTheProjectsBuildsFolder) {
+    TempDir project;
+    e().project.root = project.path;
+    e().document.scenePath = project.path + "/Scenes/Level1.kivo";
+    auto& objects = e().document.state.scene.objects;
+    objects.erase(std::remove_if(objects.begin(), objects.end(), [](const auto& o) { return o->type == ObjectType::SpawnPoint; }),
+                  objects.end());
+    e().buildWebGame(false);
+    EXPECT_FALSE(e().gameServer.isRunning());
+    const std::string folder = project.path + "/Builds/Level1_web";
+    EXPECT_EQ(e().status, "Built web game in " + folder + " (no Spawn Point in the scene: using a default start position)");
+    std::string page;
+    ASSERT_TRUE(readFile(folder + "/index.html", &page, nullptr));
+    EXPECT_NE(page.find("<title>Level1</title>"), std::string::npos);
+}
+
+TEST_F(Tools, FailedBuildShowsTheErrorAndLeavesTheServerAlone) {
+    TempDir project;
+    const std::string blocker = project.file("file");
+    ASSERT_TRUE(writeFileAtomic(blocker, "x", 1, nullptr));
+    e().project.root = blocker;  // the Builds folder cannot be made beneath a file
+    e().document.scenePath = project.path + "/Level1.kivo";
+    e().buildWebGame(true);
+    EXPECT_EQ(e().errorTitle, "Web build failed");
+    EXPECT_FALSE(e().errorDetail.empty());
+    EXPECT_FALSE(e().gameServer.isRunning());
+    h().frame();
+    EXPECT_EQ(topPopup(), "Error##modal");
+    closePopups(h());
 }
 
 TEST_F(Tools, GizmoAndSnapSettings) {

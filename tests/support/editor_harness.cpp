@@ -1,6 +1,9 @@
 #include "support/editor_harness.h"
 
 #include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 #include "app/screenshot.h"
 #include "io/files.h"
@@ -30,11 +33,31 @@ bool Image::save(const std::string& path) const {
 EditorHarness::EditorHarness(const std::string& home) : dataHome(home.empty() ? ownDataHome.path : home) {
     // SDL's preference folder, and so the layout file, lives under this folder.
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    // SDL_OpenURL runs xdg-open from PATH: this stand-in only records the address, so no test
+    // ever starts a real browser.
+    const std::string bin = dataHome + "/fake-browser";
+    const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + openedUrlsFile() + "'\n";
+    std::error_code ignored;
+    std::filesystem::create_directories(bin, ignored);
+    if (writeFileAtomic(bin + "/xdg-open", script.data(), script.size(), nullptr)) {
+        chmod((bin + "/xdg-open").c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        setenv("PATH", (bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
+    }
 }
+
+std::string EditorHarness::openedUrlsFile() const { return dataHome + "/opened-urls.txt"; }
 
 EditorHarness::~EditorHarness() { app.shutdown(); }
 
-bool EditorHarness::start(std::string* error) { return app.initialize(error); }
+bool EditorHarness::start(std::string* error) {
+    if (!app.initialize(error)) {
+        return false;
+    }
+    // The start-up splash would cover every window; a test that wants it clears this again.
+    app.editor->splashDone = true;
+    return true;
+}
 
 std::string EditorHarness::layoutFile() const { return app.iniPath; }
 

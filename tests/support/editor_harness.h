@@ -39,6 +39,8 @@ struct EditorHarness {
     // The shell's start-up; false with the message in `error`.
     bool start(std::string* error);
     Editor& editor() { return *app.editor; }
+    // The file where the stand-in browser appends each address it is asked to open.
+    std::string openedUrlsFile() const;
     // Path of the layout file.
     std::string layoutFile() const;
 
