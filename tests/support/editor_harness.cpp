@@ -84,6 +84,9 @@ void EditorHarness::frame(bool captureFrame) {
     // pointer position the backend reads from the display.
     const auto feed = [this] {
         ImGuiIO& io = ImGui::GetIO();
+        // Every test frame lasts a sixtieth of a second of interface time, however slow the
+        // machine, so double clicks, hover delays and fades happen at the same frames each run.
+        io.DeltaTime = 1.0f / 60.0f;
         io.AddFocusEvent(true);
         if (mouseX >= 0) {
             io.AddMousePosEvent(mouseX, mouseY);
