@@ -13,19 +13,13 @@
 #include <vector>
 
 #include "editor/uv_selection.h"
+#include "evict_caches.h"
 #include "quad_grid.h"
 
 namespace kivo {
 namespace {
 
-// Writes a buffer larger than the last-level cache, so whatever was cached before is gone.
-void evictCaches() {
-    static std::vector<uint8_t> buffer(size_t(96) << 20);
-    static uint8_t round = 0;
-    ++round;
-    for (size_t i = 0; i < buffer.size(); i += 64) buffer[i] = round;
-    benchmark::ClobberMemory();
-}
+using bench::evictCaches;
 
 void selectAllAndMove(Mesh& mesh) {
     UvSelection selection;
