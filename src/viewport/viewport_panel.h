@@ -54,6 +54,8 @@ struct ViewportPanel {
     std::vector<GizmoObjectStart> objectStarts;
     std::vector<GizmoVertexStart> vertexStarts;
     TransformGizmo gizmo;
+    // What picking keeps between clicks; every pick and box selection of the panel goes through it.
+    PickCache pickCache;
 
     // The whole window for one frame; `extraWindowFlags` come from whoever places the window.
     void draw(int extraWindowFlags = 0);
