@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -361,6 +363,33 @@ TEST(FileAssociation, AListThatCannotBeReadIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(home.mimeappsPath()));
     EXPECT_TRUE(fs::is_empty(home.mimeappsPath()));
     EXPECT_TRUE(test::fileExists(home.entryPath()));
+}
+
+TEST(FileAssociation, TheBackgroundRegistrationIsDoneOnceJoinedAndLeavesNoChild) {
+    Home home;
+    {
+        ScopedEnvironment environment;
+        environment.set("HOME", home.dir.path.c_str());
+        environment.set("XDG_DATA_HOME", home.dataHome.c_str());
+        environment.set("XDG_CONFIG_HOME", home.configHome.c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::thread task = registerFileAssociationInBackground(std::string_view());
+        ASSERT_TRUE(task.joinable()) << "the work goes to a child, waited for by the thread";
+        task.join();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    // The child was reaped: this process has no child left, running or finished.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_NE(test::readText(home.entryPath()).find("\nMimeType=application/x-kivo-project;\n"), std::string::npos);
+    EXPECT_NE(test::readText(home.mimeappsPath()).find("application/x-kivo-project=kivo3dstudio.desktop;"),
+              std::string::npos);
+    if (hasProgram("update-mime-database")) {
+        EXPECT_TRUE(test::fileExists(home.dataHome + "/mime/mime.cache"));
+    }
 }
 
 TEST(FileAssociation, AHomeThatCannotBeWrittenIsIgnoredSilently) {
