@@ -107,29 +107,37 @@ void ViewportPanel::frameSelected() {
     }
 }
 
+std::optional<PickMesh> ViewportPanel::editPickTarget() {
+    const Mesh* mesh = document->editMesh();
+    if (!mesh) {
+        return std::nullopt;
+    }
+    const SceneState& state = document->state;
+    return PickMesh{mesh, state.scene.worldMatrix(state.edit.objectId), settings->xray};
+}
+
 void ViewportPanel::clickSelect(const glm::vec2& m, SelectOp op) {
     SceneState& state = document->state;
     const PickContext context = cameraMatrices();
     if (state.mode == EditorMode::Edit) {
-        Mesh* mesh = document->editMesh();
-        if (!mesh) {
+        const std::optional<PickMesh> target = editPickTarget();
+        if (!target) {
             return;
         }
-        const PickMesh target{mesh, state.scene.worldMatrix(state.edit.objectId), settings->xray};
         std::vector<uint32_t> picked;
         switch (state.edit.selectMode) {
         case ElementSelectMode::Edge:
-            if (const std::optional<EdgeKey> edge = pickEdge(target, context, m, kPickRadius, &pickCache)) {
+            if (const std::optional<EdgeKey> edge = pickEdge(*target, context, m, kPickRadius, &pickCache)) {
                 picked = {edge->first, edge->second};
             }
             break;
         case ElementSelectMode::Face:
-            if (const std::optional<uint32_t> face = pickFace(target, context, m, &pickCache)) {
-                picked = mesh->faces[*face].corners;
+            if (const std::optional<uint32_t> face = pickFace(*target, context, m, &pickCache)) {
+                picked = target->mesh->faces[*face].corners;
             }
             break;
         default:
-            if (const std::optional<uint32_t> vertex = pickVertex(target, context, m, kPickRadius, &pickCache)) {
+            if (const std::optional<uint32_t> vertex = pickVertex(*target, context, m, kPickRadius, &pickCache)) {
                 picked = {*vertex};
             }
             break;
@@ -156,12 +164,9 @@ void ViewportPanel::boxSelect(const glm::vec2& a, const glm::vec2& b, SelectOp o
     SceneState& state = document->state;
     const PickContext context = cameraMatrices();
     if (state.mode == EditorMode::Edit) {
-        Mesh* mesh = document->editMesh();
-        if (!mesh) {
-            return;
+        if (const std::optional<PickMesh> target = editPickTarget()) {
+            document->selectVertices(boxSelectVertices(*target, context, a, b, &pickCache), op);
         }
-        const PickMesh target{mesh, state.scene.worldMatrix(state.edit.objectId), settings->xray};
-        document->selectVertices(boxSelectVertices(target, context, a, b, &pickCache), op);
         return;
     }
     const std::vector<int32_t> ids = boxSelectObjects(state.scene, context, a, b);

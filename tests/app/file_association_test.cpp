@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -92,6 +93,19 @@ struct ScopedEnvironment {
     }
 };
 
+// Runs `registration` with the home's folders in the environment; it must print nothing.
+void registerSilentlyIn(const Home& home, const std::function<void()>& registration) {
+    ScopedEnvironment environment;
+    environment.set("HOME", home.dir.path.c_str());
+    environment.set("XDG_DATA_HOME", home.dataHome.c_str());
+    environment.set("XDG_CONFIG_HOME", home.configHome.c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    registration();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 std::string squarePng(int size) {
     std::vector<unsigned char> pixels(size_t(size * size * 4), 0x80);
     std::string png;
@@ -116,17 +130,7 @@ TEST(FileAssociation, StartupRegistersTheRunningProgramForSceneFiles) {
     std::string exe;
     ASSERT_TRUE(currentProgramPath(&exe));
     EXPECT_EQ(exe, fs::read_symlink("/proc/self/exe").string());
-    {
-        ScopedEnvironment environment;
-        environment.set("HOME", home.dir.path.c_str());
-        environment.set("XDG_DATA_HOME", home.dataHome.c_str());
-        environment.set("XDG_CONFIG_HOME", home.configHome.c_str());
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        registerFileAssociation();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    }
+    registerSilentlyIn(home, [] { registerFileAssociation(); });
 
     const std::string package = test::readText(home.dataHome + "/mime/packages/kivo3dstudio.xml");
     EXPECT_NE(package.find("<mime-type type=\"application/x-kivo-project\">"), std::string::npos) << package;
@@ -367,19 +371,11 @@ TEST(FileAssociation, AListThatCannotBeReadIsLeftAlone) {
 
 TEST(FileAssociation, TheBackgroundRegistrationIsDoneOnceJoinedAndLeavesNoChild) {
     Home home;
-    {
-        ScopedEnvironment environment;
-        environment.set("HOME", home.dir.path.c_str());
-        environment.set("XDG_DATA_HOME", home.dataHome.c_str());
-        environment.set("XDG_CONFIG_HOME", home.configHome.c_str());
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+    registerSilentlyIn(home, [] {
         std::thread task = registerFileAssociationInBackground(std::string_view());
         ASSERT_TRUE(task.joinable()) << "the work goes to a child, waited for by the thread";
         task.join();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    }
+    });
     // The child was reaped: this process has no child left, running or finished.
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);

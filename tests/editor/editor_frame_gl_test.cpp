@@ -63,10 +63,6 @@ constexpr float kWorkHeight = 854;
 const Rgb kClearColour{20, 20, 23};
 const Rgb kPanelColour{37, 37, 39};
 
-bool near(Rgb a, Rgb b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
 DockRect panelRect(Editor& editor, DockPanel panel) { return editor.dock.geometry.panels[static_cast<int>(panel)]; }
 
 // Counts pixels of a colour inside a rectangle.
@@ -288,18 +284,6 @@ TEST_F(EditorFrame, ErrorBoxShowsTitleAndDetailUntilDismissed) {
     harness.frames(2);
     const Image& closed = harness.capture();
     EXPECT_EQ(countColour(closed, 300, 200, 1140, 700, titleRed, 30), 0);
-}
-
-// Brightest grey level inside a rectangle (text is antialiased, so its colour shows as a peak).
-int brightest(const Image& image, int x0, int y0, int x1, int y1) {
-    int best = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb c = image.at(x, y);
-            best = std::max(best, (c.r + c.g + c.b) / 3);
-        }
-    }
-    return best;
 }
 
 TEST_F(EditorFrame, StatusMessageDimsAfterEightSeconds) {
