@@ -28,6 +28,10 @@ void runOnWholeGrid(benchmark::State& state, Operation operation, bool welded, b
     for (auto _ : state) {
         state.PauseTiming();
         Mesh mesh = grid;
+        // A copy shares the grid's arrays; make them the mesh's own here, so the timed operation
+        // does not pay for the copy on its first write.
+        mesh.positions.edit();
+        mesh.faces.edit();
         VertexSelection selection(mesh.positions.size(), 1);
         if (cold) evictCaches();
         state.ResumeTiming();

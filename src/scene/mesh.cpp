@@ -44,17 +44,17 @@ Mesh& Mesh::operator=(Mesh&& other) noexcept {
 }
 
 uint32_t Mesh::addVertex(const glm::vec3& position) {
-    positions.push_back(position);
+    positions.edit().push_back(position);
     return static_cast<uint32_t>(positions.size() - 1);
 }
 
-uint32_t Mesh::addFace(std::vector<uint32_t> corners, std::vector<glm::vec2> uvs, bool smooth) {
+uint32_t Mesh::addFace(SmallVector<uint32_t, 4> corners, SmallVector<glm::vec2, 4> uvs, bool smooth) {
     Face face;
     if (!uvs.empty() && uvs.size() != corners.size()) uvs.clear();
     face.corners = std::move(corners);
     face.uvs = std::move(uvs);
     face.smooth = smooth;
-    faces.push_back(std::move(face));
+    faces.edit().push_back(std::move(face));
     return static_cast<uint32_t>(faces.size() - 1);
 }
 
@@ -65,7 +65,7 @@ void Mesh::clear() {
 }
 
 void Mesh::setSmooth(bool smooth) {
-    for (Face& face : faces) face.smooth = smooth;
+    for (Face& face : faces.edit()) face.smooth = smooth;
     ++revision;
 }
 
@@ -86,7 +86,7 @@ std::vector<EdgeKey> Mesh::edges() const {
 }
 
 glm::vec3 Mesh::faceCenter(size_t face) const {
-    const std::vector<uint32_t>& corners = faces[face].corners;
+    const auto& corners = faces[face].corners;
     if (corners.empty()) return glm::vec3(0.0f);
     glm::vec3 sum(0.0f);
     for (uint32_t corner : corners) sum += positions[corner];
@@ -94,7 +94,7 @@ glm::vec3 Mesh::faceCenter(size_t face) const {
 }
 
 glm::vec3 Mesh::faceNormalUnnormalized(size_t face) const {
-    const std::vector<uint32_t>& corners = faces[face].corners;
+    const auto& corners = faces[face].corners;
     const size_t n = corners.size();
     glm::vec3 normal(0.0f);
     for (size_t i = 0; i < n; ++i) {

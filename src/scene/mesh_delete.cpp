@@ -29,7 +29,7 @@ void clearSelection(VertexSelection& selection) {
 }  // namespace
 
 bool Mesh::removeFacesTouching(VertexSelection& selection) {
-    const bool removed = eraseFaces(faces, [&](const Face& face, size_t) {
+    const bool removed = eraseFaces(faces.edit(), [&](const Face& face, size_t) {
         for (uint32_t vertex : face.corners) {
             if (vertex < selection.size() && selection[vertex] != 0) return true;
         }
@@ -40,7 +40,7 @@ bool Mesh::removeFacesTouching(VertexSelection& selection) {
 }
 
 bool Mesh::removeFacesWithEdges(VertexSelection& selection, const EdgeSet& edgeSet) {
-    const bool removed = eraseFaces(faces, [&](const Face& face, size_t) {
+    const bool removed = eraseFaces(faces.edit(), [&](const Face& face, size_t) {
         const size_t n = face.corners.size();
         for (size_t i = 0; i < n; ++i) {
             const uint32_t a = face.corners[i];
@@ -55,7 +55,7 @@ bool Mesh::removeFacesWithEdges(VertexSelection& selection, const EdgeSet& edgeS
 
 bool Mesh::removeFacesInSet(VertexSelection& selection, const std::unordered_set<uint32_t>& faceSet) {
     const bool removed =
-        eraseFaces(faces, [&](const Face&, size_t f) { return faceSet.count(static_cast<uint32_t>(f)) != 0; });
+        eraseFaces(faces.edit(), [&](const Face&, size_t f) { return faceSet.count(static_cast<uint32_t>(f)) != 0; });
     compact(selection);
     return removed;
 }

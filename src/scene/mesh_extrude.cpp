@@ -15,7 +15,7 @@ EdgeKey edgeKey(uint32_t a, uint32_t b) {
     return EdgeKey(std::min(a, b), std::max(a, b));
 }
 
-const std::vector<glm::vec2> kWallUVs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+const SmallVector<glm::vec2, 4> kWallUVs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
 
 // Appends a copy of `vertex` moved by `offset` the first time it is asked for; `copyOf` maps old
 // vertices to their copies and `added` lists the copies in order of creation.
@@ -39,7 +39,7 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
     regionEdges.reserve(region.size() * 4);
     glm::vec3 normalSum(0.0f);
     for (uint32_t f : region) {
-        const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+        const auto& corners = mesh.faces[f].corners;
         for (size_t i = 0; i < corners.size(); ++i) regionEdges.push_back(edgeKey(corners[i], corners[(i + 1) % corners.size()]));
         normalSum += mesh.faceNormalUnnormalized(f);
     }
@@ -54,8 +54,9 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
 
     std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
     std::vector<uint32_t> added;
+    std::vector<glm::vec3>& positions = mesh.positions.edit();
     for (uint32_t f : region) {
-        for (uint32_t vertex : mesh.faces[f].corners) copyVertex(mesh.positions, copyOf, added, vertex, offset);
+        for (uint32_t vertex : mesh.faces[f].corners) copyVertex(positions, copyOf, added, vertex, offset);
     }
 
     std::vector<Face> walls;
@@ -69,10 +70,11 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
             walls.push_back(Face{{m, o, copyOf[o], copyOf[m]}, kWallUVs, face.smooth});
         }
     }
+    std::vector<Face>& faces = mesh.faces.edit();
     for (uint32_t f : region) {
-        for (uint32_t& vertex : mesh.faces[f].corners) vertex = copyOf[vertex];
+        for (uint32_t& vertex : faces[f].corners) vertex = copyOf[vertex];
     }
-    mesh.faces.insert(mesh.faces.end(), std::make_move_iterator(walls.begin()), std::make_move_iterator(walls.end()));
+    faces.insert(faces.end(), std::make_move_iterator(walls.begin()), std::make_move_iterator(walls.end()));
 
     selectOnly(selection, mesh.positions.size(), added);
     mesh.compact(selection);
@@ -95,7 +97,7 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
     // those per-vertex sums matters, so it is summed directly.
     glm::vec3 normalTotal(0.0f);
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+        const auto& corners = mesh.faces[f].corners;
         const size_t n = corners.size();
         glm::vec3 faceNormal(0.0f);
         bool normalKnown = false;
@@ -120,15 +122,17 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
 
     std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
     std::vector<uint32_t> added;
+    std::vector<glm::vec3>& positions = mesh.positions.edit();
     for (const EdgeKey& edge : selected) {
-        copyVertex(mesh.positions, copyOf, added, edge.first, offset);
-        copyVertex(mesh.positions, copyOf, added, edge.second, offset);
+        copyVertex(positions, copyOf, added, edge.first, offset);
+        copyVertex(positions, copyOf, added, edge.second, offset);
     }
+    std::vector<Face>& faces = mesh.faces.edit();
     for (const EdgeKey& edge : selected) {
         const Direction& dir = directions[edgeIds.find(edge.first, edge.second)];
         const uint32_t e = dir.from;
         const uint32_t f = dir.to;
-        mesh.faces.push_back(Face{{f, e, copyOf[e], copyOf[f]}, kWallUVs, false});
+        faces.push_back(Face{{f, e, copyOf[e], copyOf[f]}, kWallUVs, false});
     }
 
     selectOnly(selection, mesh.positions.size(), added);

@@ -39,11 +39,11 @@ bool Mesh::mergeAtCenter(VertexSelection& selection) {
     glm::vec3 sum(0.0f);
     for (uint32_t vertex : selected) sum += positions[vertex];
     const uint32_t keeper = selected.front();
-    positions[keeper] = sum / static_cast<float>(selected.size());
+    positions.edit()[keeper] = sum / static_cast<float>(selected.size());
 
     std::vector<uint32_t> target(positions.size());
     for (size_t v = 0; v < target.size(); ++v) target[v] = selection[v] != 0 ? keeper : static_cast<uint32_t>(v);
-    retargetCorners(faces, target);
+    retargetCorners(faces.edit(), target);
 
     selection.assign(positions.size(), 0);
     selection[keeper] = 1;
@@ -95,7 +95,7 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     }
     if (merged == 0) return 0;
 
-    retargetCorners(faces, target);
+    retargetCorners(faces.edit(), target);
     compact(selection);
     return merged;
 }

@@ -196,7 +196,7 @@ TEST(MeshFaceQueries, CenterAndNewellNormal) {
     expectNear(mesh.faceNormalUnnormalized(2), {0, 0, 0}, 1e-6f);
     expectNear(mesh.faceNormal(2), {0, 1, 0}, 1e-6f);
 
-    mesh.faces.push_back(Face{});
+    mesh.faces.edit().push_back(Face{});
     expectNear(mesh.faceCenter(3), {0, 0, 0}, 1e-6f);
     expectNear(mesh.faceNormalUnnormalized(3), {0, 0, 0}, 1e-6f);
     expectNear(mesh.faceNormal(3), {0, 1, 0}, 1e-6f);
@@ -269,7 +269,7 @@ TEST(MeshHasUVs, TrueWhenAnyFaceHasFullList) {
     Face mismatched;
     mismatched.corners = {0, 1, 2};
     mismatched.uvs = {{0, 0}};
-    mesh.faces.push_back(mismatched);
+    mesh.faces.edit().push_back(mismatched);
     EXPECT_FALSE(mesh.hasUVs());
     mesh.addFace({0, 1, 2}, {{0, 0}, {1, 0}, {1, 1}});
     EXPECT_TRUE(mesh.hasUVs());
@@ -305,7 +305,7 @@ TEST(MeshValidate, ReportsFirstProblemInFaceOrder) {
     for (const ValidateCase& c : cases) {
         SCOPED_TRACE(c.label);
         Mesh mesh;
-        mesh.positions.resize(c.positionCount);
+        mesh.positions.edit().resize(c.positionCount);
         mesh.faces = c.faces;
         std::string error = "untouched";
         EXPECT_EQ(mesh.validate(&error), c.message == nullptr);
