@@ -1,6 +1,9 @@
 #include "scene/mesh.h"
 
+#include <algorithm>
 #include <atomic>
+
+#include "scene/edge_index.h"
 
 namespace kivo {
 
@@ -70,8 +73,13 @@ void Mesh::setSmooth(bool smooth) {
 }
 
 std::vector<EdgeKey> Mesh::edges() const {
-    std::vector<EdgeKey> result;
-    EdgeSet seen;
+    // Every outline edge in order of appearance, numbered densely by an EdgeIndex; the first
+    // appearance of each number is kept. Linear in the corners and read in order.
+    std::vector<EdgeKey> all;
+    size_t cornerCount = 0;
+    for (const Face& face : faces) cornerCount += face.corners.size();
+    all.reserve(cornerCount);
+    uint32_t largestEnd = 0;
     for (const Face& face : faces) {
         const size_t n = face.corners.size();
         for (size_t i = 0; i < n; ++i) {
@@ -79,8 +87,28 @@ std::vector<EdgeKey> Mesh::edges() const {
             const uint32_t b = face.corners[(i + 1) % n];
             if (a == b) continue;
             const EdgeKey key = a < b ? EdgeKey{a, b} : EdgeKey{b, a};
+            largestEnd = std::max(largestEnd, key.second);
+            all.push_back(key);
+        }
+    }
+    std::vector<EdgeKey> result;
+    if (all.empty()) return result;
+    if (largestEnd >= positions.size()) {
+        // Corners naming missing vertices: no per-vertex table for those, a hash set instead.
+        EdgeSet seen;
+        for (const EdgeKey& key : all) {
             if (seen.insert(key).second) result.push_back(key);
         }
+        return result;
+    }
+    const EdgeIndex index(positions.size(), all);
+    std::vector<uint8_t> seen(index.size(), 0);
+    result.reserve(index.size());
+    for (const EdgeKey& key : all) {
+        const uint32_t edgeId = index.find(key.first, key.second);
+        if (seen[edgeId] != 0) continue;
+        seen[edgeId] = 1;
+        result.push_back(key);
     }
     return result;
 }

@@ -44,29 +44,49 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
         normalSum += mesh.faceNormalUnnormalized(f);
     }
     const EdgeIndex edgeIds(mesh.positions.size(), regionEdges);
+    // Each region edge's id, in the order of regionEdges (the faces' corner order), so the wall
+    // pass below reads them in sequence instead of looking every edge up again.
+    std::vector<uint32_t> regionEdgeIds(regionEdges.size());
     std::vector<uint32_t> edgeUses(edgeIds.size(), 0);
-    for (const EdgeKey& edge : regionEdges) ++edgeUses[edgeIds.find(edge.first, edge.second)];
+    for (size_t k = 0; k < regionEdges.size(); ++k) {
+        regionEdgeIds[k] = edgeIds.find(regionEdges[k].first, regionEdges[k].second);
+        ++edgeUses[regionEdgeIds[k]];
+    }
     // A closed selection has no boundary to put walls on.
-    if (std::find(edgeUses.begin(), edgeUses.end(), 1u) == edgeUses.end()) return false;
+    const size_t wallCount = size_t(std::count_if(regionEdgeIds.begin(), regionEdgeIds.end(),
+                                                  [&](uint32_t id) { return edgeUses[id] == 1; }));
+    if (wallCount == 0) return false;
     const float length = glm::length(normalSum);
     const glm::vec3 direction = length > 1e-12f ? normalSum / length : glm::vec3(0.0f);
     const glm::vec3 offset = direction * distance;
 
+    // Copies are numbered in order of first use, then appended in one go.
+    const auto firstCopy = static_cast<uint32_t>(mesh.positions.size());
     std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
-    std::vector<uint32_t> added;
-    std::vector<glm::vec3>& positions = mesh.positions.edit();
+    std::vector<uint32_t> copied;  // the original of each copy
     for (uint32_t f : region) {
-        for (uint32_t vertex : mesh.faces[f].corners) copyVertex(positions, copyOf, added, vertex, offset);
+        for (uint32_t vertex : mesh.faces[f].corners) {
+            if (copyOf[vertex] != kNoVertex) continue;
+            copyOf[vertex] = firstCopy + static_cast<uint32_t>(copied.size());
+            copied.push_back(vertex);
+        }
     }
+    std::vector<glm::vec3>& positions = mesh.positions.edit();
+    positions.reserve(positions.size() + copied.size());
+    for (uint32_t vertex : copied) positions.push_back(positions[vertex] + offset);
+    std::vector<uint32_t> added(copied.size());
+    for (size_t i = 0; i < added.size(); ++i) added[i] = firstCopy + static_cast<uint32_t>(i);
 
     std::vector<Face> walls;
+    walls.reserve(wallCount);
+    size_t k = 0;
     for (uint32_t f : region) {
         const Face& face = mesh.faces[f];
         const size_t n = face.corners.size();
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i, ++k) {
+            if (edgeUses[regionEdgeIds[k]] != 1) continue;
             const uint32_t m = face.corners[i];
             const uint32_t o = face.corners[(i + 1) % n];
-            if (edgeUses[edgeIds.find(m, o)] != 1) continue;
             walls.push_back(Face{{m, o, copyOf[o], copyOf[m]}, kWallUVs, face.smooth});
         }
     }
@@ -74,6 +94,7 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
     for (uint32_t f : region) {
         for (uint32_t& vertex : faces[f].corners) vertex = copyOf[vertex];
     }
+    faces.reserve(faces.size() + walls.size());
     faces.insert(faces.end(), std::make_move_iterator(walls.begin()), std::make_move_iterator(walls.end()));
 
     selectOnly(selection, mesh.positions.size(), added);

@@ -16,6 +16,7 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
     const EdgeIndex edgeIds(positions.size(), selected);
     std::vector<uint32_t> midpointOf(edgeIds.size());
     std::vector<glm::vec3>& positionList = positions.edit();
+    positionList.reserve(positionList.size() + selected.size());
     for (const EdgeKey& edge : selected) {
         midpointOf[edgeIds.find(edge.first, edge.second)] = static_cast<uint32_t>(positions.size());
         positionList.push_back((positionList[edge.first] + positionList[edge.second]) * 0.5f);
