@@ -61,6 +61,7 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     // squares underflow to zero; an infinite limit lets every finite pair pass.
     const double reach = std::isinf(limit) ? std::numeric_limits<double>::infinity() : std::max(std::fabs(double(distance)) * 1.01, 1e-20);
     SurvivorGrid survivors(positions, reach);
+    survivors.reserve(size_t(std::count_if(selection.begin(), selection.end(), [](uint8_t byte) { return byte != 0; })));
 
     // Scanning in ascending order, a vertex merges into the lowest earlier survivor close enough;
     // that is the same as letting each survivor in turn claim the later ones still unclaimed.

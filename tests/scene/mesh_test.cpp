@@ -166,6 +166,10 @@ TEST(MeshEdges, ListsEachUndirectedEdgeOnceInFirstAppearanceOrder) {
         {"reversed winding gives the same keys", {{3, 2, 1, 0}}, {{2, 3}, {1, 2}, {0, 1}, {0, 3}}},
         {"face without corners", {{}}, {}},
         {"single corner", {{5}}, {}},
+        {"corner naming a missing vertex", {{0, 1, 9}, {9, 1, 2}}, {{0, 1}, {1, 9}, {0, 9}, {1, 2}, {2, 9}}},
+        {"many faces around one vertex",
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 1}},
+         {{0, 1}, {1, 2}, {0, 2}, {2, 3}, {0, 3}, {3, 4}, {0, 4}, {4, 5}, {0, 5}, {1, 5}}},
     };
     for (const EdgesCase& c : cases) {
         SCOPED_TRACE(c.label);
