@@ -133,7 +133,8 @@ void ViewportPanel::clickSelect(const glm::vec2& m, SelectOp op) {
             break;
         case ElementSelectMode::Face:
             if (const std::optional<uint32_t> face = pickFace(*target, context, m, &pickCache)) {
-                picked = target->mesh->faces[*face].corners;
+                const auto& corners = target->mesh->faces[*face].corners;
+                picked.assign(corners.begin(), corners.end());
             }
             break;
         default:
@@ -376,11 +377,12 @@ void ViewportPanel::applyGizmoChange(const glm::mat4& matrix) {
         if (!finiteMatrix(local)) {
             return;
         }
+        std::vector<glm::vec3>& positions = mesh->positions.edit();
         for (const GizmoVertexStart& start : vertexStarts) {
-            if (start.vertex < mesh->positions.size()) {
+            if (start.vertex < positions.size()) {
                 const glm::vec3 p(local * glm::vec4(start.startPosition, 1.0f));
                 if (finiteVec(p)) {
-                    mesh->positions[start.vertex] = p;
+                    positions[start.vertex] = p;
                 }
             }
         }
