@@ -369,12 +369,13 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     // The keys go to the focused window.
     shell("xdotool windowfocus --sync " + window);
     // The default layout puts the image at x 246 ... 1129, y 46 ... 688: from its lower left
-    // corner to below the toolbar, left of the axis gizmo.
+    // corner to below the toolbar, left of the axis gizmo. Ctrl is held for a while around S: sent
+    // as one chord, a busy program now and then saw a bare S (the Scale key) and never saved.
     char command[512];
     std::snprintf(command, sizeof(command),
                   "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.2 mousemove %d %d sleep 0.2 "
                   "mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.4 mouseup 1 sleep 0.4 "
-                  "key Delete sleep 0.4 key ctrl+s sleep 0.6",
+                  "key Delete sleep 0.4 keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl sleep 0.6",
                   x + 262, y + 672, x + 400, y + 500, x + 700, y + 300, x + 1010, y + 110);
     shell(command);
     kill(program.pid, SIGTERM);
