@@ -68,7 +68,7 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     std::vector<uint32_t> target(positions.size());
     for (size_t v = 0; v < target.size(); ++v) target[v] = static_cast<uint32_t>(v);
     int32_t merged = 0;
-    constexpr uint32_t kPrefetchAhead = 8;
+    constexpr uint32_t kPrefetchAhead = 32;
     for (uint32_t k = 0; k < positions.size(); ++k) {
         const uint32_t ahead = k + kPrefetchAhead;
         if (ahead < positions.size() && selection[ahead] != 0 && isFinite(positions[ahead])) {

@@ -3,6 +3,7 @@
 
 #include "scene/render_mesh.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -251,7 +252,9 @@ void triangulateMesh(const Mesh& mesh, std::vector<CornerTriple>& triples, std::
 
 RenderMesh Mesh::buildRenderMesh() const {
     RenderMesh out;
-    const std::vector<glm::vec3> smoothNormals = vertexNormals();
+    // Only smooth faces read the vertex normals; a mesh of flat faces skips that pass and its array.
+    const bool anySmooth = std::any_of(faces.begin(), faces.end(), [](const Face& face) { return face.smooth; });
+    const std::vector<glm::vec3> smoothNormals = anySmooth ? vertexNormals() : std::vector<glm::vec3>();
 
     size_t triangleCount = 0;
     size_t cornerCount = 0;

@@ -18,14 +18,17 @@ namespace kivo {
 // side, which skips most empty neighbours. The open-addressed table holds the newest survivor of
 // each cell with 32 bits of the cell's hash (the cell itself is recomputed from the survivor's
 // position only when those bits match), which keeps it small and lets it grow without reading
-// positions; the other survivors of a cell are chained through `nextInCell_`.
+// positions; the other survivors of a cell are chained through `nextInCell_`. One bit per slot,
+// set for the hash bits of every occupied cell, answers most lookups of empty cells (the usual
+// case for neighbours) from a bitmap 64 times smaller than the table, which stays in cache where
+// the table cannot.
 class SurvivorGrid {
 public:
     // `positions` must outlive the grid unchanged; only finite positions may be inserted or
     // looked up. `reach` is the largest distance at which a pair can still pass the caller's
     // test; infinite puts every finite position into one cell.
     SurvivorGrid(const std::vector<glm::vec3>& positions, double reach)
-        : positions_(positions), nextInCell_(positions.size(), kNone), slots_(64) {
+        : positions_(positions), nextInCell_(positions.size(), kNone), slots_(64), occupied_(1) {
         if (std::isinf(reach)) {
             oneCell_ = true;
             return;
@@ -53,10 +56,12 @@ public:
     void insert(uint32_t vertex) {
         if ((used_ + 1) * 2 > slots_.size()) grow();
         const Key key = cellOf(positions_[vertex]).key;
-        Slot& slot = slotFor(key);
+        const uint32_t tag = tagOf(key);
+        Slot& slot = slotFor(key, tag);
         if (slot.first == kNone) {
             ++used_;
-            slot.tag = tagOf(key);
+            slot.tag = tag;
+            markOccupied(tag);
         }
         nextInCell_[vertex] = slot.first;
         slot.first = vertex;
@@ -66,8 +71,14 @@ public:
     // table is too large for the cache on big meshes and is read in no particular order.
     void prefetch(const glm::vec3& p) const {
 #if defined(__GNUC__)
-        forEachWantedCell(cellOf(p), [&](const Key& key) {
-            __builtin_prefetch(&slots_[tagOf(key) & (slots_.size() - 1)]);
+        // The own cell's slot is read, and written when `p` becomes a survivor, whether or not the
+        // cell is occupied yet; a neighbour's slot is read only when its bit is set.
+        const Cell cell = cellOf(p);
+        __builtin_prefetch(&slots_[tagOf(cell.key) & (slots_.size() - 1)]);
+        forEachWantedCell(cell, [&](const Key& key) {
+            if (key == cell.key) return;
+            const uint32_t tag = tagOf(key);
+            if (mayBeOccupied(tag)) __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]);
         });
 #else
         (void)p;
@@ -79,7 +90,9 @@ public:
     template <typename Visit>
     void forEachNear(const glm::vec3& p, Visit visit) {
         forEachWantedCell(cellOf(p), [&](const Key& key) {
-            for (uint32_t vertex = slotFor(key).first; vertex != kNone; vertex = nextInCell_[vertex]) visit(vertex);
+            const uint32_t tag = tagOf(key);
+            if (!mayBeOccupied(tag)) return;
+            for (uint32_t vertex = slotFor(key, tag).first; vertex != kNone; vertex = nextInCell_[vertex]) visit(vertex);
         });
     }
 
@@ -152,9 +165,19 @@ private:
 
     static uint32_t tagOf(const Key& key) { return static_cast<uint32_t>(hashOf(key)); }
 
-    // The slot holding the cell `key`, or the empty slot where it would go.
-    Slot& slotFor(const Key& key) {
-        const uint32_t tag = tagOf(key);
+    // Clear only when no occupied cell has these hash bits, so the cell is certainly empty.
+    bool mayBeOccupied(uint32_t tag) const {
+        const size_t bit = tag & (slots_.size() - 1);
+        return (occupied_[bit >> 6] >> (bit & 63)) & 1u;
+    }
+
+    void markOccupied(uint32_t tag) {
+        const size_t bit = tag & (slots_.size() - 1);
+        occupied_[bit >> 6] |= uint64_t(1) << (bit & 63);
+    }
+
+    // The slot holding the cell `key` (whose tag is `tag`), or the empty slot where it would go.
+    Slot& slotFor(const Key& key, uint32_t tag) {
         const size_t mask = slots_.size() - 1;
         for (size_t i = tag & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
@@ -171,11 +194,13 @@ private:
 
     void rehashFrom(const std::vector<Slot>& old) {
         const size_t mask = slots_.size() - 1;
+        occupied_.assign((slots_.size() + 63) / 64, 0);
         for (const Slot& slot : old) {
             if (slot.first == kNone) continue;
             size_t i = slot.tag & mask;
             while (slots_[i].first != kNone) i = (i + 1) & mask;
             slots_[i] = slot;
+            markOccupied(slot.tag);
         }
     }
 
@@ -186,6 +211,7 @@ private:
     size_t used_ = 0;
     std::vector<uint32_t> nextInCell_;
     std::vector<Slot> slots_;  // capacity a power of two, at most half full
+    std::vector<uint64_t> occupied_;  // one bit per slot, indexed like the slots by hash bits
 };
 
 }  // namespace kivo
