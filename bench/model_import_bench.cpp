@@ -1,7 +1,8 @@
 // What reading a model in the separate reader process costs against reading it in the editor's
 // own process (run after run, and in a fresh process each time), on a small model and on a large
 // OBJ (about 1,000,000 triangles; 100,000 with KIVO_SHORT_BENCH=1). Also the loader's own read
-// time, to show the share of our conversion.
+// time, to show the share of our conversion, and the time per object of importing a model of
+// many small objects, which must stay flat as their number grows.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,15 +80,39 @@ std::string writeLargeModel() {
     return path;
 }
 
+// `count` objects of one triangle each, with distinct names (the loader merges OBJ objects of
+// one name), many of them numbered.
+std::string writeManyObjectsModel(int count) {
+    const std::string path = benchFolder() + "/objects" + std::to_string(count) + ".obj";
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return path;
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0) {
+            std::fprintf(out, "o Crate.%03d\n", i / 2);
+        } else {
+            std::fprintf(out, "o Part%d\n", i);
+        }
+        std::fprintf(out, "v %d 0 0\nv %d 1 0\nv %d 0 1\nf -3 -2 -1\n", i, i, i);
+    }
+    std::fclose(out);
+    return path;
+}
+
+constexpr int kFewObjects = 400;
+constexpr int kManyObjects = 4000;
+
 struct Files {
     std::string small;
     std::string large;
+    std::string fewObjects;
+    std::string manyObjects;
 };
 
 const Files& files() {
     static const Files made = [] {
         std::filesystem::create_directories(benchFolder());
-        return Files{writeSmallModel(), writeLargeModel()};
+        return Files{writeSmallModel(), writeLargeModel(), writeManyObjectsModel(kFewObjects),
+                     writeManyObjectsModel(kManyObjects)};
     }();
     return made;
 }
@@ -150,6 +175,25 @@ void BM_AssimpReadOnly(benchmark::State& state) {
     }
 }
 
+// A model of many objects read in this process and added to a scene twice, so that every name
+// of the second copy is taken: the time per object made.
+void BM_ImportManyObjects(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const std::string& path = count == kFewObjects ? files().fewObjects : files().manyObjects;
+    for (auto _ : state) {
+        kivo::ImportedModel model;
+        std::string error;
+        kivo::Scene scene;
+        if (!kivo::readModelFile(path, {}, &model, &error) || !kivo::addImportedModel(scene, path, model, nullptr, &error) ||
+            !kivo::addImportedModel(scene, path, std::move(model), nullptr, &error) ||
+            scene.objects.size() != 2 * size_t(count)) {
+            state.SkipWithError(error.empty() ? "the objects were not all made" : error.c_str());
+        }
+    }
+    state.counters["per_object"] = benchmark::Counter(
+        2.0 * count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // The large model runs a fixed few times, as one run of it takes seconds and varies with the
 // machine's load. Forking this process costs more than a small import, so only the large model
 // runs forked.
@@ -160,6 +204,7 @@ BENCHMARK(BM_ImportThroughReaderProcess)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportThroughReaderProcess)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssimpReadOnly)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssimpReadOnly)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportManyObjects)->Arg(kFewObjects)->Arg(kManyObjects)->Unit(benchmark::kMillisecond);
 
 
 }  // namespace
@@ -189,6 +234,14 @@ int main(int argc, char** argv) {
                         (inProcess / loader - 1.0) * 100.0);
         }
         std::printf("\n");
+    }
+    const double few = reporter.of("BM_ImportManyObjects/" + std::to_string(kFewObjects));
+    const double many = reporter.of("BM_ImportManyObjects/" + std::to_string(kManyObjects));
+    if (few > 0.0 && many > 0.0) {
+        const double fewEach = few / (2 * kFewObjects);
+        const double manyEach = many / (2 * kManyObjects);
+        std::printf("import of a model of many objects: %.2f us per object for %d objects, %.2f us for %d (%.2fx)\n",
+                    fewEach * 1e6, 2 * kFewObjects, manyEach * 1e6, 2 * kManyObjects, manyEach / fewEach);
     }
     std::error_code ignored;
     std::filesystem::remove_all(benchFolder(), ignored);
