@@ -71,10 +71,10 @@ std::vector<std::string> filesNamedAnyCase(const std::string& folder, const std:
 
 bool readImportedModel(const std::string& path, bool withMaterials, const ModelReaderLimits& limits,
                        ImportedModel* model, ModelReaderStop* stop, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!runModelReader(path, withMaterials, limits, &bytes, stop, error)) return false;
+    ModelReaderOutput output;
+    if (!runModelReader(path, withMaterials, limits, &output, stop, error)) return false;
     bool readFailure = false;
-    if (decodeImportedModel(bytes.data(), bytes.size(), model, &readFailure, error)) return true;
+    if (decodeImportedModel(output.data, output.size, model, &readFailure, error)) return true;
     if (stop) *stop = readFailure ? ModelReaderStop::Finished : ModelReaderStop::Failed;
     return false;
 }

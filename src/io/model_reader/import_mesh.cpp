@@ -18,59 +18,6 @@ struct PositionKey {
     }
 };
 
-// Position → vertex index, open addressing with linear probing: one flat array instead of a
-// node per vertex, as a model can hold millions of corners.
-struct WeldTable {
-    struct Slot {
-        PositionKey key;
-        uint32_t vertex;  // kEmpty when the slot is free
-    };
-    static constexpr uint32_t kEmpty = UINT32_MAX;
-    std::vector<Slot> slots = std::vector<Slot>(1024, Slot{{}, kEmpty});
-    size_t used = 0;
-
-    static size_t hashOf(const PositionKey& key) {
-        uint64_t h = key.bits[0];
-        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
-        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
-        h ^= h >> 31;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-        return size_t(h);
-    }
-
-    // The vertex of `key`, or `next` after recording it there; `inserted` tells which.
-    uint32_t find(const PositionKey& key, uint32_t next, bool* inserted) {
-        if ((used + 1) * 2 > slots.size()) grow();
-        const size_t mask = slots.size() - 1;
-        for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots[i];
-            if (slot.vertex == kEmpty) {
-                slot = {key, next};
-                ++used;
-                *inserted = true;
-                return next;
-            }
-            if (slot.key == key) {
-                *inserted = false;
-                return slot.vertex;
-            }
-        }
-    }
-
-    void grow() {
-        std::vector<Slot> old(slots.size() * 2, Slot{{}, kEmpty});
-        old.swap(slots);
-        const size_t mask = slots.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.vertex == kEmpty) continue;
-            size_t i = hashOf(slot.key) & mask;
-            while (slots[i].vertex != kEmpty) i = (i + 1) & mask;
-            slots[i] = slot;
-        }
-    }
-};
-
 PositionKey keyOf(const glm::vec3& position) {
     PositionKey key{};
     for (int axis = 0; axis < 3; ++axis) {
@@ -79,6 +26,68 @@ PositionKey keyOf(const glm::vec3& position) {
     }
     return key;
 }
+
+uint32_t hashOf(const PositionKey& key) {
+    uint64_t h = key.bits[0];
+    h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
+    h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return uint32_t(h);
+}
+
+// Position → vertex index, open addressing with linear probing over the welded positions
+// themselves: a slot holds a vertex index and its key's hash, 8 bytes, so the table of a mesh
+// with millions of corners stays small enough for the cache.
+struct WeldTable {
+    struct Slot {
+        uint32_t vertex;  // kEmpty when the slot is free
+        uint32_t hash;
+    };
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<Slot> slots;
+    size_t used = 0;
+
+    // Sized for about `expected` vertices; it grows past that when needed.
+    explicit WeldTable(size_t expected) {
+        size_t size = 1024;
+        while (size < expected * 2) size *= 2;
+        slots.assign(size, Slot{kEmpty, 0});
+    }
+
+    // The vertex at `key` among `positions`, or `next` after recording it; `inserted` tells which.
+    uint32_t find(const PositionKey& key, const std::vector<glm::vec3>& positions, uint32_t next, bool* inserted) {
+        if ((used + 1) * 2 > slots.size()) grow();
+        const uint32_t hash = hashOf(key);
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (slot.vertex == kEmpty) {
+                slot = {next, hash};
+                ++used;
+                *inserted = true;
+                return next;
+            }
+            if (slot.hash == hash && keyOf(positions[slot.vertex]) == key) {
+                *inserted = false;
+                return slot.vertex;
+            }
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots.size() * 2, Slot{kEmpty, 0});
+        old.swap(slots);
+        const size_t mask = slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.vertex == kEmpty) continue;
+            size_t i = slot.hash & mask;
+            while (slots[i].vertex != kEmpty) i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+    }
+};
 
 // A corner normal marks the face smooth when it leans away from the face normal.
 constexpr float kFlatNormalDot = 0.996f;
@@ -112,7 +121,10 @@ ImportedMesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) 
     const aiVector3D* uvs = source.mTextureCoords[0];
     const aiVector3D* normals = source.mNormals;
 
-    WeldTable welded;
+    // Loaders give every corner its own vertex; a closed mesh of triangles has about one vertex
+    // for six corners.
+    WeldTable welded(source.mNumVertices / 4);
+    mesh.positions.reserve(source.mNumVertices / 4);
     mesh.faceSizes.reserve(source.mNumFaces);
     mesh.faceFlags.reserve(source.mNumFaces);
     mesh.corners.reserve(size_t(source.mNumFaces) * 3);
@@ -129,7 +141,7 @@ ImportedMesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) 
             const aiVector3D& v = source.mVertices[face.mIndices[k]];
             const glm::vec3 position = glm::vec3(conversion * glm::vec4(v.x, v.y, v.z, 1.0f));
             bool inserted = false;
-            const uint32_t vertex = welded.find(keyOf(position), uint32_t(mesh.positions.size()), &inserted);
+            const uint32_t vertex = welded.find(keyOf(position), mesh.positions, uint32_t(mesh.positions.size()), &inserted);
             if (inserted) mesh.positions.push_back(position);
             mesh.corners.push_back(vertex);
             if (uvs) {
