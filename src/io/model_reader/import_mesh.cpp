@@ -1,5 +1,6 @@
 #include "io/model_reader/import_mesh.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -56,10 +57,14 @@ struct WeldTable {
         slots.assign(size, Slot{kEmpty, 0});
     }
 
-    // The vertex at `key` among `positions`, or `next` after recording it; `inserted` tells which.
-    uint32_t find(const PositionKey& key, const std::vector<glm::vec3>& positions, uint32_t next, bool* inserted) {
+    // Asks the processor to fetch the slot where a lookup of `hash` starts.
+    void prefetch(uint32_t hash) const { __builtin_prefetch(&slots[hash & (slots.size() - 1)]); }
+
+    // The vertex at `key` (whose hashOf is `hash`) among `positions`, or `next` after recording
+    // it; `inserted` tells which.
+    uint32_t find(const PositionKey& key, uint32_t hash, const std::vector<glm::vec3>& positions, uint32_t next,
+                  bool* inserted) {
         if ((used + 1) * 2 > slots.size()) grow();
-        const uint32_t hash = hashOf(key);
         const size_t mask = slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots[i];
@@ -121,51 +126,86 @@ ImportedMesh convertMeshPart(const aiMesh& source, const glm::mat4& conversion) 
     const aiVector3D* uvs = source.mTextureCoords[0];
     const aiVector3D* normals = source.mNormals;
 
-    // Loaders give every corner its own vertex; a closed mesh of triangles has about one vertex
-    // for six corners.
-    WeldTable welded(source.mNumVertices / 4);
-    mesh.positions.reserve(source.mNumVertices / 4);
+    // Every face the part keeps, with its corners' source vertices for now.
+    const auto keeps = [&](const aiFace& face) {
+        if (face.mNumIndices < 3 || !face.mIndices) return false;
+        for (unsigned k = 0; k < face.mNumIndices; ++k) {
+            if (face.mIndices[k] >= source.mNumVertices) return false;
+        }
+        return true;
+    };
     mesh.faceSizes.reserve(source.mNumFaces);
     mesh.faceFlags.reserve(source.mNumFaces);
     mesh.corners.reserve(size_t(source.mNumFaces) * 3);
     if (uvs) mesh.uvs.reserve(size_t(source.mNumFaces) * 3);
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
         const aiFace& face = source.mFaces[f];
-        if (face.mNumIndices < 3 || !face.mIndices) continue;
-        bool valid = true;
-        for (unsigned k = 0; k < face.mNumIndices; ++k) valid = valid && face.mIndices[k] < source.mNumVertices;
-        if (!valid) continue;
-
-        const size_t firstCorner = mesh.corners.size();
-        for (unsigned k = 0; k < face.mNumIndices; ++k) {
-            const aiVector3D& v = source.mVertices[face.mIndices[k]];
-            const glm::vec3 position = glm::vec3(conversion * glm::vec4(v.x, v.y, v.z, 1.0f));
-            bool inserted = false;
-            const uint32_t vertex = welded.find(keyOf(position), mesh.positions, uint32_t(mesh.positions.size()), &inserted);
-            if (inserted) mesh.positions.push_back(position);
-            mesh.corners.push_back(vertex);
-            if (uvs) {
+        if (!keeps(face)) continue;
+        mesh.corners.insert(mesh.corners.end(), face.mIndices, face.mIndices + face.mNumIndices);
+        if (uvs) {
+            for (unsigned k = 0; k < face.mNumIndices; ++k) {
                 const aiVector3D& uv = uvs[face.mIndices[k]];
                 mesh.uvs.emplace_back(uv.x, uv.y);
             }
         }
         mesh.faceSizes.push_back(face.mNumIndices);
-        uint8_t flags = uvs ? kImportedFaceHasUvs : 0;
+        mesh.faceFlags.push_back(uvs ? kImportedFaceHasUvs : 0);
+    }
 
-        if (normals) {
+    // Corners are welded in order, each position's table slot fetched several corners ahead:
+    // the lookups land all over the table, and waiting for each in turn would take most of the
+    // time. Loaders give every corner its own vertex; a closed mesh of triangles has about one
+    // vertex for six corners.
+    WeldTable welded(source.mNumVertices / 4);
+    mesh.positions.reserve(source.mNumVertices / 4);
+    struct Upcoming {
+        glm::vec3 position;
+        PositionKey key;
+        uint32_t hash;
+    };
+    constexpr size_t kAhead = 16;
+    Upcoming upcoming[kAhead];
+    const size_t cornerCount = mesh.corners.size();
+    const auto prepare = [&](size_t corner) {
+        const aiVector3D& v = source.mVertices[mesh.corners[corner]];
+        Upcoming next;
+        next.position = glm::vec3(conversion * glm::vec4(v.x, v.y, v.z, 1.0f));
+        next.key = keyOf(next.position);
+        next.hash = hashOf(next.key);
+        welded.prefetch(next.hash);
+        upcoming[corner % kAhead] = next;
+    };
+    for (size_t corner = 0; corner < std::min(kAhead, cornerCount); ++corner) prepare(corner);
+    for (size_t corner = 0; corner < cornerCount; ++corner) {
+        const Upcoming current = upcoming[corner % kAhead];
+        if (corner + kAhead < cornerCount) prepare(corner + kAhead);
+        bool inserted = false;
+        const uint32_t vertex =
+            welded.find(current.key, current.hash, mesh.positions, uint32_t(mesh.positions.size()), &inserted);
+        if (inserted) mesh.positions.push_back(current.position);
+        mesh.corners[corner] = vertex;
+    }
+
+    if (normals) {
+        size_t firstCorner = 0;
+        size_t kept = 0;
+        for (unsigned f = 0; f < source.mNumFaces; ++f) {
+            const aiFace& face = source.mFaces[f];
+            if (!keeps(face)) continue;
             const glm::vec3 faceNormal = faceNormalOf(mesh.positions, mesh.corners.data() + firstCorner, face.mNumIndices);
+            firstCorner += face.mNumIndices;
             for (unsigned k = 0; k < face.mNumIndices; ++k) {
                 const aiVector3D& n = normals[face.mIndices[k]];
                 const glm::vec3 normal = normalConversion * glm::vec3(n.x, n.y, n.z);
                 const float length = glm::length(normal);
                 if (!(length > kMinNormalLength)) continue;
                 if (glm::dot(normal / length, faceNormal) < kFlatNormalDot) {
-                    flags |= kImportedFaceSmooth;
+                    mesh.faceFlags[kept] |= kImportedFaceSmooth;
                     break;
                 }
             }
+            ++kept;
         }
-        mesh.faceFlags.push_back(flags);
     }
     return mesh;
 }
