@@ -644,6 +644,32 @@ TEST(ModelImport, StoredNormalsDecideSmoothing) {
     }
 }
 
+// Corners meet at one vertex per position, in order of first use across the faces: a second
+// file vertex at a used position and -0 for 0 add none, and a vertex only a dropped line uses
+// never appears. Each face keeps its own smooth flag.
+TEST(ModelImport, CornersAreWeldedByPositionInOrderOfUse) {
+    TempDir dir;
+    test::writeText(dir.file("weld.obj"), "o Part\n"
+                                          "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1 0 0\nv -0 1 -0\nv 2 0 0\nv 5 5 5\n"
+                                          "vn 0 0 1\nvn 0.6 0 0.8\n"
+                                          "f 4//1 1//1 2//1\nl 8 1\nf 5//2 3//2 6//2\nf 2//1 7//1 3//1\n");
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("weld.obj"), nullptr, &error)) << error;
+    ASSERT_EQ(scene.objects.size(), 1u);
+    const Mesh& mesh = *scene.objects[0]->mesh;
+    const std::vector<glm::vec3> positions{{0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    ASSERT_EQ(mesh.positions.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(mesh.positions[i], positions[i]) << i;
+    const std::vector<std::vector<uint32_t>> corners{{0, 1, 2}, {2, 3, 0}, {2, 4, 3}};
+    const bool smooth[] = {false, true, false};
+    ASSERT_EQ(mesh.faces.size(), corners.size());
+    for (size_t f = 0; f < corners.size(); ++f) {
+        EXPECT_EQ(std::vector<uint32_t>(mesh.faces[f].corners.begin(), mesh.faces[f].corners.end()), corners[f]) << f;
+        EXPECT_EQ(mesh.faces[f].smooth, smooth[f]) << f;
+    }
+}
+
 TEST(ModelImport, ShortFacesAreDroppedAndAPartOfThemMakesNoObject) {
     TempDir dir;
     test::writeText(dir.file("lines.obj"),
