@@ -120,6 +120,9 @@ void ModelReaderOutput::release() {
 
 bool ModelReaderOutput::map(int fd) {
     release();
+    // Once sealed the file can no longer shrink: nothing the reader left running can cut the
+    // mapping short under the editor while it reads.
+    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL) != 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0) return false;
     if (info.st_size == 0) return true;
@@ -142,7 +145,7 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
 
     // The reader writes into a file in memory that the editor maps once it has ended: no copy
     // through a pipe, and the output arrives whole, in one piece.
-    Descriptor outputFile{::memfd_create("kivo-model-reader-output", MFD_CLOEXEC)};
+    Descriptor outputFile{::memfd_create("kivo-model-reader-output", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
     if (outputFile.fd < 0) {
         return fail(ModelReaderStop::NotStarted,
                     std::string("the model reader could not be started (") + std::strerror(errno) + ")");

@@ -41,7 +41,8 @@ struct ModelReaderOutput {
     ModelReaderOutput& operator=(const ModelReaderOutput&) = delete;
     ~ModelReaderOutput() { release(); }
 
-    // Maps the whole file `fd` refers to; false (and empty) when it cannot be.
+    // Seals the memory file `fd` against shrinking and maps it whole; false (and empty) when
+    // either fails.
     bool map(int fd);
     void release();
 };
