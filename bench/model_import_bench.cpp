@@ -160,9 +160,10 @@ using ImportSide = bool (*)(const std::string&, std::string*);
 
 template <ImportSide side>
 void BM_SmallModel(benchmark::State& state) {
+    const std::string& path = files().small;
     for (auto _ : state) {
         std::string error;
-        if (!side(files().small, &error)) state.SkipWithError(error.c_str());
+        if (!side(path, &error)) state.SkipWithError(error.c_str());
     }
 }
 
@@ -192,13 +193,14 @@ double median(std::vector<double> values) {
 
 void BM_LargeModelSideBySide(benchmark::State& state) {
     std::vector<LargeSide>& sides = largeSides();
+    const std::string& path = files().large;
     size_t round = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < sides.size(); ++k) {
             LargeSide& side = sides[(round + k) % sides.size()];
             std::string error;
             const auto start = std::chrono::steady_clock::now();
-            if (!side.run(files().large, &error)) state.SkipWithError(error.c_str());
+            if (!side.run(path, &error)) state.SkipWithError(error.c_str());
             side.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         ++round;
