@@ -332,7 +332,7 @@ struct ObjFileSystem : Assimp::IOSystem {
 struct AssimpSceneReader {
     const aiScene* loaded = nullptr;  // owned by the assimp importer of the call
     ImportedModel model;
-    std::unordered_map<unsigned, int32_t> materialCache;     // loader material index → model index
+    std::vector<int32_t> materialCache;  // loader material index → model index, -1 = not yet made
     std::unordered_map<std::string, int32_t> textureCache;  // texture reference → model index
     glm::mat4 toScene{1.0f};  // file space to scene space (identity for OBJ)
     glm::mat4 fromScene{1.0f};
@@ -472,7 +472,9 @@ int32_t AssimpSceneReader::importNode(const aiNode* node, int32_t parent, const 
 int32_t AssimpSceneReader::importMaterial(unsigned materialIndex) {
     const aiMaterial* source = withMaterials ? loadedMaterial(materialIndex) : nullptr;
     if (!source) return -1;
-    if (auto cached = materialCache.find(materialIndex); cached != materialCache.end()) return cached->second;
+    // loadedMaterial checked the index against the loader's materials.
+    if (materialCache.empty()) materialCache.assign(loaded->mNumMaterials, -1);
+    if (materialCache[materialIndex] >= 0) return materialCache[materialIndex];
 
     ImportedMaterial material;
     material.name = sanitizeUtf8(source->GetName().C_Str());
