@@ -1,5 +1,5 @@
-// Times extrude, merge by distance and delete on every face of a quad grid at two sizes, and
-// reports the time per face so that the two sizes can be compared for linear growth. Each size
+// Times the Edit Mode operations on every face of a quad grid at 1,000 to 1,000,000 faces, and
+// reports the time per face so that sizes 100 times apart can be compared for linear growth. Each size
 // runs twice: "warm" right after copying the mesh (a small mesh then sits in cache while a large
 // one cannot), and "cold" after pushing the mesh out of the caches, which compares the sizes
 // under the same conditions.
@@ -28,6 +28,10 @@ void runOnWholeGrid(benchmark::State& state, Operation operation, bool welded, b
     for (auto _ : state) {
         state.PauseTiming();
         Mesh mesh = grid;
+        // A copy shares the grid's arrays; make them the mesh's own here, so the timed operation
+        // does not pay for the copy on its first write.
+        mesh.positions.edit();
+        mesh.faces.edit();
         VertexSelection selection(mesh.positions.size(), 1);
         if (cold) evictCaches();
         state.ResumeTiming();
@@ -56,6 +60,18 @@ bool deleteFaces(Mesh& mesh, VertexSelection& selection) {
     return mesh.deleteFaces(selection);
 }
 
+bool splitEdges(Mesh& mesh, VertexSelection& selection) {
+    return mesh.splitEdges(selection) > 0;
+}
+
+bool flipNormals(Mesh& mesh, VertexSelection& selection) {
+    return mesh.flipNormals(selection);
+}
+
+bool mergeAtCenter(Mesh& mesh, VertexSelection& selection) {
+    return mesh.mergeAtCenter(selection);
+}
+
 }  // namespace
 }  // namespace kivo
 
@@ -68,17 +84,19 @@ int main(int argc, char** argv) {
         Operation operation;
         bool welded;  // merge works on a grid whose quads each have their own vertices
     };
-    const Family families[] = {
-        {"Extrude", extrudeFaces, true}, {"MergeByDistance", mergeByDistance, false}, {"DeleteFaces", deleteFaces, true}};
+    const Family families[] = {{"Extrude", extrudeFaces, true},         {"MergeByDistance", mergeByDistance, false},
+                               {"DeleteFaces", deleteFaces, true},      {"SplitEdges", splitEdges, true},
+                               {"FlipNormals", flipNormals, true},      {"MergeAtCenter", mergeAtCenter, true}};
     for (const Family& family : families) {
         for (bool cold : {false, true}) {
-            for (int64_t faces : {int64_t(1000), int64_t(100000)}) {
+            for (int64_t faces : {int64_t(1000), int64_t(10000), int64_t(100000), int64_t(1000000)}) {
                 const std::string name = std::string("BM_") + family.name + (cold ? "/cold" : "/warm");
                 auto* bench = benchmark::RegisterBenchmark(name.c_str(), [family, cold](benchmark::State& state) {
                     runOnWholeGrid(state, family.operation, family.welded, cold);
                 });
                 bench->Arg(faces)->Unit(benchmark::kMicrosecond);
-                if (cold && shortMode) bench->Iterations(faces >= 100000 ? 2 : 20);
+                if (shortMode && faces >= 1000000) bench->Iterations(2);
+                if (cold && shortMode && faces < 1000000) bench->Iterations(faces >= 100000 ? 4 : 20);
             }
         }
     }

@@ -36,7 +36,7 @@ std::vector<glm::vec3> worldTriangles(const Scene& scene) {
     const glm::mat4 world = scene.worldMatrix(scene.objects[0]->id);
     std::vector<glm::vec3> triangles;
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+        const auto& corners = mesh.faces[f].corners;
         const std::vector<CornerTriple> tris =
             corners.size() == 3 ? std::vector<CornerTriple>{{0, 1, 2}} : mesh.triangulateFace(f);
         for (const CornerTriple& tri : tris)

@@ -27,9 +27,9 @@ inline Mesh makeQuadGrid(int64_t quadCount, QuadGridOptions options = {}) {
         return glm::vec3(x, std::sin(x * 0.1f) * std::cos(z * 0.1f), z);
     };
     Mesh mesh;
-    mesh.faces.reserve(size_t(quadCount));
+    mesh.faces.edit().reserve(size_t(quadCount));
     if (options.welded) {
-        mesh.positions.reserve(size_t(rows + 1) * (columns + 1));
+        mesh.positions.edit().reserve(size_t(rows + 1) * (columns + 1));
         for (uint32_t r = 0; r <= rows; ++r)
             for (uint32_t c = 0; c <= columns; ++c) mesh.addVertex(point(c, r));
     }

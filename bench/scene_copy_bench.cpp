@@ -1,5 +1,6 @@
-// Time of copying a whole scene, as every undo snapshot does, with one large mesh object.
-// Reports the time per quad at two sizes; copying must stay linear in the mesh size.
+// Time of copying a whole scene, as every undo snapshot does, with one large mesh object: the
+// plain copy (which shares the mesh's geometry) and a copy whose geometry is then copied as its
+// first write does. Reports the time per quad at two sizes; copying must stay linear.
 #include <benchmark/benchmark.h>
 
 #if defined(__GLIBC__)
@@ -11,7 +12,7 @@
 
 namespace {
 
-void BM_SceneCopy(benchmark::State& state) {
+void runSceneCopy(benchmark::State& state, bool copyGeometry) {
     const int64_t quads = state.range(0);
     kivo::Scene scene;
     scene.ensureDefaultMaterial();
@@ -21,6 +22,10 @@ void BM_SceneCopy(benchmark::State& state) {
 
     for (auto _ : state) {
         kivo::Scene snapshot(scene);
+        if (copyGeometry) {
+            snapshot.objects.front()->mesh->positions.edit();
+            snapshot.objects.front()->mesh->faces.edit();
+        }
         benchmark::DoNotOptimize(snapshot.objects.front()->mesh->faces.data());
     }
     state.counters["per_quad"] =
@@ -28,7 +33,11 @@ void BM_SceneCopy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * quads);
 }
 
+void BM_SceneCopy(benchmark::State& state) { runSceneCopy(state, false); }
+void BM_SceneCopyWithGeometry(benchmark::State& state) { runSceneCopy(state, true); }
+
 BENCHMARK(BM_SceneCopy)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCopyWithGeometry)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -257,9 +257,10 @@ void PropertiesPanel::drawSelectedVertices(SceneObject& object) {
     propertyRow(count == 1 ? "Vertex" : "Median");
     if (editFloats("##median", &moved.x, 3, 0.01f, 0, 0, "%.3f", "Move Vertices")) {
         const glm::vec3 delta = moved - mean;
-        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        std::vector<glm::vec3>& positions = mesh.positions.edit();
+        for (size_t i = 0; i < positions.size(); ++i) {
             if (selection[i] != 0) {
-                mesh.positions[i] += delta;
+                positions[i] += delta;
             }
         }
         ++mesh.revision;

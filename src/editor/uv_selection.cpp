@@ -56,7 +56,8 @@ float distanceToSegment(const glm::vec2& p, const glm::vec2& a, const glm::vec2&
 }
 
 // Twice-signed shoelace sum taken absolute and halved: the polygon's area.
-float polygonArea(const std::vector<glm::vec2>& polygon) {
+template <typename Polygon>
+float polygonArea(const Polygon& polygon) {
     float sum = 0.0f;
     for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
         sum += polygon[i].y * polygon[j].x - polygon[j].y * polygon[i].x;
@@ -64,14 +65,14 @@ float polygonArea(const std::vector<glm::vec2>& polygon) {
 }
 
 // True when some vertex appears at two corners of the face.
-bool repeatsVertex(const std::vector<uint32_t>& corners) {
+bool repeatsVertex(const SmallVector<uint32_t, 4>& corners) {
     if (corners.size() <= 8) {
         for (size_t i = 0; i < corners.size(); ++i)
             for (size_t j = i + 1; j < corners.size(); ++j)
                 if (corners[i] == corners[j]) return true;
         return false;
     }
-    std::vector<uint32_t> sorted = corners;
+    std::vector<uint32_t> sorted(corners.begin(), corners.end());
     std::sort(sorted.begin(), sorted.end());
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
@@ -84,14 +85,19 @@ bool hasFullUvs(const Mesh& mesh, uint32_t face) {
 // Calls visit(index of the point, its face, its corner) for every point valid for the mesh. A
 // face's UV list is checked once per run of points on it (selections are sorted by face), so
 // reading a large selection touches each face record once. `MeshRef` is Mesh or const Mesh.
+// A const mesh is read; a mutable one has its faces made its own once, before the loop.
+const std::vector<Face>& facesToVisit(const Mesh& mesh) { return mesh.faces.read(); }
+std::vector<Face>& facesToVisit(Mesh& mesh) { return mesh.faces.edit(); }
+
 template <typename MeshRef, typename Visit>
 void forEachValidPoint(MeshRef& mesh, const std::vector<UvPoint>& points, Visit visit) {
-    auto* face = static_cast<decltype(&mesh.faces[0])>(nullptr);
+    auto& faces = facesToVisit(mesh);
+    auto* face = static_cast<decltype(&faces[0])>(nullptr);
     size_t cornerCount = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         const UvPoint& point = points[i];
         if (i == 0 || point.face != points[i - 1].face) {
-            face = hasFullUvs(mesh, point.face) ? &mesh.faces[point.face] : nullptr;
+            face = hasFullUvs(mesh, point.face) ? &faces[point.face] : nullptr;
             cornerCount = face ? face->corners.size() : 0;
         }
         if (face && point.corner < cornerCount) visit(i, *face, point.corner);
@@ -320,7 +326,7 @@ std::vector<UvPoint> uvPointsInRect(const Mesh& mesh, const std::vector<uint32_t
     const glm::vec2 low = glm::min(cornerA, cornerB);
     const glm::vec2 high = glm::max(cornerA, cornerB);
     forEachCandidate(mesh, filter, [&](uint32_t f) {
-        const std::vector<glm::vec2>& uvs = mesh.faces[f].uvs;
+        const auto& uvs = mesh.faces[f].uvs;
         for (uint32_t i = 0; i < uvs.size(); ++i) {
             const glm::vec2& uv = uvs[i];
             if (low.x <= uv.x && uv.x <= high.x && low.y <= uv.y && uv.y <= high.y) points.push_back({f, i});
@@ -405,7 +411,7 @@ bool pickUvPoint(const Mesh& mesh, const std::vector<uint32_t>& filter, const gl
     float best = radius;
     bool found = false;
     forEachCandidate(mesh, filter, [&](uint32_t f) {
-        const std::vector<glm::vec2>& uvs = mesh.faces[f].uvs;
+        const auto& uvs = mesh.faces[f].uvs;
         for (uint32_t i = 0; i < uvs.size(); ++i) {
             const float d = glm::length(uvs[i] - position);
             if (d <= best) {
@@ -423,7 +429,7 @@ bool pickUvEdge(const Mesh& mesh, const std::vector<uint32_t>& filter, const glm
     float best = radius;
     bool found = false;
     forEachCandidate(mesh, filter, [&](uint32_t f) {
-        const std::vector<glm::vec2>& uvs = mesh.faces[f].uvs;
+        const auto& uvs = mesh.faces[f].uvs;
         const auto n = static_cast<uint32_t>(uvs.size());
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t j = (i + 1) % n;
@@ -439,7 +445,10 @@ bool pickUvEdge(const Mesh& mesh, const std::vector<uint32_t>& filter, const glm
     return found;
 }
 
-bool pointInPolygon(const std::vector<glm::vec2>& polygon, const glm::vec2& point) {
+namespace {
+
+template <typename Polygon>
+bool pointInPolygonOf(const Polygon& polygon, const glm::vec2& point) {
     bool inside = false;
     for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
         const glm::vec2& pi = polygon[i];
@@ -450,12 +459,18 @@ bool pointInPolygon(const std::vector<glm::vec2>& polygon, const glm::vec2& poin
     return inside;
 }
 
+}  // namespace
+
+bool pointInPolygon(const std::vector<glm::vec2>& polygon, const glm::vec2& point) {
+    return pointInPolygonOf(polygon, point);
+}
+
 int32_t pickUvFace(const Mesh& mesh, const std::vector<uint32_t>& filter, const glm::vec2& position) {
     int32_t best = -1;
     float bestArea = 0.0f;
     forEachCandidate(mesh, filter, [&](uint32_t f) {
-        const std::vector<glm::vec2>& uvs = mesh.faces[f].uvs;
-        if (!pointInPolygon(uvs, position)) return;
+        const auto& uvs = mesh.faces[f].uvs;
+        if (!pointInPolygonOf(uvs, position)) return;
         const float area = polygonArea(uvs);
         if (best < 0 || area < bestArea) {
             best = static_cast<int32_t>(f);
@@ -591,11 +606,12 @@ int32_t weldUvPoints(Mesh& mesh, const UvSelection& selection) {
         ++count[vertex[i]];
     }
     std::vector<uint8_t> split(vertexCount, 0);
+    std::vector<Face>& faces = mesh.faces.edit();
     for (size_t i = 0; i < points.size(); ++i) {
         const uint32_t v = vertex[i];
         if (count[v] < 2) continue;
         const glm::vec2 mean(sum[v] / double(count[v]));
-        glm::vec2& uv = mesh.faces[points[i].face].uvs[points[i].corner];
+        glm::vec2& uv = faces[points[i].face].uvs[points[i].corner];
         if (!nearlyEqual(uv, mean)) split[v] = 1;
         uv = mean;
     }

@@ -253,14 +253,15 @@ Mesh meshFromImported(const ImportedMesh& source) {
     mesh.positions = source.positions;
     // Arrays that do not fit together end the faces early rather than being read past.
     const size_t faceCount = std::min(source.faceSizes.size(), source.faceFlags.size());
-    mesh.faces.reserve(faceCount);
+    std::vector<Face>& faces = mesh.faces.edit();
+    faces.reserve(faceCount);
     size_t corner = 0;
     size_t uv = 0;
     for (size_t f = 0; f < faceCount; ++f) {
         const size_t size = source.faceSizes[f];
         const bool hasUvs = (source.faceFlags[f] & kImportedFaceHasUvs) != 0;
         if (size > source.corners.size() - corner || (hasUvs && size > source.uvs.size() - uv)) break;
-        Face& face = mesh.faces.emplace_back();
+        Face& face = faces.emplace_back();
         face.corners.assign(source.corners.begin() + long(corner), source.corners.begin() + long(corner + size));
         corner += size;
         if (hasUvs) {

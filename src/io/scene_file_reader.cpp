@@ -409,11 +409,12 @@ bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNu
         return false;
     }
 
-    mesh->positions.reserve(positions.size() / 3);
+    mesh->positions.edit().reserve(positions.size() / 3);
     for (size_t i = 0; i + 2 < positions.size(); i += 3) {
         mesh->addVertex(glm::vec3(positions[i], positions[i + 1], positions[i + 2]));
     }
-    mesh->faces.reserve(counts.size());
+    std::vector<Face>& faces = mesh->faces.edit();
+    faces.reserve(counts.size());
     size_t next = 0;
     for (size_t f = 0; f < counts.size(); ++f) {
         Face face;
@@ -426,7 +427,7 @@ bool meshFromJson(const Json& value, Mesh* mesh, std::string* error, bool* sawNu
             for (size_t c = next; c < next + count; ++c) face.uvs.emplace_back(uvs[2 * c], uvs[2 * c + 1]);
         }
         next += count;
-        mesh->faces.push_back(std::move(face));
+        faces.push_back(std::move(face));
     }
     ++mesh->revision;
     return mesh->validate(error);

@@ -1,6 +1,9 @@
 #include "scene/mesh.h"
 
+#include <algorithm>
 #include <atomic>
+
+#include "scene/edge_index.h"
 
 namespace kivo {
 
@@ -44,17 +47,17 @@ Mesh& Mesh::operator=(Mesh&& other) noexcept {
 }
 
 uint32_t Mesh::addVertex(const glm::vec3& position) {
-    positions.push_back(position);
+    positions.edit().push_back(position);
     return static_cast<uint32_t>(positions.size() - 1);
 }
 
-uint32_t Mesh::addFace(std::vector<uint32_t> corners, std::vector<glm::vec2> uvs, bool smooth) {
+uint32_t Mesh::addFace(SmallVector<uint32_t, 4> corners, SmallVector<glm::vec2, 4> uvs, bool smooth) {
     Face face;
     if (!uvs.empty() && uvs.size() != corners.size()) uvs.clear();
     face.corners = std::move(corners);
     face.uvs = std::move(uvs);
     face.smooth = smooth;
-    faces.push_back(std::move(face));
+    faces.edit().push_back(std::move(face));
     return static_cast<uint32_t>(faces.size() - 1);
 }
 
@@ -65,13 +68,18 @@ void Mesh::clear() {
 }
 
 void Mesh::setSmooth(bool smooth) {
-    for (Face& face : faces) face.smooth = smooth;
+    for (Face& face : faces.edit()) face.smooth = smooth;
     ++revision;
 }
 
 std::vector<EdgeKey> Mesh::edges() const {
-    std::vector<EdgeKey> result;
-    EdgeSet seen;
+    // Every outline edge in order of appearance, numbered densely by an EdgeIndex; the first
+    // appearance of each number is kept. Linear in the corners and read in order.
+    std::vector<EdgeKey> all;
+    size_t cornerCount = 0;
+    for (const Face& face : faces) cornerCount += face.corners.size();
+    all.reserve(cornerCount);
+    uint32_t largestEnd = 0;
     for (const Face& face : faces) {
         const size_t n = face.corners.size();
         for (size_t i = 0; i < n; ++i) {
@@ -79,14 +87,34 @@ std::vector<EdgeKey> Mesh::edges() const {
             const uint32_t b = face.corners[(i + 1) % n];
             if (a == b) continue;
             const EdgeKey key = a < b ? EdgeKey{a, b} : EdgeKey{b, a};
+            largestEnd = std::max(largestEnd, key.second);
+            all.push_back(key);
+        }
+    }
+    std::vector<EdgeKey> result;
+    if (all.empty()) return result;
+    if (largestEnd >= positions.size()) {
+        // Corners naming missing vertices: no per-vertex table for those, a hash set instead.
+        EdgeSet seen;
+        for (const EdgeKey& key : all) {
             if (seen.insert(key).second) result.push_back(key);
         }
+        return result;
+    }
+    const EdgeIndex index(positions.size(), all);
+    std::vector<uint8_t> seen(index.size(), 0);
+    result.reserve(index.size());
+    for (const EdgeKey& key : all) {
+        const uint32_t edgeId = index.find(key.first, key.second);
+        if (seen[edgeId] != 0) continue;
+        seen[edgeId] = 1;
+        result.push_back(key);
     }
     return result;
 }
 
 glm::vec3 Mesh::faceCenter(size_t face) const {
-    const std::vector<uint32_t>& corners = faces[face].corners;
+    const auto& corners = faces[face].corners;
     if (corners.empty()) return glm::vec3(0.0f);
     glm::vec3 sum(0.0f);
     for (uint32_t corner : corners) sum += positions[corner];
@@ -94,7 +122,7 @@ glm::vec3 Mesh::faceCenter(size_t face) const {
 }
 
 glm::vec3 Mesh::faceNormalUnnormalized(size_t face) const {
-    const std::vector<uint32_t>& corners = faces[face].corners;
+    const auto& corners = faces[face].corners;
     const size_t n = corners.size();
     glm::vec3 normal(0.0f);
     for (size_t i = 0; i < n; ++i) {

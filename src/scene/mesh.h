@@ -18,6 +18,8 @@
 #include <glm/glm.hpp>
 
 #include "scene/bounds.h"
+#include "scene/shared_array.h"
+#include "scene/small_vector.h"
 
 namespace kivo {
 
@@ -37,9 +39,10 @@ using EdgeSet = std::unordered_set<EdgeKey, EdgeKeyHash>;
 
 struct Face {
     // Vertex indices in polygon order; the front side is where the Newell normal points.
-    std::vector<uint32_t> corners;
+    // Triangles and quads keep their lists inline, without a heap block.
+    SmallVector<uint32_t, 4> corners;
     // Either empty (no texture coordinates) or exactly one entry per corner, in corner order.
-    std::vector<glm::vec2> uvs;
+    SmallVector<glm::vec2, 4> uvs;
     // The face uses and contributes to vertex normals instead of its own face normal.
     bool smooth = false;
 
@@ -53,21 +56,24 @@ using CornerTriple = std::array<uint32_t, 3>;
 // One byte per vertex, 0 = not selected, 1 = selected (the Edit Mode selection).
 using VertexSelection = std::vector<uint8_t>;
 
+// Positions and faces are shared between copies of a mesh until one of them writes: reading
+// never copies, and every change goes through positions.edit() / faces.edit(), which copies
+// first only when the array is shared (undo snapshots share all unchanged geometry this way).
 class Mesh {
 public:
-    std::vector<glm::vec3> positions;  // in the object's local space
-    std::vector<Face> faces;
+    SharedArray<glm::vec3> positions;  // in the object's local space
+    SharedArray<Face> faces;
     uint64_t id = 0;        // process-wide unique; every constructed mesh takes a new one
     uint64_t revision = 1;  // raised by every change; 1 when the mesh is made
 
     // New id, revision 1, no positions and no faces.
     Mesh();
-    // Copies positions and faces; the copy takes a new id and revision 1.
+    // Shares positions and faces with `other`; the copy takes a new id and revision 1.
     Mesh(const Mesh& other);
     // Takes over positions and faces; the new mesh takes a new id and revision 1. The source is
     // left empty with its revision raised.
     Mesh(Mesh&& other) noexcept;
-    // Copies positions and faces, keeps this mesh's id and raises its revision by 1.
+    // Shares positions and faces with `other`, keeps this mesh's id and raises its revision by 1.
     // Self-assignment changes nothing.
     Mesh& operator=(const Mesh& other);
     // As copy assignment, taking the arrays over; the source is left empty with its revision raised.
@@ -80,7 +86,7 @@ public:
     uint32_t addVertex(const glm::vec3& position);
     // Appends a face; a non-empty UV list whose length differs from the corner count is dropped.
     // Corner indices are not checked here; the revision is unchanged.
-    uint32_t addFace(std::vector<uint32_t> corners, std::vector<glm::vec2> uvs = {}, bool smooth = false);
+    uint32_t addFace(SmallVector<uint32_t, 4> corners, SmallVector<glm::vec2, 4> uvs = {}, bool smooth = false);
     // Removes all positions and faces; revision + 1.
     void clear();
     // Sets the smooth flag of every face; revision + 1, also for a mesh without faces.

@@ -32,7 +32,7 @@ bool namesMissingVertex(const Face& face, size_t vertexCount) {
     return false;
 }
 
-bool hasThreeDistinctVertices(const std::vector<uint32_t>& corners) {
+bool hasThreeDistinctVertices(const SmallVector<uint32_t, 4>& corners) {
     if (corners.empty()) return false;
     const uint32_t first = corners[0];
     uint32_t second = first;
@@ -51,18 +51,20 @@ bool hasThreeDistinctVertices(const std::vector<uint32_t>& corners) {
 void Mesh::compact(VertexSelection& selection) {
     resizeSelection(selection);
 
+    std::vector<Face>& faceList = faces.edit();
+    std::vector<glm::vec3>& positionList = positions.edit();
     size_t keptFaces = 0;
-    for (size_t f = 0; f < faces.size(); ++f) {
-        Face& face = faces[f];
+    for (size_t f = 0; f < faceList.size(); ++f) {
+        Face& face = faceList[f];
         dropRepeatedCorners(face);
         if (!hasThreeDistinctVertices(face.corners)) continue;
         // A face naming a vertex that does not exist cannot be renumbered; it goes rather than
         // writing outside the vertex table.
         if (namesMissingVertex(face, positions.size())) continue;
-        if (keptFaces != f) faces[keptFaces] = std::move(face);
+        if (keptFaces != f) faceList[keptFaces] = std::move(face);
         ++keptFaces;
     }
-    faces.resize(keptFaces);
+    faceList.resize(keptFaces);
 
     std::vector<uint32_t> newIndex(positions.size(), kRemoved);
     for (const Face& face : faces) {
@@ -72,13 +74,13 @@ void Mesh::compact(VertexSelection& selection) {
     for (size_t v = 0; v < positions.size(); ++v) {
         if (newIndex[v] == kRemoved) continue;
         newIndex[v] = next;
-        positions[next] = positions[v];
+        positionList[next] = positionList[v];
         selection[next] = selection[v];
         ++next;
     }
-    positions.resize(next);
+    positionList.resize(next);
     selection.resize(next);
-    for (Face& face : faces) {
+    for (Face& face : faceList) {
         for (uint32_t& vertex : face.corners) vertex = newIndex[vertex];
     }
     ++revision;

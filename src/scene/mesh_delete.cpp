@@ -2,6 +2,7 @@
 // (so vertices left without faces go) and clears the selection.
 #include <algorithm>
 
+#include "scene/edge_index.h"
 #include "scene/mesh.h"
 
 namespace kivo {
@@ -29,7 +30,7 @@ void clearSelection(VertexSelection& selection) {
 }  // namespace
 
 bool Mesh::removeFacesTouching(VertexSelection& selection) {
-    const bool removed = eraseFaces(faces, [&](const Face& face, size_t) {
+    const bool removed = eraseFaces(faces.edit(), [&](const Face& face, size_t) {
         for (uint32_t vertex : face.corners) {
             if (vertex < selection.size() && selection[vertex] != 0) return true;
         }
@@ -40,7 +41,7 @@ bool Mesh::removeFacesTouching(VertexSelection& selection) {
 }
 
 bool Mesh::removeFacesWithEdges(VertexSelection& selection, const EdgeSet& edgeSet) {
-    const bool removed = eraseFaces(faces, [&](const Face& face, size_t) {
+    const bool removed = eraseFaces(faces.edit(), [&](const Face& face, size_t) {
         const size_t n = face.corners.size();
         for (size_t i = 0; i < n; ++i) {
             const uint32_t a = face.corners[i];
@@ -55,7 +56,7 @@ bool Mesh::removeFacesWithEdges(VertexSelection& selection, const EdgeSet& edgeS
 
 bool Mesh::removeFacesInSet(VertexSelection& selection, const std::unordered_set<uint32_t>& faceSet) {
     const bool removed =
-        eraseFaces(faces, [&](const Face&, size_t f) { return faceSet.count(static_cast<uint32_t>(f)) != 0; });
+        eraseFaces(faces.edit(), [&](const Face&, size_t f) { return faceSet.count(static_cast<uint32_t>(f)) != 0; });
     compact(selection);
     return removed;
 }
@@ -68,11 +69,23 @@ bool Mesh::deleteVertices(VertexSelection& selection) {
     return true;
 }
 
+// The deletes below look edges and faces up in flat tables rather than node-based hash sets,
+// which keeps them linear on large meshes; they remove what the set-taking functions would.
 bool Mesh::deleteEdges(VertexSelection& selection) {
     resizeSelection(selection);
     const std::vector<EdgeKey> selected = selectedEdges(selection);
     if (selected.empty()) return false;
-    removeFacesWithEdges(selection, EdgeSet(selected.begin(), selected.end()));
+    const EdgeIndex edgeIds(positions.size(), selected);
+    eraseFaces(faces.edit(), [&](const Face& face, size_t) {
+        const size_t n = face.corners.size();
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t a = face.corners[i];
+            const uint32_t b = face.corners[(i + 1) % n];
+            if (a != b && edgeIds.find(a, b) != EdgeIndex::kNone) return true;
+        }
+        return false;
+    });
+    compact(selection);
     clearSelection(selection);
     return true;
 }
@@ -81,7 +94,10 @@ bool Mesh::deleteFaces(VertexSelection& selection) {
     resizeSelection(selection);
     const std::vector<uint32_t> selected = selectedFaces(selection);
     if (selected.empty()) return false;
-    removeFacesInSet(selection, std::unordered_set<uint32_t>(selected.begin(), selected.end()));
+    std::vector<uint8_t> remove(faces.size(), 0);
+    for (uint32_t f : selected) remove[f] = 1;
+    eraseFaces(faces.edit(), [&](const Face&, size_t f) { return remove[f] != 0; });
+    compact(selection);
     clearSelection(selection);
     return true;
 }

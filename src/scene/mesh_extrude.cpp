@@ -15,7 +15,7 @@ EdgeKey edgeKey(uint32_t a, uint32_t b) {
     return EdgeKey(std::min(a, b), std::max(a, b));
 }
 
-const std::vector<glm::vec2> kWallUVs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+const SmallVector<glm::vec2, 4> kWallUVs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
 
 // Appends a copy of `vertex` moved by `offset` the first time it is asked for; `copyOf` maps old
 // vertices to their copies and `added` lists the copies in order of creation.
@@ -39,40 +39,63 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
     regionEdges.reserve(region.size() * 4);
     glm::vec3 normalSum(0.0f);
     for (uint32_t f : region) {
-        const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+        const auto& corners = mesh.faces[f].corners;
         for (size_t i = 0; i < corners.size(); ++i) regionEdges.push_back(edgeKey(corners[i], corners[(i + 1) % corners.size()]));
         normalSum += mesh.faceNormalUnnormalized(f);
     }
     const EdgeIndex edgeIds(mesh.positions.size(), regionEdges);
+    // Each region edge's id, in the order of regionEdges (the faces' corner order), so the wall
+    // pass below reads them in sequence instead of looking every edge up again.
+    std::vector<uint32_t> regionEdgeIds(regionEdges.size());
     std::vector<uint32_t> edgeUses(edgeIds.size(), 0);
-    for (const EdgeKey& edge : regionEdges) ++edgeUses[edgeIds.find(edge.first, edge.second)];
+    for (size_t k = 0; k < regionEdges.size(); ++k) {
+        regionEdgeIds[k] = edgeIds.find(regionEdges[k].first, regionEdges[k].second);
+        ++edgeUses[regionEdgeIds[k]];
+    }
     // A closed selection has no boundary to put walls on.
-    if (std::find(edgeUses.begin(), edgeUses.end(), 1u) == edgeUses.end()) return false;
+    const size_t wallCount = size_t(std::count_if(regionEdgeIds.begin(), regionEdgeIds.end(),
+                                                  [&](uint32_t id) { return edgeUses[id] == 1; }));
+    if (wallCount == 0) return false;
     const float length = glm::length(normalSum);
     const glm::vec3 direction = length > 1e-12f ? normalSum / length : glm::vec3(0.0f);
     const glm::vec3 offset = direction * distance;
 
+    // Copies are numbered in order of first use, then appended in one go.
+    const auto firstCopy = static_cast<uint32_t>(mesh.positions.size());
     std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
-    std::vector<uint32_t> added;
+    std::vector<uint32_t> copied;  // the original of each copy
     for (uint32_t f : region) {
-        for (uint32_t vertex : mesh.faces[f].corners) copyVertex(mesh.positions, copyOf, added, vertex, offset);
+        for (uint32_t vertex : mesh.faces[f].corners) {
+            if (copyOf[vertex] != kNoVertex) continue;
+            copyOf[vertex] = firstCopy + static_cast<uint32_t>(copied.size());
+            copied.push_back(vertex);
+        }
     }
+    std::vector<glm::vec3>& positions = mesh.positions.edit();
+    positions.reserve(positions.size() + copied.size());
+    for (uint32_t vertex : copied) positions.push_back(positions[vertex] + offset);
+    std::vector<uint32_t> added(copied.size());
+    for (size_t i = 0; i < added.size(); ++i) added[i] = firstCopy + static_cast<uint32_t>(i);
 
     std::vector<Face> walls;
+    walls.reserve(wallCount);
+    size_t k = 0;
     for (uint32_t f : region) {
         const Face& face = mesh.faces[f];
         const size_t n = face.corners.size();
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i, ++k) {
+            if (edgeUses[regionEdgeIds[k]] != 1) continue;
             const uint32_t m = face.corners[i];
             const uint32_t o = face.corners[(i + 1) % n];
-            if (edgeUses[edgeIds.find(m, o)] != 1) continue;
             walls.push_back(Face{{m, o, copyOf[o], copyOf[m]}, kWallUVs, face.smooth});
         }
     }
+    std::vector<Face>& faces = mesh.faces.edit();
     for (uint32_t f : region) {
-        for (uint32_t& vertex : mesh.faces[f].corners) vertex = copyOf[vertex];
+        for (uint32_t& vertex : faces[f].corners) vertex = copyOf[vertex];
     }
-    mesh.faces.insert(mesh.faces.end(), std::make_move_iterator(walls.begin()), std::make_move_iterator(walls.end()));
+    faces.reserve(faces.size() + walls.size());
+    faces.insert(faces.end(), std::make_move_iterator(walls.begin()), std::make_move_iterator(walls.end()));
 
     selectOnly(selection, mesh.positions.size(), added);
     mesh.compact(selection);
@@ -95,7 +118,7 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
     // those per-vertex sums matters, so it is summed directly.
     glm::vec3 normalTotal(0.0f);
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+        const auto& corners = mesh.faces[f].corners;
         const size_t n = corners.size();
         glm::vec3 faceNormal(0.0f);
         bool normalKnown = false;
@@ -120,15 +143,17 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
 
     std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
     std::vector<uint32_t> added;
+    std::vector<glm::vec3>& positions = mesh.positions.edit();
     for (const EdgeKey& edge : selected) {
-        copyVertex(mesh.positions, copyOf, added, edge.first, offset);
-        copyVertex(mesh.positions, copyOf, added, edge.second, offset);
+        copyVertex(positions, copyOf, added, edge.first, offset);
+        copyVertex(positions, copyOf, added, edge.second, offset);
     }
+    std::vector<Face>& faces = mesh.faces.edit();
     for (const EdgeKey& edge : selected) {
         const Direction& dir = directions[edgeIds.find(edge.first, edge.second)];
         const uint32_t e = dir.from;
         const uint32_t f = dir.to;
-        mesh.faces.push_back(Face{{f, e, copyOf[e], copyOf[f]}, kWallUVs, false});
+        faces.push_back(Face{{f, e, copyOf[e], copyOf[f]}, kWallUVs, false});
     }
 
     selectOnly(selection, mesh.positions.size(), added);

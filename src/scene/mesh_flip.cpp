@@ -8,9 +8,10 @@ namespace kivo {
 bool Mesh::flipNormals(VertexSelection& selection) {
     const std::vector<uint32_t> selected = selectedFaces(selection);
     if (selected.empty()) return false;
+    std::vector<Face>& faceList = faces.edit();
     for (uint32_t f : selected) {
-        std::reverse(faces[f].corners.begin(), faces[f].corners.end());
-        std::reverse(faces[f].uvs.begin(), faces[f].uvs.end());
+        std::reverse(faceList[f].corners.begin(), faceList[f].corners.end());
+        std::reverse(faceList[f].uvs.begin(), faceList[f].uvs.end());
     }
     ++revision;
     return true;

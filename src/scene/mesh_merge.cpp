@@ -39,11 +39,11 @@ bool Mesh::mergeAtCenter(VertexSelection& selection) {
     glm::vec3 sum(0.0f);
     for (uint32_t vertex : selected) sum += positions[vertex];
     const uint32_t keeper = selected.front();
-    positions[keeper] = sum / static_cast<float>(selected.size());
+    positions.edit()[keeper] = sum / static_cast<float>(selected.size());
 
     std::vector<uint32_t> target(positions.size());
     for (size_t v = 0; v < target.size(); ++v) target[v] = selection[v] != 0 ? keeper : static_cast<uint32_t>(v);
-    retargetCorners(faces, target);
+    retargetCorners(faces.edit(), target);
 
     selection.assign(positions.size(), 0);
     selection[keeper] = 1;
@@ -61,6 +61,7 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     // squares underflow to zero; an infinite limit lets every finite pair pass.
     const double reach = std::isinf(limit) ? std::numeric_limits<double>::infinity() : std::max(std::fabs(double(distance)) * 1.01, 1e-20);
     SurvivorGrid survivors(positions, reach);
+    survivors.reserve(size_t(std::count_if(selection.begin(), selection.end(), [](uint8_t byte) { return byte != 0; })));
 
     // Scanning in ascending order, a vertex merges into the lowest earlier survivor close enough;
     // that is the same as letting each survivor in turn claim the later ones still unclaimed.
@@ -95,7 +96,7 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     }
     if (merged == 0) return 0;
 
-    retargetCorners(faces, target);
+    retargetCorners(faces.edit(), target);
     compact(selection);
     return merged;
 }

@@ -27,7 +27,7 @@ std::vector<EdgeKey> Mesh::selectedEdges(const VertexSelection& selection) const
 std::vector<uint32_t> Mesh::selectedFaces(const VertexSelection& selection) const {
     std::vector<uint32_t> result;
     for (size_t f = 0; f < faces.size(); ++f) {
-        const std::vector<uint32_t>& corners = faces[f].corners;
+        const auto& corners = faces[f].corners;
         if (corners.empty()) continue;
         bool all = true;
         for (uint32_t corner : corners) {

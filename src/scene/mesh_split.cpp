@@ -15,14 +15,16 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
     const uint32_t firstMidpoint = static_cast<uint32_t>(positions.size());
     const EdgeIndex edgeIds(positions.size(), selected);
     std::vector<uint32_t> midpointOf(edgeIds.size());
+    std::vector<glm::vec3>& positionList = positions.edit();
+    positionList.reserve(positionList.size() + selected.size());
     for (const EdgeKey& edge : selected) {
         midpointOf[edgeIds.find(edge.first, edge.second)] = static_cast<uint32_t>(positions.size());
-        positions.push_back((positions[edge.first] + positions[edge.second]) * 0.5f);
+        positionList.push_back((positionList[edge.first] + positionList[edge.second]) * 0.5f);
     }
 
     std::vector<uint32_t> corners;
     std::vector<glm::vec2> uvs;
-    for (Face& face : faces) {
+    for (Face& face : faces.edit()) {
         const size_t n = face.corners.size();
         const bool withUVs = face.uvs.size() == n;
         corners.clear();
@@ -40,8 +42,8 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
             if (withUVs) uvs.push_back((face.uvs[i] + face.uvs[next]) * 0.5f);
         }
         if (corners.size() == n) continue;
-        face.corners.swap(corners);
-        if (withUVs) face.uvs.swap(uvs);
+        face.corners.assign(corners.begin(), corners.end());
+        if (withUVs) face.uvs.assign(uvs.begin(), uvs.end());
     }
 
     resizeSelection(selection);

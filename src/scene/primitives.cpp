@@ -42,8 +42,9 @@ void fixOutwardWinding(Mesh& mesh) {
     const glm::vec3 center = (box.min + box.max) * 0.5f;
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
         if (glm::dot(mesh.faceCenter(f) - center, mesh.faceNormalUnnormalized(f)) < 0.0f) {
-            std::reverse(mesh.faces[f].corners.begin(), mesh.faces[f].corners.end());
-            std::reverse(mesh.faces[f].uvs.begin(), mesh.faces[f].uvs.end());
+            Face& face = mesh.faces.edit()[f];
+            std::reverse(face.corners.begin(), face.corners.end());
+            std::reverse(face.uvs.begin(), face.uvs.end());
         }
     }
 }

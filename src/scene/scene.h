@@ -1,7 +1,8 @@
 // The scene model: materials, textures and objects (meshes, cameras, lights, spawn points), each
 // object with a local transform and an optional parent, plus the transform math every other part
-// uses. A Scene is a plain value: copying it is deep (each mesh copy gets a new mesh id), written
-// by the compiler through ValuePtr, so a new field is copied without further code.
+// uses. A Scene is a plain value: copying it is deep (each mesh copy gets a new mesh id and shares
+// its geometry until one side changes it), written by the compiler through ValuePtr, so a new
+// field is copied without further code.
 // Lookups by id are linear searches; nothing is cached. Work on many objects at once goes through
 // the batch operations, which index the scene once. No operation throws or reports messages.
 #pragma once
@@ -129,7 +130,8 @@ public:
     int32_t nextObjectId = 1;
 
     Scene() = default;
-    // Deep copies: every mesh copy gets a new mesh id; texture data is shared.
+    // Deep copies: every mesh copy gets a new mesh id; mesh geometry (copied on write) and texture
+    // data are shared.
     Scene(const Scene&) = default;
     Scene& operator=(const Scene&) = default;
     Scene(Scene&&) noexcept = default;

@@ -37,6 +37,18 @@ public:
         margin_ = reach / cellSize + 1e-3;
     }
 
+    // Sizes the table for up to `survivors` occupied cells at once, so that a large merge does not
+    // rehash the table again and again while it fills (each rehash scatters writes over memory).
+    void reserve(size_t survivors) {
+        if (oneCell_) return;
+        size_t wanted = slots_.size();
+        while (wanted < survivors * 2) wanted *= 2;
+        if (wanted == slots_.size()) return;
+        std::vector<Slot> old(wanted);
+        old.swap(slots_);
+        rehashFrom(old);
+    }
+
     // Adds `vertex` as a survivor of the cell its position falls in.
     void insert(uint32_t vertex) {
         if ((used_ + 1) * 2 > slots_.size()) grow();
@@ -154,6 +166,10 @@ private:
     void grow() {
         std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
+        rehashFrom(old);
+    }
+
+    void rehashFrom(const std::vector<Slot>& old) {
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.first == kNone) continue;

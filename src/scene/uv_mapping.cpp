@@ -129,9 +129,10 @@ void Face::ensureUVs() {
 void uvBoxProject(Mesh& mesh, const std::vector<uint32_t>& faceList, float tile, const glm::vec3& objectScale) {
     const float t = clampedTile(tile);
     const glm::vec3 mirror(signOf(objectScale.x), signOf(objectScale.y), signOf(objectScale.z));
+    std::vector<Face>& faces = mesh.faces.edit();
     for (uint32_t f : validTargets(mesh, faceList)) {
         const glm::vec3 signedNormal = mirror * mesh.faceNormal(f);
-        Face& face = mesh.faces[f];
+        Face& face = faces[f];
         face.ensureUVs();
         for (size_t i = 0; i < face.corners.size(); ++i) {
             face.uvs[i] = boxUV(mesh.positions[face.corners[i]] * objectScale, signedNormal) / t;
@@ -143,8 +144,9 @@ void uvBoxProject(Mesh& mesh, const std::vector<uint32_t>& faceList, float tile,
 void uvPlanarProject(Mesh& mesh, const std::vector<uint32_t>& faceList, int32_t axis, float tile,
                      const glm::vec3& objectScale) {
     const float t = clampedTile(tile);
+    std::vector<Face>& faces = mesh.faces.edit();
     for (uint32_t f : validTargets(mesh, faceList)) {
-        Face& face = mesh.faces[f];
+        Face& face = faces[f];
         face.ensureUVs();
         for (size_t i = 0; i < face.corners.size(); ++i) {
             face.uvs[i] = planarUV(mesh.positions[face.corners[i]] * objectScale, axis, true) / t;
@@ -160,8 +162,9 @@ void uvCylinderProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
     const glm::vec3 c = centreOf(box, any);
     const float minY = box.min.y;
     const float h = std::max(box.max.y - box.min.y, 1e-6f);
+    std::vector<Face>& faces = mesh.faces.edit();
     for (uint32_t f : targets) {
-        Face& face = mesh.faces[f];
+        Face& face = faces[f];
         face.ensureUVs();
         for (size_t i = 0; i < face.corners.size(); ++i) {
             const glm::vec3& p = mesh.positions[face.corners[i]];
@@ -177,8 +180,9 @@ void uvCylinderProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
 void uvSphereProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
     const std::vector<uint32_t> targets = validTargets(mesh, faceList);
     const glm::vec3 c = centreOf(cornerBounds(mesh, targets), hasCorners(mesh, targets));
+    std::vector<Face>& faces = mesh.faces.edit();
     for (uint32_t f : targets) {
-        Face& face = mesh.faces[f];
+        Face& face = faces[f];
         face.ensureUVs();
         for (size_t i = 0; i < face.corners.size(); ++i) {
             const glm::vec3 d = mesh.positions[face.corners[i]] - c;
@@ -195,8 +199,9 @@ void uvSphereProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
 
 void uvFaceProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
     static const std::vector<glm::vec2> kQuadUVs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    std::vector<Face>& faces = mesh.faces.edit();
     for (uint32_t f : validTargets(mesh, faceList)) {
-        Face& face = mesh.faces[f];
+        Face& face = faces[f];
         if (face.corners.size() == 4) {
             face.uvs = kQuadUVs;
             continue;
@@ -217,11 +222,12 @@ void uvFaceProject(Mesh& mesh, const std::vector<uint32_t>& faceList) {
 
 void uvFitToUnit(Mesh& mesh, const std::vector<uint32_t>& faceList) {
     const std::vector<uint32_t> targets = validTargets(mesh, faceList);
-    for (uint32_t f : targets) mesh.faces[f].ensureUVs();
+    std::vector<Face>& faces = mesh.faces.edit();
+    for (uint32_t f : targets) faces[f].ensureUVs();
     const Bounds2 box = uvBoundsOf(mesh, targets);
     const glm::vec2 extent(std::max(box.max.x - box.min.x, 1e-6f), std::max(box.max.y - box.min.y, 1e-6f));
     for (uint32_t f : targets) {
-        for (glm::vec2& uv : mesh.faces[f].uvs) uv = (uv - box.min) / extent;
+        for (glm::vec2& uv : faces[f].uvs) uv = (uv - box.min) / extent;
     }
     ++mesh.revision;
 }
@@ -229,14 +235,15 @@ void uvFitToUnit(Mesh& mesh, const std::vector<uint32_t>& faceList) {
 void uvTransform(Mesh& mesh, const std::vector<uint32_t>& faceList, const glm::vec2& offset, const glm::vec2& scale,
                  float rotationDeg) {
     const std::vector<uint32_t> targets = validTargets(mesh, faceList);
-    for (uint32_t f : targets) mesh.faces[f].ensureUVs();
+    std::vector<Face>& faces = mesh.faces.edit();
+    for (uint32_t f : targets) faces[f].ensureUVs();
     const Bounds2 box = uvBoundsOf(mesh, targets);
     const glm::vec2 m((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
     const float a = rotationDeg * kDegToRad;
     const float cosA = std::cos(a);
     const float sinA = std::sin(a);
     for (uint32_t f : targets) {
-        for (glm::vec2& uv : mesh.faces[f].uvs) {
+        for (glm::vec2& uv : faces[f].uvs) {
             const float x = (uv.x - m.x) * scale.x;
             const float y = (uv.y - m.y) * scale.y;
             uv = glm::vec2(m.x + (x * cosA - y * sinA) + offset.x, m.y + (x * sinA + y * cosA) + offset.y);

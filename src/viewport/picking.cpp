@@ -38,7 +38,7 @@ bool projectsInto(const PickContext& context, const ScreenRect& rect, const glm:
 float rayMeshDistanceWorld(const Mesh& mesh, const std::vector<glm::vec3>& world, const Ray& ray, int32_t* faceOut) {
     float best = kInfinity;
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+        const auto& corners = mesh.faces[f].corners;
         auto test = [&](uint32_t i, uint32_t j, uint32_t k) {
             const float t = rayTriangleIntersect(ray, world[corners[i]], world[corners[j]], world[corners[k]]);
             if (t > 0.0f && t < best) {

@@ -29,7 +29,7 @@ void fillTriangles(PickTriangles& entry, const Mesh& mesh, const glm::mat4& worl
     triangulateMesh(mesh, triples, entry.faces);
     entry.corners.resize(triples.size() * 3);
     for (size_t t = 0; t < triples.size(); ++t) {
-        const std::vector<uint32_t>& corners = mesh.faces[entry.faces[t]].corners;
+        const auto& corners = mesh.faces[entry.faces[t]].corners;
         for (size_t k = 0; k < 3; ++k) entry.corners[3 * t + k] = placed[corners[triples[t][k]]];
     }
     entry.bvh.clear();

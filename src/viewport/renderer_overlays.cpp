@@ -148,7 +148,7 @@ void Renderer::drawEditOverlay(const RenderView& view, const SceneObject& object
     const std::vector<uint32_t> selectedFaces = mesh.selectedFaces(selection);
     overlayVertices.clear();
     for (const uint32_t face : selectedFaces) {
-        const std::vector<uint32_t>& corners = mesh.faces[face].corners;
+        const auto& corners = mesh.faces[face].corners;
         for (const CornerTriple& triangle : mesh.triangulateFace(face)) {
             for (const uint32_t corner : triangle) {
                 overlayVertices.push_back({mesh.positions[corners[corner]], kFaceFillColor});

@@ -125,7 +125,7 @@ void ViewportPanel::clickSelect(const glm::vec2& m, SelectOp op) {
             break;
         case ElementSelectMode::Face:
             if (const std::optional<uint32_t> face = pickFace(target, context, m)) {
-                picked = mesh->faces[*face].corners;
+                picked.assign(mesh->faces[*face].corners.begin(), mesh->faces[*face].corners.end());
             }
             break;
         default:
@@ -369,11 +369,12 @@ void ViewportPanel::applyGizmoChange(const glm::mat4& matrix) {
         if (!finiteMatrix(local)) {
             return;
         }
+        std::vector<glm::vec3>& positions = mesh->positions.edit();
         for (const GizmoVertexStart& start : vertexStarts) {
-            if (start.vertex < mesh->positions.size()) {
+            if (start.vertex < positions.size()) {
                 const glm::vec3 p(local * glm::vec4(start.startPosition, 1.0f));
                 if (finiteVec(p)) {
-                    mesh->positions[start.vertex] = p;
+                    positions[start.vertex] = p;
                 }
             }
         }

@@ -512,9 +512,9 @@ TEST_F(UvEditorPanelTest, MeshEditedElsewhereDropsStalePoints) {
     selectAll();
     ASSERT_EQ(panel().selection.points.size(), 8u);
     Mesh smaller = seamFixture();
-    smaller.faces.pop_back();
-    smaller.faces[0].corners.pop_back();
-    smaller.faces[0].uvs.pop_back();
+    smaller.faces.edit().pop_back();
+    smaller.faces.edit()[0].corners.pop_back();
+    smaller.faces.edit()[0].uvs.pop_back();
     mesh() = smaller;  // as a delete in the viewport does
     harness->frames(2);
     EXPECT_EQ(panel().selection.points, (std::vector<UvPoint>{{0, 0}, {0, 1}, {0, 2}}));
@@ -554,7 +554,7 @@ TEST_F(UvEditorPanelTest, AbsurdUvValuesNeverHangOrCrash) {
         SCOPED_TRACE(::testing::Message() << bad.x << ", " << bad.y);
         SetUp();
         Mesh changed = seamFixture();
-        changed.faces[1].uvs[2] = bad;
+        changed.faces.edit()[1].uvs[2] = bad;
         mesh() = changed;
         panel().refitPending = true;
         harness->frame();

@@ -35,7 +35,7 @@ struct FaceSpec {
 Mesh meshOf(uint32_t vertexCount, const std::vector<FaceSpec>& faces) {
     Mesh mesh;
     for (uint32_t v = 0; v < vertexCount; ++v) mesh.addVertex({float(v), 0, 0});
-    for (const FaceSpec& face : faces) mesh.faces.push_back(Face{face.corners, face.uvs, false});
+    for (const FaceSpec& face : faces) mesh.faces.edit().push_back(Face{face.corners, face.uvs, false});
     return mesh;
 }
 
@@ -183,8 +183,8 @@ TEST(FullySelectedFaces, ReportsOnlyFacesWithEveryCornerSelected) {
 TEST(UvCornerFlags, FlagSelectedCornersAndCountTheirVertices) {
     // Face 2 names vertex 40, beyond the positions; face 3 has no UVs.
     Mesh mesh = gridAroundCentre(false);
-    mesh.faces[2].corners[3] = 40;
-    mesh.faces[3].uvs.clear();
+    mesh.faces.edit()[2].corners[3] = 40;
+    mesh.faces.edit()[3].uvs.clear();
     struct Case {
         const char* name;
         Points selection;
@@ -397,11 +397,11 @@ TEST(UvIsland, JoinsFacesOnlyAcrossEdgesWithEqualUvs) {
                                     {{1, 2, 5, 4}, {{1, 0}, {2, 0}, {2, 1}, {1, 1}}},
                                     {{5}, {{2, 1}}}});
     Mesh noUvStart = twoQuads(0.0f);
-    noUvStart.faces[0].uvs.clear();
+    noUvStart.faces.edit()[0].uvs.clear();
     // The joined pair of quads, and a third quad joined to the second across a seam-free edge but
     // whose corners name vertices beyond the positions (an invalid mesh must still not misbehave).
     Mesh beyondPositions = twoQuads(0.0f);
-    beyondPositions.faces.push_back(Face{{2, 100, 101, 5}, {{2, 0}, {3, 0}, {3, 1}, {2, 1}}, false});
+    beyondPositions.faces.edit().push_back(Face{{2, 100, 101, 5}, {{2, 0}, {3, 0}, {3, 1}, {2, 1}}, false});
     const Case cases[] = {
         {"a shared edge with equal UVs joins", twoQuads(0.0f), {}, 0, {0, 1}},
         {"a seam along the shared edge separates", twoQuads(0.5f), {}, 0, {0}},
@@ -628,7 +628,7 @@ TEST(StaleUvSelection, RoutinesReadOnlyPointsTheMeshStillHas) {
          }},
         {"replaced by a smaller mesh keeping the id", [](Mesh& mesh) { mesh = test::edgeTwoCube(true); }},
         {"UVs removed from every face", [](Mesh& mesh) {
-             for (Face& face : mesh.faces) face.uvs.clear();
+             for (Face& face : mesh.faces.edit()) face.uvs.clear();
              ++mesh.revision;
          }},
         {"cleared", [](Mesh& mesh) { mesh.clear(); }},
@@ -696,7 +696,7 @@ FaceList islandByTheRule(const Mesh& mesh, const FaceList& filter, uint32_t star
         return {};
     std::map<std::pair<uint32_t, uint32_t>, FaceList> edgeFaces;
     for (uint32_t f : uvCandidateFaces(mesh, filter)) {
-        const std::vector<uint32_t>& c = mesh.faces[f].corners;
+        const auto& c = mesh.faces[f].corners;
         for (size_t m = 0; m < c.size(); ++m) {
             const uint32_t a = c[m], b = c[(m + 1) % c.size()];
             edgeFaces[{std::min(a, b), std::max(a, b)}].push_back(f);
@@ -715,7 +715,7 @@ FaceList islandByTheRule(const Mesh& mesh, const FaceList& filter, uint32_t star
             const uint32_t a = face.corners[m], b = face.corners[(m + 1) % n];
             for (uint32_t g : edgeFaces[{std::min(a, b), std::max(a, b)}]) {
                 if (reached[g]) continue;
-                const std::vector<uint32_t>& gc = mesh.faces[g].corners;
+                const auto& gc = mesh.faces[g].corners;
                 const size_t ia = size_t(std::find(gc.begin(), gc.end(), a) - gc.begin());
                 const size_t ib = size_t(std::find(gc.begin(), gc.end(), b) - gc.begin());
                 if (ia == gc.size() || ib == gc.size()) continue;
@@ -749,7 +749,7 @@ Mesh randomMesh(std::mt19937& random) {
             face.uvs.push_back({float(coordinate(random)) * 0.5f, float(coordinate(random)) * 0.5f});
         }
         if (percent(random) < 15) face.uvs.clear();
-        mesh.faces.push_back(face);
+        mesh.faces.edit().push_back(face);
     }
     return mesh;
 }
@@ -799,7 +799,7 @@ TEST(RandomMeshes, IslandsAndWeldsFollowTheRules) {
             const glm::vec2 mean(sum / double(group.size()));
             bool differs = false;
             for (const UvPoint& p : group) {
-                glm::vec2& uv = byRule.faces[p.face].uvs[p.corner];
+                glm::vec2& uv = byRule.faces.edit()[p.face].uvs[p.corner];
                 differs = differs || std::fabs(uv.x - mean.x) > 1e-5f || std::fabs(uv.y - mean.y) > 1e-5f;
                 uv = mean;
             }

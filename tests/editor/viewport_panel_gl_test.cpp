@@ -322,7 +322,7 @@ TEST_F(Viewport, EditModeClicksPickVerticesEdgesAndFacesAndTheBoxTakesVertices) 
             face = f;
         }
     }
-    const std::vector<uint32_t>& corners = mesh.faces[face].corners;
+    const std::vector<uint32_t> corners(mesh.faces[face].corners.begin(), mesh.faces[face].corners.end());
     glm::vec3 faceCentre(0.0f);
     for (uint32_t c : corners) faceCentre += mesh.positions[c];
     faceCentre /= static_cast<float>(corners.size());

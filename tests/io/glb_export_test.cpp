@@ -493,8 +493,8 @@ TEST(GlbExport, InvalidNumbersAreReplaced) {
     scene.materials.push_back(material);
     scene.textures.push_back({"checker", makeCheckerTexture(4, 2), ""});
     Mesh mesh = makeCube(1.0f);
-    mesh.positions[0] = {nan, 0.0f, inf};
-    mesh.faces[0].uvs[0] = {nan, -inf};
+    mesh.positions.edit()[0] = {nan, 0.0f, inf};
+    mesh.faces.edit()[0].uvs[0] = {nan, -inf};
     SceneObject* cube = addMesh(scene, "Cube", std::move(mesh), 0);
     cube->transform.position = {nan, 1, 2};
     cube->transform.scale = {1, inf, 1};

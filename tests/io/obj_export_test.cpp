@@ -278,9 +278,9 @@ TEST(ObjExport, MaterialNamesAreUniqueAmongUsedMaterials) {
 TEST(ObjExport, SmoothGroupsVertexOffsetsAndSharedTables) {
     Scene scene;
     Mesh mesh = makeCube(2.0f);
-    mesh.faces[1].smooth = true;
-    mesh.faces[2].smooth = true;
-    mesh.faces[5].smooth = true;
+    mesh.faces.edit()[1].smooth = true;
+    mesh.faces.edit()[2].smooth = true;
+    mesh.faces.edit()[5].smooth = true;
     addMesh(scene, "First", mesh);
     addMesh(scene, "Second", makeCube(2.0f))->transform.position = {10, 0, 0};
     const std::string text = buildObjText(scene, {}, "x.mtl").objText;
@@ -409,8 +409,8 @@ TEST(ObjExport, MaterialValuesAndNonFiniteNumbers) {
     broken.roughness = inf;
     scene.materials = {shiny, broken};
     Mesh mesh = makeCube(2.0f);
-    mesh.positions[0] = {nan, inf, 1.0f};
-    mesh.faces[0].uvs[0] = {nan, 0.5f};
+    mesh.positions.edit()[0] = {nan, inf, 1.0f};
+    mesh.faces.edit()[0].uvs[0] = {nan, 0.5f};
     addMesh(scene, "A", std::move(mesh), 0);
     addMesh(scene, "B", makeCube(1.0f), 1)->transform.position = {nan, 0, 0};
 

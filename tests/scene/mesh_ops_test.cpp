@@ -44,7 +44,7 @@ Bytes selectOnly(const Mesh& mesh, std::initializer_list<uint32_t> vertices) {
 
 std::vector<Corners> cornersOf(const Mesh& mesh) {
     std::vector<Corners> result;
-    for (const Face& face : mesh.faces) result.push_back(face.corners);
+    for (const Face& face : mesh.faces) result.emplace_back(face.corners.begin(), face.corners.end());
     return result;
 }
 
@@ -102,7 +102,7 @@ TEST(MeshSelection, EdgesAndFacesFollowTheVertexBytes) {
 
 TEST(MeshSelection, FaceWithoutCornersIsNeverSelected) {
     Mesh mesh = test::unitQuad();
-    mesh.faces.push_back(Face{});
+    mesh.faces.edit().push_back(Face{});
     EXPECT_EQ(mesh.selectedFaces(Bytes(4, 1)), (std::vector<uint32_t>{0}));
 }
 
@@ -397,7 +397,7 @@ TEST(MeshExtrude, RegionWithZeroNormalSumStaysInPlace) {
 
 TEST(MeshExtrude, OpenEdgeOfLoneQuad) {
     Mesh mesh = test::unitQuad();
-    mesh.faces[0].uvs.clear();
+    mesh.faces.edit()[0].uvs.clear();
     Bytes selection = selectOnly(mesh, {0, 1});
     ASSERT_TRUE(mesh.extrude(selection, 2.0f));
     expectConsistent(mesh, selection);
@@ -462,7 +462,7 @@ TEST(MeshExtrude, NothingSelectedRefuses) {
 
 TEST(MeshFlip, ReversesCornersAndUVsTogether) {
     Mesh mesh = twoQuads();
-    mesh.faces[0].uvs = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}};
+    mesh.faces.edit()[0].uvs = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}};
     Bytes selection = selectOnly(mesh, {0, 1, 3, 4});
     ASSERT_TRUE(mesh.flipNormals(selection));
     EXPECT_EQ(mesh.faces[0].corners, (Corners{3, 4, 1, 0}));
@@ -544,7 +544,7 @@ TEST(MeshMerge, FaceNamingAMissingVertexIsDroppedNotRead) {
     for (bool byDistance : {false, true}) {
         SCOPED_TRACE(byDistance ? "by distance" : "at centre");
         Mesh mesh = test::unitQuad();
-        mesh.positions[1] = mesh.positions[0];
+        mesh.positions.edit()[1] = mesh.positions[0];
         mesh.addFace({0, 2, 40}, {}, false);
         Bytes selection = selectOnly(mesh, {0, 1});
         if (byDistance) {
@@ -706,8 +706,8 @@ TEST(MeshMergeByDistance, MatchesThePlainRuleOnRandomClouds) {
 
 TEST(MeshSplitEdges, SharedEdgeMakesTwoPentagons) {
     Mesh mesh = twoQuads();
-    mesh.faces[0].uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    mesh.faces[1].uvs = {{2, 0}, {3, 0}, {3, 1}, {2, 1}};
+    mesh.faces.edit()[0].uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh.faces.edit()[1].uvs = {{2, 0}, {3, 0}, {3, 1}, {2, 1}};
     Bytes selection = selectOnly(mesh, {1, 4});
     EXPECT_EQ(mesh.splitEdges(selection), 1);
     expectConsistent(mesh, selection);

@@ -166,6 +166,10 @@ TEST(MeshEdges, ListsEachUndirectedEdgeOnceInFirstAppearanceOrder) {
         {"reversed winding gives the same keys", {{3, 2, 1, 0}}, {{2, 3}, {1, 2}, {0, 1}, {0, 3}}},
         {"face without corners", {{}}, {}},
         {"single corner", {{5}}, {}},
+        {"corner naming a missing vertex", {{0, 1, 9}, {9, 1, 2}}, {{0, 1}, {1, 9}, {0, 9}, {1, 2}, {2, 9}}},
+        {"many faces around one vertex",
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 1}},
+         {{0, 1}, {1, 2}, {0, 2}, {2, 3}, {0, 3}, {3, 4}, {0, 4}, {4, 5}, {0, 5}, {1, 5}}},
     };
     for (const EdgesCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -196,7 +200,7 @@ TEST(MeshFaceQueries, CenterAndNewellNormal) {
     expectNear(mesh.faceNormalUnnormalized(2), {0, 0, 0}, 1e-6f);
     expectNear(mesh.faceNormal(2), {0, 1, 0}, 1e-6f);
 
-    mesh.faces.push_back(Face{});
+    mesh.faces.edit().push_back(Face{});
     expectNear(mesh.faceCenter(3), {0, 0, 0}, 1e-6f);
     expectNear(mesh.faceNormalUnnormalized(3), {0, 0, 0}, 1e-6f);
     expectNear(mesh.faceNormal(3), {0, 1, 0}, 1e-6f);
@@ -269,7 +273,7 @@ TEST(MeshHasUVs, TrueWhenAnyFaceHasFullList) {
     Face mismatched;
     mismatched.corners = {0, 1, 2};
     mismatched.uvs = {{0, 0}};
-    mesh.faces.push_back(mismatched);
+    mesh.faces.edit().push_back(mismatched);
     EXPECT_FALSE(mesh.hasUVs());
     mesh.addFace({0, 1, 2}, {{0, 0}, {1, 0}, {1, 1}});
     EXPECT_TRUE(mesh.hasUVs());
@@ -305,7 +309,7 @@ TEST(MeshValidate, ReportsFirstProblemInFaceOrder) {
     for (const ValidateCase& c : cases) {
         SCOPED_TRACE(c.label);
         Mesh mesh;
-        mesh.positions.resize(c.positionCount);
+        mesh.positions.edit().resize(c.positionCount);
         mesh.faces = c.faces;
         std::string error = "untouched";
         EXPECT_EQ(mesh.validate(&error), c.message == nullptr);

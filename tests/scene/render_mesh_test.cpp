@@ -190,7 +190,7 @@ TEST(Triangulation, LShapeNeverCoversTheNotch) {
 
 // The ear clipper written plainly: every scan tests every corner from the start of the list.
 Triples plainEarClipping(const Mesh& mesh, size_t face) {
-    const std::vector<uint32_t>& corners = mesh.faces[face].corners;
+    const auto& corners = mesh.faces[face].corners;
     const size_t n = corners.size();
     if (n < 3) return {};
     if (n == 3) return {{0, 1, 2}};
@@ -347,7 +347,7 @@ TEST(RenderMesh, VertexArraysMatchTheirSourceAndFlatFacesUseTheFaceNormal) {
         for (int k = 0; k < 3; ++k) {
             const uint32_t r = render.indices[3 * t + k];
             EXPECT_EQ(render.normals[r], faceNormal);
-            const std::vector<uint32_t>& corners = mesh.faces[f].corners;
+            const auto& corners = mesh.faces[f].corners;
             EXPECT_NE(std::find(corners.begin(), corners.end(), render.sourceVertex[r]), corners.end());
         }
     }
@@ -383,7 +383,7 @@ TEST(RenderMesh, NegativeZeroSharesWithPositiveZero) {
 
 TEST(RenderMesh, FaceWithMismatchedUvListUsesZeroUvs) {
     Mesh mesh = polygonMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-    mesh.faces[0].uvs = {{0.3f, 0.3f}, {0.6f, 0.6f}};
+    mesh.faces.edit()[0].uvs = {{0.3f, 0.3f}, {0.6f, 0.6f}};
     const RenderMesh render = mesh.buildRenderMesh();
     ASSERT_EQ(render.uvs.size(), 4u);
     for (const glm::vec2& uv : render.uvs) EXPECT_EQ(uv, glm::vec2(0.0f));

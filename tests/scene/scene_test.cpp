@@ -293,7 +293,7 @@ TEST(SceneCopy, DeepCopyWithFreshMeshIds) {
     EXPECT_EQ(copy.objects[1]->parent, 1);
     EXPECT_EQ(copy.objects[1]->mesh, nullptr);
 
-    copy.objects[0]->mesh->positions[0] = glm::vec3(9);
+    copy.objects[0]->mesh->positions.edit()[0] = glm::vec3(9);
     EXPECT_EQ(source.objects[0]->mesh->positions[0], glm::vec3(1));
 
     Scene assigned;

@@ -23,7 +23,8 @@ Mesh cube() {
 enum CubeFace : uint32_t { Bottom, Top, Front, Back, Right, Left };
 
 // Equal up to 1e-5, relative to the size of the expected value beyond 1.
-void expectUVs(const UVs& actual, const UVs& expected) {
+template <typename Actual>
+void expectUVs(const Actual& actual, const UVs& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_NEAR(actual[i].x, expected[i].x, 1e-5f * std::max(1.0f, std::fabs(expected[i].x))) << "corner " << i;
@@ -136,8 +137,8 @@ TEST(UvMapping, OnlyListedFacesChangeAndGeometryStays) {
     for (const auto& [name, apply] : operations) {
         SCOPED_TRACE(name);
         Mesh mesh = cube();
-        mesh.faces[Front].uvs = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.7f, 0.8f}};
-        mesh.faces[Back].smooth = true;
+        mesh.faces.edit()[Front].uvs = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.7f, 0.8f}};
+        mesh.faces.edit()[Back].smooth = true;
         const Mesh before = mesh;
         apply(mesh, {Top, Back});
         EXPECT_EQ(mesh.revision, 2u);
@@ -185,7 +186,7 @@ TEST(UvCylinderProject, AngleAroundYAndHeightWithSeamRepair) {
     uvCylinderProject(mesh, {});
     for (uint32_t f = 0; f < 8; ++f) {
         SCOPED_TRACE(f);
-        const UVs& uvs = mesh.faces[f].uvs;
+        const auto& uvs = mesh.faces[f].uvs;
         const float u0 = (float(f) + 0.5f) / 8.0f + 0.5f;
         const float u1 = u0 + 0.125f;
         // Angles past 180 degrees come back from atan2 negative, so they wrap to the low end.
@@ -220,7 +221,7 @@ TEST(UvSphereProject, DirectionFromTheBoundsCentre) {
 TEST(UvSphereProject, SeamRepairPerFace) {
     Mesh mesh = ring();
     uvSphereProject(mesh, {});
-    const UVs& seam = mesh.faces[3].uvs;
+    const auto& seam = mesh.faces[3].uvs;
     for (const glm::vec2& uv : seam) {
         EXPECT_GE(uv.x, 0.9f);
         EXPECT_LE(uv.x, 1.1f);

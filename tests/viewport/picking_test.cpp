@@ -117,7 +117,7 @@ TEST(Picking, VertexPickingHonoursOcclusionAndXray) {
         EXPECT_EQ(pickVertex(target, c, spot, 12), onSurface);  // tie on screen: nearer to the eye wins
         // Without the surface vertex, x-ray reaches the hidden one; without x-ray nothing is there.
         Mesh noSurface = m;
-        noSurface.positions[onSurface] = glm::vec3(50, 50, 0.5f);
+        noSurface.positions.edit()[onSurface] = glm::vec3(50, 50, 0.5f);
         PickMesh hidden{&noSurface, glm::mat4(1), true};
         EXPECT_EQ(pickVertex(hidden, c, spot, 12), behind);
         hidden.xray = false;
@@ -294,7 +294,7 @@ TEST(Picking, CachedObjectPickFollowsEditsAndMoves) {
     EXPECT_EQ(pickObject(scene, c, centre, 12, &cache), pickObject(scene, c, centre, 12));
     b->transform.position = glm::vec3(0, 0, 2);
     EXPECT_EQ(pickObject(scene, c, centre, 12, &cache), b->id);
-    for (glm::vec3& p : b->mesh->positions) p += glm::vec3(10, 0, 0);
+    for (glm::vec3& p : b->mesh->positions.edit()) p += glm::vec3(10, 0, 0);
     ++b->mesh->revision;
     EXPECT_EQ(pickObject(scene, c, centre, 12, &cache), pickObject(scene, c, centre, 12));
     EXPECT_NE(pickObject(scene, c, centre, 12, &cache), b->id);

@@ -64,7 +64,7 @@ TEST_F(RendererShading, FlatFaceMatchesTheLightingFormula) {
 
 TEST_F(RendererShading, BackFacesAreLitLikeFrontFacesAndMissingMaterialsUseTheDefault) {
     Mesh quad = test::makeFrontQuad(4.0f);
-    std::reverse(quad.faces[0].corners.begin(), quad.faces[0].corners.end());
+    std::reverse(quad.faces.edit()[0].corners.begin(), quad.faces.edit()[0].corners.end());
     SceneObject* object = addMesh(std::move(quad));
     const glm::dvec3 lit = test::referenceShade(glm::dvec3(0.8), 0.0, 0.5, glm::dvec3(0, 0, 1), glm::dvec3(0, 0, 1));
     for (const int32_t material : {-1, 3}) {

@@ -641,7 +641,7 @@ TEST(MaterialCommands, TextureGivesUvlessMeshesBoxUvsAndIsShared) {
     EditorDocument document;
     Scene& scene = document.state.scene;
     Mesh& plane = *scene.findObject(kPlane)->mesh;
-    for (Face& face : plane.faces) face.uvs.clear();
+    for (Face& face : plane.faces.edit()) face.uvs.clear();
     scene.findObject(kCube)->material = 1;  // shares the ground material, keeps its own UVs
     const std::string cubeBefore = test::meshText(*scene.findObject(kCube)->mesh);
     const auto checker = makeCheckerTexture(8, 2);
@@ -736,7 +736,7 @@ TEST(UvMappingCommand, ObjectModeMapsEverySelectedMeshWithFaces) {
     SceneObject* empty = document.addPrimitive(static_cast<PrimitiveType>(9));
     const int32_t emptyId = empty->id;
     for (int32_t id : {kPlane, kCube}) {
-        for (Face& face : scene.findObject(id)->mesh->faces) face.uvs.clear();
+        for (Face& face : scene.findObject(id)->mesh->faces.edit()) face.uvs.clear();
     }
     document.selectObjects({kPlane, kLight, emptyId, kCube}, SelectOp::Replace);
     const size_t entries = document.history.undoStack.size();
@@ -754,12 +754,12 @@ TEST(UvMappingCommand, ObjectModeMapsEverySelectedMeshWithFaces) {
 
 TEST(UvMappingCommand, FlipUTwiceRestoresTheUvs) {
     EditorDocument document;
-    document.state.scene.findObject(kCube)->mesh->faces[0].uvs = {{0.1f, 0.2f}, {0.9f, 0.2f}, {0.7f, 0.8f}, {0.2f, 0.6f}};
-    const std::vector<glm::vec2> original = document.state.scene.findObject(kCube)->mesh->faces[0].uvs;
+    document.state.scene.findObject(kCube)->mesh->faces.edit()[0].uvs = {{0.1f, 0.2f}, {0.9f, 0.2f}, {0.7f, 0.8f}, {0.2f, 0.6f}};
+    const auto original = document.state.scene.findObject(kCube)->mesh->faces[0].uvs;
     ASSERT_TRUE(document.applyUvMapping(UvMappingOp::FlipU, 1.0f, nullptr));
     EXPECT_NE(document.state.scene.findObject(kCube)->mesh->faces[0].uvs, original);
     ASSERT_TRUE(document.applyUvMapping(UvMappingOp::FlipU, 1.0f, nullptr));
-    const std::vector<glm::vec2>& uvs = document.state.scene.findObject(kCube)->mesh->faces[0].uvs;
+    const auto& uvs = document.state.scene.findObject(kCube)->mesh->faces[0].uvs;
     for (size_t i = 0; i < uvs.size(); ++i) {
         EXPECT_NEAR(uvs[i].x, original[i].x, 1e-5f);
         EXPECT_NEAR(uvs[i].y, original[i].y, 1e-5f);
