@@ -234,7 +234,7 @@ BENCHMARK_TEMPLATE(BM_SmallModel, importThroughReaderProcess)
 BENCHMARK_TEMPLATE(BM_SmallModel, assimpReadOnly)->Name("BM_AssimpReadOnly/0")->Unit(benchmark::kMillisecond);
 // One run of the large model takes from a tenth of a second to seconds, so it runs a fixed few
 // times.
-BENCHMARK(BM_LargeModelSideBySide)->Iterations(shortMode() ? 11 : 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeModelSideBySide)->Iterations(shortMode() ? 15 : 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportManyObjects)->Arg(kFewObjects)->Arg(kManyObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
