@@ -185,11 +185,16 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
     arguments.push_back(nullptr);
 
     // The reader's environment is the editor's, with allocator settings for a short-lived
-    // process that fills its memory once: large allocations come in transparent huge pages (a
-    // page fault and a page clearing per 2 MB instead of per 4 KB; the loader alone fills a
-    // 16 MB buffer for every OBJ file), and freed memory stays for reuse.
-    std::string tunables = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
-                           "glibc.malloc.trim_threshold=4294967296";
+    // process that fills its memory once: freed memory stays for reuse, and the heap grows in
+    // large steps, so fewer fresh pages are faulted in. Small files also get huge pages for large
+    // allocations: the loader fills a 16 MB buffer for every OBJ file, which otherwise costs a
+    // page fault per small page. Large files lose more to making huge pages than they save.
+    constexpr off_t kHugePagesBelow = 8 << 20;
+    struct stat fileInfo {};
+    const bool hugePages = ::stat(path.c_str(), &fileInfo) == 0 && fileInfo.st_size < kHugePagesBelow;
+    std::string tunables = "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=4294967296:"
+                           "glibc.malloc.top_pad=67108864";
+    if (hugePages) tunables += ":glibc.malloc.hugetlb=1";
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry) {
         if (std::strncmp(*entry, "GLIBC_TUNABLES=", 15) == 0) {
