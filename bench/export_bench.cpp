@@ -199,11 +199,8 @@ BENCHMARK(BM_ObjExportAssimp)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     kivo::bench::MeanTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!kivo::bench::runWithReporter(&argc, argv, reporter)) return 1;
 
     bool slower = false;
     for (const char* format : {"Glb", "Obj"}) {

@@ -1,5 +1,6 @@
 // A console reporter that also keeps each benchmark's mean seconds per iteration, so a
-// benchmark program can print how two of its runs compare after they have finished.
+// benchmark program can print how two of its runs compare after they have finished, and the
+// main-program steps that run the benchmarks with it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -31,5 +32,15 @@ struct MeanTimeReporter : benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// Runs the benchmarks the command line selects, reporting to `reporter`. False when the command
+// line holds an argument Google Benchmark does not know (it has said which).
+inline bool runWithReporter(int* argc, char** argv, MeanTimeReporter& reporter) {
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}
 
 }  // namespace kivo::bench

@@ -91,11 +91,8 @@ BENCHMARK(BM_BuildWebGame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     kivo::bench::MeanTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!kivo::bench::runWithReporter(&argc, argv, reporter)) return 1;
 
     const double memory = reporter.of("BM_GlbExportToMemory");
     const double file = reporter.of("BM_GlbExportToFile");

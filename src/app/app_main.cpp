@@ -26,10 +26,16 @@ std::string_view applicationIconPng() {
 }  // namespace
 
 int appMain(int argc, char** argv) {
-    registerFileAssociation(applicationIconPng());
+    // Nothing in the window needs the association, so it is written beside the start-up.
+    std::thread association = registerFileAssociationInBackground(applicationIconPng());
     const LaunchOptions options = parseLaunchOptions(argc, argv);
-    Application application;
-    return application.run(options);
+    int code = 0;
+    {
+        Application application;
+        code = application.run(options);
+    }
+    if (association.joinable()) association.join();
+    return code;
 }
 
 }  // namespace kivo

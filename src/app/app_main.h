@@ -1,5 +1,5 @@
-// The program's entry: registers the file association, reads the command line and runs the
-// application shell. Returns the process exit code.
+// The program's entry: starts the file association beside the start-up, reads the command line,
+// runs the application shell and waits for the association. Returns the process exit code.
 #pragma once
 
 namespace kivo {

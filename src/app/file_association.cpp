@@ -355,4 +355,27 @@ void registerFileAssociation(std::string_view iconPng) {
     }
 }
 
+std::thread registerFileAssociationInBackground(std::string_view iconPng) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        registerFileAssociation(iconPng);
+        return {};
+    }
+    if (child == 0) {
+        registerFileAssociation(iconPng);
+        ::_exit(0);  // no exit handlers, no flushing of buffers copied from the parent
+    }
+    auto reap = [child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    };
+    try {
+        return std::thread(reap);
+    } catch (...) {
+        reap();
+        return {};
+    }
+}
+
 }  // namespace kivo

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace kivo {
 
@@ -15,6 +16,11 @@ void registerFileAssociation();
 // The same, also installing `iconPng` (a square PNG file's bytes) as the program's and the
 // scene files' icon. Empty bytes install no icon.
 void registerFileAssociation(std::string_view iconPng);
+// The same in a child process, so that the caller goes on at once. The returned thread waits for
+// the child (which is thus never left a zombie) and must be joined before the program ends. When
+// no child can be started the work is done here; without a thread the child is waited for here.
+// Call it while the process has no other thread, as a forked child may only rely on this one.
+std::thread registerFileAssociationInBackground(std::string_view iconPng);
 
 inline constexpr const char* kSceneMimeType = "application/x-kivo-project";
 inline constexpr const char* kDesktopEntryId = "kivo3dstudio.desktop";

@@ -8,6 +8,7 @@
 
 #include "scene/image.h"
 #include "viewport/gl_loader.h"
+#include "viewport/gl_texture.h"
 #include "web/embedded_files.h"
 
 namespace kivo {
@@ -64,20 +65,10 @@ GlImage loadEmbeddedTexture(const char* name) {
         return {};
     }
     GlImage result;
-    glGenTextures(1, &result.texture);
+    result.texture = uploadRgbaTexture(image.pixels.data(), image.width, image.height, TextureUpload{});
     if (result.texture == 0) {
         return {};
     }
-    glBindTexture(GL_TEXTURE_2D, result.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
     result.width = image.width;
     result.height = image.height;
     return result;

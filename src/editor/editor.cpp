@@ -45,7 +45,12 @@ void Editor::shutdown() {
     renderer.shutdown();
 }
 
+void Editor::dropEmptyObjectEntries() {
+    std::erase_if(document.state.scene.objects, [](const ValuePtr<SceneObject>& object) { return !object; });
+}
+
 void Editor::frame() {
+    dropEmptyObjectEntries();
     processFileDialogResults();
     handleShortcuts();
     drawMainMenuBar();

@@ -50,6 +50,7 @@ void Editor::duplicateSelection() {
 }
 
 void Editor::runCommand(EditorCommand command, EditorMode modeAtStart) {
+    dropEmptyObjectEntries();
     const bool editMode = modeAtStart == EditorMode::Edit;
     std::string error;
     switch (command) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "scene/render_mesh.h"
+#include "scene/scene.h"
 #include "viewport/picking.h"
 
 namespace kivo {
@@ -174,6 +175,7 @@ PickTriangles& pickTriangles(PickCache& cache, const Mesh& mesh, const glm::mat4
         entry.revision = mesh.revision;
         entry.world = world;
         fillTriangles(entry, mesh, world);
+        ++cache.builds;
     }
     entry.lastPass = cache.pass;
     return entry;
@@ -225,6 +227,17 @@ bool anyTriangleHitBefore(PickTriangles& triangles, const Ray& ray, float limit)
 
 void dropUnusedPickEntries(PickCache& cache) {
     std::erase_if(cache.meshes, [&cache](const auto& entry) { return entry.second.lastPass != cache.pass; });
+}
+
+void keepPickEntriesOf(PickCache& cache, const Scene& scene) {
+    if (cache.meshes.empty()) return;
+    ++cache.pass;
+    for (const auto& object : scene.objects) {
+        if (!object || !object->mesh) continue;
+        const auto found = cache.meshes.find(object->mesh->id);
+        if (found != cache.meshes.end()) found->second.lastPass = cache.pass;
+    }
+    dropUnusedPickEntries(cache);
 }
 
 }  // namespace kivo

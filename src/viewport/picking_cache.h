@@ -2,6 +2,8 @@
 // the first occlusion test, a bounding-volume hierarchy over them. The caller owns the cache and
 // passes it to the picking functions; an entry is rebuilt when its mesh's id, revision or world
 // matrix differ from the ones it was built from. Nothing here decides what is picked.
+// An editor keeps one cache for as long as it shows scenes and sweeps it against the scene it
+// shows (keepPickEntriesOf), so entries of meshes that left the scene do not hold memory.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 namespace kivo {
 
 struct Ray;  // picking.h
+class Scene;
 
 struct PickBvhNode {
     glm::vec3 min{0.0f};
@@ -40,6 +43,7 @@ struct PickTriangles {
 struct PickCache {
     std::unordered_map<uint64_t, PickTriangles> meshes;  // by mesh id
     uint64_t pass = 0;  // raised by every scene-wide pick, which drops entries it did not use
+    uint64_t builds = 0;  // entries (re)built so far: vertices transformed and faces triangulated
 };
 
 // The entry for `mesh` placed by `world`, rebuilt when stale.
@@ -51,5 +55,7 @@ float nearestTriangleHit(const PickTriangles& triangles, const Ray& ray, int32_t
 bool anyTriangleHitBefore(PickTriangles& triangles, const Ray& ray, float limit);
 // Drops the entries no call has used since the last one.
 void dropUnusedPickEntries(PickCache& cache);
+// Drops the entries of meshes no object of the scene holds; linear in the objects, allocates nothing.
+void keepPickEntriesOf(PickCache& cache, const Scene& scene);
 
 }  // namespace kivo

@@ -6,6 +6,7 @@
 #include "scene/image.h"
 #include "scene/mesh.h"
 #include "viewport/gl_loader.h"
+#include "viewport/gl_texture.h"
 #include "viewport/renderer.h"
 
 namespace kivo {
@@ -42,17 +43,8 @@ uint32_t Renderer::textureFor(const std::shared_ptr<const TextureData>& data) {
         !decodeImageRGBA(data->bytes.data(), static_cast<int32_t>(data->bytes.size()), &image, nullptr)) {
         return 0;
     }
-    glGenTextures(1, &entry.texture);
-    glBindTexture(GL_TEXTURE_2D, entry.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    entry.texture = uploadRgbaTexture(image.pixels.data(), image.width, image.height,
+                                      TextureUpload{GL_SRGB8_ALPHA8, GL_REPEAT});
     return entry.texture;
 }
 

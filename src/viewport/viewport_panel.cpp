@@ -107,29 +107,38 @@ void ViewportPanel::frameSelected() {
     }
 }
 
+std::optional<PickMesh> ViewportPanel::editPickTarget() {
+    const Mesh* mesh = document->editMesh();
+    if (!mesh) {
+        return std::nullopt;
+    }
+    const SceneState& state = document->state;
+    return PickMesh{mesh, state.scene.worldMatrix(state.edit.objectId), settings->xray};
+}
+
 void ViewportPanel::clickSelect(const glm::vec2& m, SelectOp op) {
     SceneState& state = document->state;
     const PickContext context = cameraMatrices();
     if (state.mode == EditorMode::Edit) {
-        Mesh* mesh = document->editMesh();
-        if (!mesh) {
+        const std::optional<PickMesh> target = editPickTarget();
+        if (!target) {
             return;
         }
-        const PickMesh target{mesh, state.scene.worldMatrix(state.edit.objectId), settings->xray};
         std::vector<uint32_t> picked;
         switch (state.edit.selectMode) {
         case ElementSelectMode::Edge:
-            if (const std::optional<EdgeKey> edge = pickEdge(target, context, m, kPickRadius)) {
+            if (const std::optional<EdgeKey> edge = pickEdge(*target, context, m, kPickRadius, &pickCache)) {
                 picked = {edge->first, edge->second};
             }
             break;
         case ElementSelectMode::Face:
-            if (const std::optional<uint32_t> face = pickFace(target, context, m)) {
-                picked.assign(mesh->faces[*face].corners.begin(), mesh->faces[*face].corners.end());
+            if (const std::optional<uint32_t> face = pickFace(*target, context, m, &pickCache)) {
+                const auto& corners = target->mesh->faces[*face].corners;
+                picked.assign(corners.begin(), corners.end());
             }
             break;
         default:
-            if (const std::optional<uint32_t> vertex = pickVertex(target, context, m, kPickRadius)) {
+            if (const std::optional<uint32_t> vertex = pickVertex(*target, context, m, kPickRadius, &pickCache)) {
                 picked = {*vertex};
             }
             break;
@@ -141,7 +150,7 @@ void ViewportPanel::clickSelect(const glm::vec2& m, SelectOp op) {
         }
         return;
     }
-    const int32_t id = pickObject(state.scene, context, m, kPickRadius);
+    const int32_t id = pickObject(state.scene, context, m, kPickRadius, &pickCache);
     if (id == 0) {
         if (op == SelectOp::Replace) {
             state.selection.selectedIds.clear();
@@ -156,12 +165,9 @@ void ViewportPanel::boxSelect(const glm::vec2& a, const glm::vec2& b, SelectOp o
     SceneState& state = document->state;
     const PickContext context = cameraMatrices();
     if (state.mode == EditorMode::Edit) {
-        Mesh* mesh = document->editMesh();
-        if (!mesh) {
-            return;
+        if (const std::optional<PickMesh> target = editPickTarget()) {
+            document->selectVertices(boxSelectVertices(*target, context, a, b, &pickCache), op);
         }
-        const PickMesh target{mesh, state.scene.worldMatrix(state.edit.objectId), settings->xray};
-        document->selectVertices(boxSelectVertices(target, context, a, b), op);
         return;
     }
     const std::vector<int32_t> ids = boxSelectObjects(state.scene, context, a, b);
@@ -175,6 +181,8 @@ void ViewportPanel::boxSelect(const glm::vec2& a, const glm::vec2& b, SelectOp o
 }
 
 void ViewportPanel::draw(int extraWindowFlags) {
+    // Deleted objects, undone additions and a replaced scene leave entries nothing picks again.
+    keepPickEntriesOf(pickCache, document->state.scene);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse | extraWindowFlags;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct ViewportPanel {
     std::vector<GizmoObjectStart> objectStarts;
     std::vector<GizmoVertexStart> vertexStarts;
     TransformGizmo gizmo;
+    // What picking keeps between clicks; every pick and box selection of the panel goes through it.
+    PickCache pickCache;
 
     // The whole window for one frame; `extraWindowFlags` come from whoever places the window.
     void draw(int extraWindowFlags = 0);
@@ -61,6 +64,8 @@ struct ViewportPanel {
     void frameSelected();
     void setView(float yawDeg, float pitchDeg);
     PickContext cameraMatrices() const;
+    // The edited mesh as picking sees it; empty outside Edit Mode or without an edited mesh.
+    std::optional<PickMesh> editPickTarget();
     void clickSelect(const glm::vec2& m, SelectOp op);
     void boxSelect(const glm::vec2& a, const glm::vec2& b, SelectOp op);
 

@@ -1,5 +1,8 @@
 // The viewport's overlays: the toolbar along the image's top edge and the axis navigation gizmo
 // in its top-right corner.
+#include <cstddef>
+#include <optional>
+
 #include <imgui.h>
 
 #include "viewport/navigation_gizmo.h"
@@ -28,6 +31,26 @@ bool toolbarButton(ViewportPanel& panel, const char* label, bool highlighted, co
     }
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
         ImGui::SetTooltip("%s", tooltip);
+    }
+    return clicked;
+}
+
+// One button of a row that picks one of several values.
+template <typename Value>
+struct ChoiceButton {
+    const char* label;
+    Value value;
+    float gap;  // before the button
+    const char* tooltip;
+};
+
+// The row's buttons, the one of `current` highlighted; the value of the clicked one, if any.
+template <typename Value, size_t N>
+std::optional<Value> choiceButtonRow(ViewportPanel& panel, const ChoiceButton<Value> (&buttons)[N], Value current) {
+    std::optional<Value> clicked;
+    for (const ChoiceButton<Value>& button : buttons) {
+        panel.wrapToolbarItem(button.label, button.gap);
+        if (toolbarButton(panel, button.label, current == button.value, button.tooltip)) clicked = button.value;
     }
     return clicked;
 }
@@ -73,41 +96,23 @@ void ViewportPanel::drawToolbar() {
     }
 
     if (state.mode == EditorMode::Edit) {
-        struct SelectButton {
-            const char* label;
-            ElementSelectMode mode;
-            float gap;
-            const char* tooltip;
-        };
-        static const SelectButton kSelectButtons[] = {
+        static const ChoiceButton<ElementSelectMode> kSelectButtons[] = {
             {"Vertex", ElementSelectMode::Vertex, 12.0f, "Vertex select (1)"},
             {"Edge", ElementSelectMode::Edge, 4.0f, "Edge select (2)"},
             {"Face", ElementSelectMode::Face, 4.0f, "Face select (3)"},
         };
-        for (const SelectButton& button : kSelectButtons) {
-            wrapToolbarItem(button.label, button.gap);
-            if (toolbarButton(*this, button.label, state.edit.selectMode == button.mode, button.tooltip)) {
-                document->setElementSelectMode(button.mode);
-            }
+        if (const auto mode = choiceButtonRow(*this, kSelectButtons, state.edit.selectMode)) {
+            document->setElementSelectMode(*mode);
         }
     }
 
-    struct OperationButton {
-        const char* label;
-        GizmoOperation operation;
-        float gap;
-        const char* tooltip;
-    };
-    static const OperationButton kOperationButtons[] = {
+    static const ChoiceButton<GizmoOperation> kOperationButtons[] = {
         {"Move", GizmoOperation::Move, 12.0f, "Move (G)"},
         {"Rotate", GizmoOperation::Rotate, 4.0f, "Rotate (R)"},
         {"Scale", GizmoOperation::Scale, 4.0f, "Scale (S)"},
     };
-    for (const OperationButton& button : kOperationButtons) {
-        wrapToolbarItem(button.label, button.gap);
-        if (toolbarButton(*this, button.label, settings->gizmoOperation == button.operation, button.tooltip)) {
-            settings->gizmoOperation = button.operation;
-        }
+    if (const auto operation = choiceButtonRow(*this, kOperationButtons, settings->gizmoOperation)) {
+        settings->gizmoOperation = *operation;
     }
     const char* spaceLabel = settings->gizmoSpace == GizmoSpace::Local ? "Local" : "World";
     wrapToolbarItem(spaceLabel, 12.0f);

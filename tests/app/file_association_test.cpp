@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -90,6 +93,19 @@ struct ScopedEnvironment {
     }
 };
 
+// Runs `registration` with the home's folders in the environment; it must print nothing.
+void registerSilentlyIn(const Home& home, const std::function<void()>& registration) {
+    ScopedEnvironment environment;
+    environment.set("HOME", home.dir.path.c_str());
+    environment.set("XDG_DATA_HOME", home.dataHome.c_str());
+    environment.set("XDG_CONFIG_HOME", home.configHome.c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    registration();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 std::string squarePng(int size) {
     std::vector<unsigned char> pixels(size_t(size * size * 4), 0x80);
     std::string png;
@@ -114,17 +130,7 @@ TEST(FileAssociation, StartupRegistersTheRunningProgramForSceneFiles) {
     std::string exe;
     ASSERT_TRUE(currentProgramPath(&exe));
     EXPECT_EQ(exe, fs::read_symlink("/proc/self/exe").string());
-    {
-        ScopedEnvironment environment;
-        environment.set("HOME", home.dir.path.c_str());
-        environment.set("XDG_DATA_HOME", home.dataHome.c_str());
-        environment.set("XDG_CONFIG_HOME", home.configHome.c_str());
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        registerFileAssociation();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    }
+    registerSilentlyIn(home, [] { registerFileAssociation(); });
 
     const std::string package = test::readText(home.dataHome + "/mime/packages/kivo3dstudio.xml");
     EXPECT_NE(package.find("<mime-type type=\"application/x-kivo-project\">"), std::string::npos) << package;
@@ -361,6 +367,25 @@ TEST(FileAssociation, AListThatCannotBeReadIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(home.mimeappsPath()));
     EXPECT_TRUE(fs::is_empty(home.mimeappsPath()));
     EXPECT_TRUE(test::fileExists(home.entryPath()));
+}
+
+TEST(FileAssociation, TheBackgroundRegistrationIsDoneOnceJoinedAndLeavesNoChild) {
+    Home home;
+    registerSilentlyIn(home, [] {
+        std::thread task = registerFileAssociationInBackground(std::string_view());
+        ASSERT_TRUE(task.joinable()) << "the work goes to a child, waited for by the thread";
+        task.join();
+    });
+    // The child was reaped: this process has no child left, running or finished.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_NE(test::readText(home.entryPath()).find("\nMimeType=application/x-kivo-project;\n"), std::string::npos);
+    EXPECT_NE(test::readText(home.mimeappsPath()).find("application/x-kivo-project=kivo3dstudio.desktop;"),
+              std::string::npos);
+    if (hasProgram("update-mime-database")) {
+        EXPECT_TRUE(test::fileExists(home.dataHome + "/mime/mime.cache"));
+    }
 }
 
 TEST(FileAssociation, AHomeThatCannotBeWrittenIsIgnoredSilently) {

@@ -29,10 +29,6 @@ const Rgb kPanelColour{37, 37, 39};
 const Rgb kTitleColour{28, 28, 30};
 const Rgb kSelectedTabColour{48, 48, 51};
 
-bool near(Rgb a, Rgb b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
 // The program with a private home: its preference folder (and layout file) lands there.
 struct Program {
     TempDir home;
@@ -120,6 +116,20 @@ std::string shell(const std::string& command) {
     return output;
 }
 
+// Waits up to a minute for a visible window whose title matches the pattern. Its id (empty when
+// none came), and its place on the screen in x and y (-1 when unknown).
+std::string findWindow(const std::string& titlePattern, int* x, int* y) {
+    *x = *y = -1;
+    const std::string window =
+        shell("timeout 60 xdotool search --sync --onlyvisible --name '" + titlePattern + "' | head -1");
+    if (window.empty()) return window;
+    const std::string geometry = shell("xdotool getwindowgeometry --shell " + window);
+    const size_t atX = geometry.find("X="), atY = geometry.find("Y=");
+    if (atX != std::string::npos) std::sscanf(geometry.c_str() + atX, "X=%d", x);
+    if (atY != std::string::npos) std::sscanf(geometry.c_str() + atY, "Y=%d", y);
+    return window;
+}
+
 // Reads a screenshot back as an image, top row first. Empty when the header is not the one
 // the program writes.
 Image readScreenshot(const std::string& path) {
@@ -147,17 +157,6 @@ Image readScreenshot(const std::string& path) {
         }
     }
     return image;
-}
-
-int brightest(const Image& image, int x0, int y0, int x1, int y1) {
-    int best = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb c = image.at(x, y);
-            best = std::max(best, (c.r + c.g + c.b) / 3);
-        }
-    }
-    return best;
 }
 
 // True when every pixel of the column range [x0, x1) in rows [y0, y1) has the colour.
@@ -304,14 +303,10 @@ float firstRatio(const std::string& layout) {
 TEST(EditorProgram, DraggedSplitterIsThereAfterARestart) {
     Program program;
     program.start({});
-    const std::string window =
-        shell("timeout 60 xdotool search --sync --onlyvisible --name '^KIVO 3D Studio - Untitled$' | head -1");
-    ASSERT_FALSE(window.empty()) << program.err();
-    const std::string geometry = shell("xdotool getwindowgeometry --shell " + window);
     int x = -1, y = -1;
-    std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
-    std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
-    ASSERT_GE(x, 0) << geometry;
+    const std::string window = findWindow("^KIVO 3D Studio - Untitled$", &x, &y);
+    ASSERT_FALSE(window.empty()) << program.err();
+    ASSERT_GE(x, 0);
     // Let the first frames settle and the start-up splash (2.1 s) end before the pointer comes.
     std::this_thread::sleep_for(std::chrono::milliseconds(2600));
     char command[512];
@@ -366,24 +361,21 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
         ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
     }
     program.start({path});
-    const std::string window =
-        shell("timeout 60 xdotool search --sync --onlyvisible --name '^KIVO 3D Studio' | head -1");
-    ASSERT_FALSE(window.empty()) << program.err();
-    const std::string geometry = shell("xdotool getwindowgeometry --shell " + window);
     int x = -1, y = -1;
-    std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
-    std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
-    ASSERT_GE(x, 0) << geometry;
+    const std::string window = findWindow("^KIVO 3D Studio", &x, &y);
+    ASSERT_FALSE(window.empty()) << program.err();
+    ASSERT_GE(x, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(2600));
     // The keys go to the focused window.
     shell("xdotool windowfocus --sync " + window);
     // The default layout puts the image at x 246 ... 1129, y 46 ... 688: from its lower left
-    // corner to below the toolbar, left of the axis gizmo.
+    // corner to below the toolbar, left of the axis gizmo. Ctrl is held for a while around S: sent
+    // as one chord, a busy program now and then saw a bare S (the Scale key) and never saved.
     char command[512];
     std::snprintf(command, sizeof(command),
                   "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.2 mousemove %d %d sleep 0.2 "
                   "mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.4 mouseup 1 sleep 0.4 "
-                  "key Delete sleep 0.4 key ctrl+s sleep 0.6",
+                  "key Delete sleep 0.4 keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl sleep 0.6",
                   x + 262, y + 672, x + 400, y + 500, x + 700, y + 300, x + 1010, y + 110);
     shell(command);
     kill(program.pid, SIGTERM);

@@ -63,10 +63,6 @@ constexpr float kWorkHeight = 854;
 const Rgb kClearColour{20, 20, 23};
 const Rgb kPanelColour{37, 37, 39};
 
-bool near(Rgb a, Rgb b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
 DockRect panelRect(Editor& editor, DockPanel panel) { return editor.dock.geometry.panels[static_cast<int>(panel)]; }
 
 // Counts pixels of a colour inside a rectangle.
@@ -290,18 +286,6 @@ TEST_F(EditorFrame, ErrorBoxShowsTitleAndDetailUntilDismissed) {
     EXPECT_EQ(countColour(closed, 300, 200, 1140, 700, titleRed, 30), 0);
 }
 
-// Brightest grey level inside a rectangle (text is antialiased, so its colour shows as a peak).
-int brightest(const Image& image, int x0, int y0, int x1, int y1) {
-    int best = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb c = image.at(x, y);
-            best = std::max(best, (c.r + c.g + c.b) / 3);
-        }
-    }
-    return best;
-}
-
 TEST_F(EditorFrame, StatusMessageDimsAfterEightSeconds) {
     start(harness);
     Editor& editor = harness.editor();
@@ -325,6 +309,32 @@ TEST_F(EditorFrame, WindowTitleIsSetWhenItChanges) {
     harness.frame();
     EXPECT_STREQ(SDL_GetWindowTitle(harness.app.window), "KIVO 3D Studio - Untitled *");
     EXPECT_EQ(harness.app.lastTitle, "KIVO 3D Studio - Untitled *");
+}
+
+// The object list is a public vector, so code outside the commands can leave an empty entry in
+// it; the editor drops it before any panel or command reads the list.
+TEST_F(EditorFrame, AnEmptyObjectEntryIsDroppedBeforeTheFrameUsesTheScene) {
+    start(harness);
+    Editor& editor = harness.editor();
+    Scene& scene = editor.document.state.scene;
+    const size_t count = scene.objects.size();
+    scene.objects.insert(scene.objects.begin() + 1, ValuePtr<SceneObject>());
+    scene.objects.emplace_back();
+    harness.frame();
+    ASSERT_EQ(scene.objects.size(), count);
+    for (const auto& object : scene.objects) EXPECT_TRUE(object);
+
+    // Every command that walks the list works on what is left.
+    scene.objects.emplace_back();
+    editor.runCommand(EditorCommand::SelectAll);
+    EXPECT_EQ(editor.document.state.selection.selectedIds.size(), count);
+    editor.runCommand(EditorCommand::Duplicate);
+    EXPECT_EQ(scene.objects.size(), 2 * count);
+    editor.runCommand(EditorCommand::Undo);
+    editor.runCommand(EditorCommand::SelectAll);
+    editor.runCommand(EditorCommand::Delete);
+    harness.frames(2);
+    EXPECT_TRUE(scene.objects.empty());
 }
 
 TEST_F(EditorFrame, OnlyTheMainWindowsCloseRequestOrAQuitEventAsksToQuit) {

@@ -65,7 +65,13 @@ Mesh gridAroundCentre(bool seamAtU1) {
 
 std::string text(const Points& points) {
     std::string s;
-    for (const UvPoint& p : points) s += "(" + std::to_string(p.face) + "," + std::to_string(p.corner) + ")";
+    for (const UvPoint& p : points) {
+        s += '(';
+        s += std::to_string(p.face);
+        s += ',';
+        s += std::to_string(p.corner);
+        s += ')';
+    }
     return s;
 }
 

@@ -369,6 +369,97 @@ TEST_F(Viewport, EditModeClicksPickVerticesEdgesAndFacesAndTheBoxTakesVertices) 
     EXPECT_EQ(doc().state.mode, EditorMode::Edit);
 }
 
+TEST_F(Viewport, ClicksGoThroughOnePickCacheThatNeverAnswersFromAStaleEntry) {
+    const PickCache& cache = panel().pickCache;
+    // Lower left of the front of whatever cube stands at x = -2, clear of the move gizmo.
+    const glm::vec2 spot = screenOf(glm::vec3(-2.35f, -0.35f, 0.5f));
+    auto clickSpot = [&] {
+        // Undo and redo bring back the mode of their snapshot, which was taken in Edit Mode.
+        doc().exitEditMode();
+        clickWith(0, spot);
+        return selection();
+    };
+    auto cached = [&](uint64_t meshId) { return cache.meshes.count(meshId) != 0; };
+
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{idA});
+    const uint64_t firstBuilds = cache.builds;
+    EXPECT_EQ(firstBuilds, 2u) << "each mesh is triangulated once";
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{idA});
+    EXPECT_EQ(cache.builds, firstBuilds) << "a second pick re-triangulates nothing";
+
+    // A moves away and B takes its place.
+    SceneObject* a = doc().state.scene.findObject(idA);
+    SceneObject* b = doc().state.scene.findObject(idB);
+    a->transform.position = glm::vec3(6, 0, 0);
+    b->transform.position = glm::vec3(-2, 0, 0);
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{idB});
+    a->transform.position = glm::vec3(-2, 0, 0);
+    b->transform.position = glm::vec3(2, 0, 0);
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{idA});
+
+    // An Edit Mode command empties A's mesh in place: same mesh id, a new revision.
+    const uint64_t meshId = a->mesh->id, revision = a->mesh->revision;
+    ASSERT_TRUE(doc().enterEditMode());
+    doc().setAllVerticesSelected(true);
+    ASSERT_TRUE(doc().deleteSelectedElements(nullptr));
+    doc().exitEditMode();
+    ASSERT_EQ(a->mesh->id, meshId);
+    ASSERT_NE(a->mesh->revision, revision);
+    const uint64_t beforeEdit = cache.builds;
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{}) << "the emptied mesh is hit nowhere";
+    EXPECT_EQ(cache.builds, beforeEdit + 1) << "only the edited mesh is rebuilt";
+
+    ASSERT_TRUE(doc().undo());
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{idA}) << "undo brings the cube back";
+    ASSERT_TRUE(doc().redo());
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{});
+    ASSERT_TRUE(doc().undo());
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{idA});
+
+    // Deleting B drops its entry at the next frame.
+    const uint64_t meshB = doc().state.scene.findObject(idB)->mesh->id;
+    ASSERT_TRUE(cached(meshB));
+    doc().selectObjects({idB}, SelectOp::Replace);
+    ASSERT_EQ(doc().deleteSelectedObjects(), 1);
+    harness.frame();
+    EXPECT_FALSE(cached(meshB));
+
+    // A new scene reuses the object ids with the two cubes swapped; nothing of the old one stays.
+    const uint64_t oldMesh = doc().state.scene.findObject(idA)->mesh->id;
+    doc().state = SceneState{};
+    SceneObject* a2 = doc().state.scene.addObject(ObjectType::Mesh, "A");
+    *a2->mesh = makeCube(1.0f);
+    a2->transform.position = glm::vec3(2, 0, 0);
+    SceneObject* b2 = doc().state.scene.addObject(ObjectType::Mesh, "B");
+    *b2->mesh = makeCube(1.0f);
+    b2->transform.position = glm::vec3(-2, 0, 0);
+    ASSERT_EQ(a2->id, idA);
+    ASSERT_EQ(b2->id, idB);
+    harness.frame();
+    EXPECT_FALSE(cached(oldMesh));
+    EXPECT_EQ(clickSpot(), std::vector<int32_t>{idB});
+
+    // Edit Mode picks and box selections use the same cache.
+    doc().selectObjects({idB}, SelectOp::Replace);
+    ASSERT_TRUE(doc().enterEditMode());
+    harness.frame();
+    const glm::vec2 centre = screenOf(glm::vec3(-2, 0, 0.5f));
+    dragWith(0, 0, centre - glm::vec2(120.0f), centre + glm::vec2(120.0f));
+    const VertexSelection firstBox = doc().state.edit.vertexSelected;
+    // The camera on the axis x = 0 sees the front and the right side: only the back left corners hide.
+    ASSERT_EQ(firstBox.size(), b2->mesh->positions.size());
+    for (size_t i = 0; i < firstBox.size(); ++i) {
+        const glm::vec3& p = b2->mesh->positions[i];
+        EXPECT_EQ(firstBox[i] != 0, !(p.x < 0.0f && p.z < 0.0f)) << "vertex " << i;
+    }
+    const uint64_t boxBuilds = cache.builds;
+    doc().setAllVerticesSelected(false);
+    harness.frame();
+    dragWith(0, 0, centre - glm::vec2(120.0f), centre + glm::vec2(120.0f));
+    EXPECT_EQ(doc().state.edit.vertexSelected, firstBox);
+    EXPECT_EQ(cache.builds, boxBuilds);
+}
+
 // ---- Toolbar ---------------------------------------------------------------------------------
 
 TEST_F(Viewport, ToolbarButtonsChangeWhatTheyName) {

@@ -375,7 +375,9 @@ TEST(ObjExport, ManyEqualNamesStayUniqueAndFast) {
         material.name = i == 1 ? "Material_2" : "Material";
         material.baseColorTexture = int32_t(i);
         scene.materials.push_back(material);
-        addMesh(scene, "M" + std::to_string(i), makePlane(1.0f), int32_t(i));
+        std::string name = "M";
+        name += std::to_string(i);
+        addMesh(scene, name, makePlane(1.0f), int32_t(i));
     }
     const auto start = std::chrono::steady_clock::now();
     const ObjExportResult result = buildObjText(scene, {}, "x.mtl");

@@ -686,8 +686,9 @@ TEST(MeshMergeByDistance, MatchesThePlainRuleOnRandomClouds) {
             for (size_t v = 0; v < expected.size(); ++v) expectedMerged += expected[v] != v;
 
             Mesh mesh = triangleFan(points);
-            Bytes selection = {0, 0};
-            selection.insert(selection.end(), pointSelection.begin(), pointSelection.end());
+            // The fan's two first vertices unselected, then the points' bytes.
+            Bytes selection(2 + pointSelection.size(), 0);
+            std::copy(pointSelection.begin(), pointSelection.end(), selection.begin() + 2);
             ASSERT_EQ(mesh.mergeByDistance(selection, distance), expectedMerged);
             // Each fan triangle now names its point's survivor.
             std::vector<glm::vec3> survivors;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "scene/scene_state.h"
 
 namespace kivo::test {
@@ -16,13 +18,19 @@ inline std::string floatText(float value) {
     return text;
 }
 
-inline std::string vecText(const glm::vec2& v) { return "(" + floatText(v.x) + "," + floatText(v.y) + ")"; }
-inline std::string vecText(const glm::vec3& v) {
-    return "(" + floatText(v.x) + "," + floatText(v.y) + "," + floatText(v.z) + ")";
+// Appended piece by piece: g++ 12 at -O2 warns about overlapping copies in "(" + std::string.
+inline std::string vecText(const float* values, int count) {
+    std::string text = "(";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text += ',';
+        text += floatText(values[i]);
+    }
+    text += ')';
+    return text;
 }
-inline std::string vecText(const glm::vec4& v) {
-    return "(" + floatText(v.x) + "," + floatText(v.y) + "," + floatText(v.z) + "," + floatText(v.w) + ")";
-}
+inline std::string vecText(const glm::vec2& v) { return vecText(glm::value_ptr(v), 2); }
+inline std::string vecText(const glm::vec3& v) { return vecText(glm::value_ptr(v), 3); }
+inline std::string vecText(const glm::vec4& v) { return vecText(glm::value_ptr(v), 4); }
 
 inline std::string meshText(const Mesh& mesh) {
     std::ostringstream out;

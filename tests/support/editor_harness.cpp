@@ -1,5 +1,6 @@
 #include "support/editor_harness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,6 +29,21 @@ bool Image::save(const std::string& path) const {
     }
     const std::string file = encodeScreenshotBmp(width, height, bottomUp.data());
     return writeFileAtomic(path, file.data(), file.size(), nullptr);
+}
+
+bool near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+int brightest(const Image& image, int x0, int y0, int x1, int y1) {
+    int best = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = image.at(x, y);
+            best = std::max(best, (c.r + c.g + c.b) / 3);
+        }
+    }
+    return best;
 }
 
 EditorHarness::EditorHarness(const std::string& home) : dataHome(home.empty() ? ownDataHome.path : home) {

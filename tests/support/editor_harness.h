@@ -29,6 +29,12 @@ struct Image {
     bool save(const std::string& path) const;
 };
 
+// Whether every channel of the two colours differs by at most `tolerance`.
+bool near(Rgb a, Rgb b, int tolerance = 3);
+// Brightest grey level (mean of the channels) in columns [x0, x1) of rows [y0, y1): antialiased
+// text shows its colour as the peak.
+int brightest(const Image& image, int x0, int y0, int x1, int y1);
+
 struct EditorHarness {
     // `dataHome` is the XDG data folder that holds the layout file; empty uses a fresh one.
     explicit EditorHarness(const std::string& dataHome = "");

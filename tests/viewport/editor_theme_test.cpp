@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <cstring>
+#include <utility>
 
 namespace kivo {
 namespace {
@@ -19,6 +19,49 @@ void expectColour(ImGuiCol slot, ImVec4 expected) {
     EXPECT_FLOAT_EQ(c.y, expected.y) << ImGui::GetStyleColorName(slot);
     EXPECT_FLOAT_EQ(c.z, expected.z) << ImGui::GetStyleColorName(slot);
     EXPECT_FLOAT_EQ(c.w, expected.w) << ImGui::GetStyleColorName(slot);
+}
+
+// Every field of the style compared one by one: comparing the bytes would also compare the
+// padding between fields, which a copy of the struct need not carry over.
+void expectSameStyle(const ImGuiStyle& a, const ImGuiStyle& b) {
+#define FIELD(name) std::pair{#name, &ImGuiStyle::name}
+    const std::pair<const char*, float ImGuiStyle::*> floats[] = {
+        FIELD(FontSizeBase), FIELD(FontScaleMain), FIELD(FontScaleDpi), FIELD(Alpha), FIELD(DisabledAlpha),
+        FIELD(WindowRounding), FIELD(WindowBorderSize), FIELD(WindowBorderHoverPadding), FIELD(ChildRounding),
+        FIELD(ChildBorderSize), FIELD(PopupRounding), FIELD(PopupBorderSize), FIELD(FrameRounding),
+        FIELD(FrameBorderSize), FIELD(IndentSpacing), FIELD(ColumnsMinSpacing), FIELD(ScrollbarSize),
+        FIELD(ScrollbarRounding), FIELD(GrabMinSize), FIELD(GrabRounding), FIELD(LogSliderDeadzone),
+        FIELD(ImageBorderSize), FIELD(TabRounding), FIELD(TabBorderSize), FIELD(TabMinWidthBase),
+        FIELD(TabMinWidthShrink), FIELD(TabCloseButtonMinWidthSelected),
+        FIELD(TabCloseButtonMinWidthUnselected), FIELD(TabBarBorderSize), FIELD(TabBarOverlineSize),
+        FIELD(TableAngledHeadersAngle), FIELD(TreeLinesSize), FIELD(TreeLinesRounding),
+        FIELD(SeparatorTextBorderSize), FIELD(MouseCursorScale), FIELD(CurveTessellationTol),
+        FIELD(CircleTessellationMaxError), FIELD(HoverStationaryDelay), FIELD(HoverDelayShort),
+        FIELD(HoverDelayNormal)};
+    const std::pair<const char*, ImVec2 ImGuiStyle::*> vectors[] = {
+        FIELD(WindowPadding), FIELD(WindowMinSize), FIELD(WindowTitleAlign), FIELD(FramePadding),
+        FIELD(ItemSpacing), FIELD(ItemInnerSpacing), FIELD(CellPadding), FIELD(TouchExtraPadding),
+        FIELD(TableAngledHeadersTextAlign), FIELD(ButtonTextAlign), FIELD(SelectableTextAlign),
+        FIELD(SeparatorTextAlign), FIELD(SeparatorTextPadding), FIELD(DisplayWindowPadding),
+        FIELD(DisplaySafeAreaPadding)};
+#undef FIELD
+    for (const auto& [name, field] : floats) EXPECT_EQ(a.*field, b.*field) << name;
+    for (const auto& [name, field] : vectors) {
+        EXPECT_EQ((a.*field).x, (b.*field).x) << name;
+        EXPECT_EQ((a.*field).y, (b.*field).y) << name;
+    }
+    EXPECT_EQ(a.WindowMenuButtonPosition, b.WindowMenuButtonPosition);
+    EXPECT_EQ(a.ColorButtonPosition, b.ColorButtonPosition);
+    EXPECT_EQ(a.TreeLinesFlags, b.TreeLinesFlags);
+    EXPECT_EQ(a.HoverFlagsForTooltipMouse, b.HoverFlagsForTooltipMouse);
+    EXPECT_EQ(a.HoverFlagsForTooltipNav, b.HoverFlagsForTooltipNav);
+    EXPECT_EQ(a.AntiAliasedLines, b.AntiAliasedLines);
+    EXPECT_EQ(a.AntiAliasedLinesUseTex, b.AntiAliasedLinesUseTex);
+    EXPECT_EQ(a.AntiAliasedFill, b.AntiAliasedFill);
+    for (int slot = 0; slot < ImGuiCol_COUNT; ++slot) {
+        const ImVec4 &x = a.Colors[slot], &y = b.Colors[slot];
+        EXPECT_TRUE(x.x == y.x && x.y == y.y && x.z == y.z && x.w == y.w) << ImGui::GetStyleColorName(slot);
+    }
 }
 
 TEST(EditorTheme, SizesAndColoursAtScaleOne) {
@@ -69,7 +112,7 @@ TEST(EditorTheme, IsIdempotentAndKeepsUnlistedDarkColours) {
     applyEditorTheme(1.5f);
     const ImGuiStyle once = ImGui::GetStyle();
     applyEditorTheme(1.5f);
-    EXPECT_EQ(std::memcmp(&once, &ImGui::GetStyle(), sizeof(ImGuiStyle)), 0);
+    expectSameStyle(once, ImGui::GetStyle());
 
     ImGuiStyle dark;
     ImGui::StyleColorsDark(&dark);

@@ -13,7 +13,7 @@ namespace {
 
 struct UploadCounts {
     static inline int buffers = 0;
-    static inline int textures = 0;  // sRGB image uploads: one per decoded texture
+    static inline int textures = 0;  // sRGB images uploaded (their first level): one per decoded texture
     static inline PFNGLBUFFERDATAPROC bufferData = nullptr;
     static inline PFNGLTEXIMAGE2DPROC texImage = nullptr;
     static void APIENTRY countBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
@@ -22,7 +22,7 @@ struct UploadCounts {
     }
     static void APIENTRY countTexImage(GLenum target, GLint level, GLint internalFormat, GLsizei width,
                                        GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels) {
-        if (internalFormat == GL_SRGB8_ALPHA8) ++textures;
+        if (internalFormat == GL_SRGB8_ALPHA8 && level == 0) ++textures;
         texImage(target, level, internalFormat, width, height, border, format, type, pixels);
     }
     static void reset() { buffers = textures = 0; }
