@@ -1,12 +1,14 @@
 // What reading a model in the separate reader process costs against reading it in the editor's
 // own process (run after run, and in a fresh process each time), on a small model and on a large
 // OBJ (about 1,000,000 triangles; 100,000 with KIVO_SHORT_BENCH=1). Also the loader's own read
-// time, to show the share of our conversion.
+// time, to show the share of our conversion, and the time per object of importing a model of
+// many small objects, which must stay flat as their number grows.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -79,88 +81,161 @@ std::string writeLargeModel() {
     return path;
 }
 
+// `count` objects of one triangle each, with distinct names (the loader merges OBJ objects of
+// one name), many of them numbered.
+std::string writeManyObjectsModel(int count) {
+    const std::string path = benchFolder() + "/objects" + std::to_string(count) + ".obj";
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return path;
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0) {
+            std::fprintf(out, "o Crate.%03d\n", i / 2);
+        } else {
+            std::fprintf(out, "o Part%d\n", i);
+        }
+        std::fprintf(out, "v %d 0 0\nv %d 1 0\nv %d 0 1\nf -3 -2 -1\n", i, i, i);
+    }
+    std::fclose(out);
+    return path;
+}
+
+constexpr int kFewObjects = 400;
+constexpr int kManyObjects = 4000;
+
 struct Files {
     std::string small;
     std::string large;
+    std::string fewObjects;
+    std::string manyObjects;
 };
 
 const Files& files() {
     static const Files made = [] {
         std::filesystem::create_directories(benchFolder());
-        return Files{writeSmallModel(), writeLargeModel()};
+        return Files{writeSmallModel(), writeLargeModel(), writeManyObjectsModel(kFewObjects),
+                     writeManyObjectsModel(kManyObjects)};
     }();
     return made;
 }
 
-const std::string& pathOf(int which) {
-    return which == 0 ? files().small : files().large;
+// Reads and converts the model in this process, as the editor did before it had the reader.
+bool importInProcess(const std::string& path, std::string* error) {
+    kivo::ImportedModel model;
+    kivo::Scene scene;
+    return kivo::readModelFile(path, {}, &model, error) &&
+           kivo::addImportedModel(scene, path, std::move(model), nullptr, error);
 }
 
-// Reads and converts the model in this process, as the editor did before it had the reader.
-void BM_ImportInProcess(benchmark::State& state) {
-    const std::string& path = pathOf(int(state.range(0)));
+// The same in a forked copy of this process: the import's memory is fresh there as it is in the
+// reader process and in an editor's first import, while runs in this process reuse the memory
+// of the runs before.
+bool importInFreshProcess(const std::string& path, std::string* error) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string ignored;
+        ::_exit(importInProcess(path, &ignored) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *error = "the forked import failed";
+        return false;
+    }
+    return true;
+}
+
+bool importThroughReaderProcess(const std::string& path, std::string* error) {
+    kivo::Scene scene;
+    return kivo::importModel(scene, path, nullptr, error);
+}
+
+// The loader alone, without our conversion.
+bool assimpReadOnly(const std::string& path, std::string* error) {
+    Assimp::Importer importer;
+    if (importer.ReadFile(path.c_str(), 0)) return true;
+    *error = importer.GetErrorString();
+    return false;
+}
+
+using ImportSide = bool (*)(const std::string&, std::string*);
+
+template <ImportSide side>
+void BM_SmallModel(benchmark::State& state) {
+    const std::string& path = files().small;
+    for (auto _ : state) {
+        std::string error;
+        if (!side(path, &error)) state.SkipWithError(error.c_str());
+    }
+}
+
+// The sides of the large model, each iteration running each side once, in turn, in a rotating
+// order, so that the machine's changing load and the memory left by the side before fall on all
+// sides alike. Medians of these runs are compared.
+struct LargeSide {
+    const char* name;
+    ImportSide run;
+    std::vector<double> seconds;
+};
+
+std::vector<LargeSide>& largeSides() {
+    static std::vector<LargeSide> sides{{"in_process", importInProcess, {}},
+                                        {"fresh_process", importInFreshProcess, {}},
+                                        {"reader_process", importThroughReaderProcess, {}},
+                                        {"assimp_only", assimpReadOnly, {}}};
+    return sides;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+void BM_LargeModelSideBySide(benchmark::State& state) {
+    std::vector<LargeSide>& sides = largeSides();
+    const std::string& path = files().large;
+    size_t round = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < sides.size(); ++k) {
+            LargeSide& side = sides[(round + k) % sides.size()];
+            std::string error;
+            const auto start = std::chrono::steady_clock::now();
+            if (!side.run(path, &error)) state.SkipWithError(error.c_str());
+            side.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        ++round;
+    }
+    for (const LargeSide& side : sides) state.counters[std::string(side.name) + "_ms"] = median(side.seconds) * 1e3;
+}
+
+// A model of many objects read in this process and added to a scene twice, so that every name
+// of the second copy is taken: the time per object made.
+void BM_ImportManyObjects(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const std::string& path = count == kFewObjects ? files().fewObjects : files().manyObjects;
     for (auto _ : state) {
         kivo::ImportedModel model;
         std::string error;
         kivo::Scene scene;
-        if (!kivo::readModelFile(path, {}, &model, &error) ||
-            !kivo::addImportedModel(scene, path, std::move(model), nullptr, &error)) {
-            state.SkipWithError(error.c_str());
+        if (!kivo::readModelFile(path, {}, &model, &error) || !kivo::addImportedModel(scene, path, model, nullptr, &error) ||
+            !kivo::addImportedModel(scene, path, std::move(model), nullptr, &error) ||
+            scene.objects.size() != 2 * size_t(count)) {
+            state.SkipWithError(error.empty() ? "the objects were not all made" : error.c_str());
         }
     }
+    state.counters["per_object"] = benchmark::Counter(
+        2.0 * count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The same in a forked copy of this process per run: the import's memory is fresh there as it
-// is in the reader process and in an editor's first import, while runs in this process reuse
-// the memory of the runs before.
-void BM_ImportInFreshProcess(benchmark::State& state) {
-    const std::string& path = pathOf(int(state.range(0)));
-    for (auto _ : state) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            kivo::ImportedModel model;
-            std::string error;
-            kivo::Scene scene;
-            const bool done = kivo::readModelFile(path, {}, &model, &error) &&
-                              kivo::addImportedModel(scene, path, std::move(model), nullptr, &error);
-            ::_exit(done ? 0 : 1);
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the forked import failed");
-        }
-    }
-}
-
-void BM_ImportThroughReaderProcess(benchmark::State& state) {
-    const std::string& path = pathOf(int(state.range(0)));
-    for (auto _ : state) {
-        kivo::Scene scene;
-        std::string error;
-        if (!kivo::importModel(scene, path, nullptr, &error)) state.SkipWithError(error.c_str());
-    }
-}
-
-// The loader alone, without our conversion.
-void BM_AssimpReadOnly(benchmark::State& state) {
-    const std::string& path = pathOf(int(state.range(0)));
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        if (!importer.ReadFile(path.c_str(), 0)) state.SkipWithError(importer.GetErrorString());
-    }
-}
-
-// The large model runs a fixed few times, as one run of it takes seconds and varies with the
-// machine's load. Forking this process costs more than a small import, so only the large model
-// runs forked.
-BENCHMARK(BM_ImportInProcess)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportInProcess)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportInFreshProcess)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportThroughReaderProcess)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportThroughReaderProcess)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AssimpReadOnly)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AssimpReadOnly)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
-
+BENCHMARK_TEMPLATE(BM_SmallModel, importInProcess)->Name("BM_ImportInProcess/0")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SmallModel, importThroughReaderProcess)
+    ->Name("BM_ImportThroughReaderProcess/0")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SmallModel, assimpReadOnly)->Name("BM_AssimpReadOnly/0")->Unit(benchmark::kMillisecond);
+// One run of the large model takes from a tenth of a second to seconds, so it runs a fixed few
+// times.
+BENCHMARK(BM_LargeModelSideBySide)->Iterations(shortMode() ? 15 : 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportManyObjects)->Arg(kFewObjects)->Arg(kManyObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -171,24 +246,32 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const char* names[] = {"small model (12 triangles)", "large OBJ"};
-    for (int which = 0; which < 2; ++which) {
-        const std::string arg = "/" + std::to_string(which);
-        const double inProcess = reporter.of("BM_ImportInProcess" + arg);
-        const double reader = reporter.of("BM_ImportThroughReaderProcess" + arg);
-        const double fresh = reporter.of("BM_ImportInFreshProcess" + arg);
-        const double loader = reporter.of("BM_AssimpReadOnly" + arg);
-        if (inProcess <= 0.0 || reader <= 0.0) continue;
-        const std::string triangles = which == 1 ? ", " + std::to_string(2 * gridSide() * gridSide()) + " triangles" : "";
-        std::printf("import of %s%s: %.1f ms in process, %.1f ms through the reader process (%+.1f ms, %+.1f%%)",
-                    names[which], triangles.c_str(), inProcess * 1e3, reader * 1e3, (reader - inProcess) * 1e3,
-                    (reader / inProcess - 1.0) * 100.0);
-        if (fresh > 0.0) std::printf("; %.1f ms in a fresh process (%+.1f%%)", fresh * 1e3, (reader / fresh - 1.0) * 100.0);
-        if (loader > 0.0) {
-            std::printf("; assimp's read alone %.1f ms, our work on top %.0f%% of it", loader * 1e3,
-                        (inProcess / loader - 1.0) * 100.0);
-        }
-        std::printf("\n");
+    const double smallInProcess = reporter.of("BM_ImportInProcess/0");
+    const double smallReader = reporter.of("BM_ImportThroughReaderProcess/0");
+    if (smallInProcess > 0.0 && smallReader > 0.0) {
+        std::printf("import of a small model (12 triangles), means: %.2f ms in process, %.2f ms through the reader "
+                    "process (%+.2f ms)\n",
+                    smallInProcess * 1e3, smallReader * 1e3, (smallReader - smallInProcess) * 1e3);
+    }
+    const std::vector<LargeSide>& sides = largeSides();
+    if (!sides[0].seconds.empty()) {
+        const double inProcess = median(sides[0].seconds);
+        const double fresh = median(sides[1].seconds);
+        const double reader = median(sides[2].seconds);
+        const double loader = median(sides[3].seconds);
+        std::printf("import of a large OBJ (%d triangles), medians of %zu runs side by side: %.1f ms in process, "
+                    "%.1f ms through the reader process (%+.1f%%), %.1f ms in a fresh process; assimp's read alone "
+                    "%.1f ms, our work on top %.0f%% of it\n",
+                    2 * gridSide() * gridSide(), sides[0].seconds.size(), inProcess * 1e3, reader * 1e3,
+                    (reader / inProcess - 1.0) * 100.0, fresh * 1e3, loader * 1e3, (inProcess / loader - 1.0) * 100.0);
+    }
+    const double few = reporter.of("BM_ImportManyObjects/" + std::to_string(kFewObjects));
+    const double many = reporter.of("BM_ImportManyObjects/" + std::to_string(kManyObjects));
+    if (few > 0.0 && many > 0.0) {
+        const double fewEach = few / (2 * kFewObjects);
+        const double manyEach = many / (2 * kManyObjects);
+        std::printf("import of a model of many objects: %.2f us per object for %d objects, %.2f us for %d (%.2fx)\n",
+                    fewEach * 1e6, 2 * kFewObjects, manyEach * 1e6, 2 * kManyObjects, manyEach / fewEach);
     }
     std::error_code ignored;
     std::filesystem::remove_all(benchFolder(), ignored);

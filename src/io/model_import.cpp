@@ -4,7 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "io/files.h"
@@ -13,6 +13,7 @@
 #include "io/utf8_sanitize.h"
 #include "scene/error_text.h"
 #include "scene/image.h"
+#include "scene/numbers.h"
 
 namespace kivo {
 
@@ -70,19 +71,33 @@ std::vector<std::string> filesNamedAnyCase(const std::string& folder, const std:
 
 bool readImportedModel(const std::string& path, bool withMaterials, const ModelReaderLimits& limits,
                        ImportedModel* model, ModelReaderStop* stop, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!runModelReader(path, withMaterials, limits, &bytes, stop, error)) return false;
+    ModelReaderOutput output;
+    if (!runModelReader(path, withMaterials, limits, &output, stop, error)) return false;
     bool readFailure = false;
-    if (decodeImportedModel(bytes.data(), bytes.size(), model, &readFailure, error)) return true;
+    if (decodeImportedModel(output.data, output.size, model, &readFailure, error)) return true;
     if (stop) *stop = readFailure ? ModelReaderStop::Finished : ModelReaderStop::Failed;
     return false;
 }
 
+// Places an object at `world` below a parent at `parentWorld`, as Scene::setWorldMatrix does:
+// without a finite local transform for it (a parent squashed to zero scale) the local stays.
+void placeAt(Transform& local, const glm::mat4& parentWorld, const glm::mat4& world) {
+    const Transform candidate = decomposeTransform(glm::inverse(parentWorld) * world);
+    for (const glm::vec3* part : {&candidate.position, &candidate.rotationEulerDeg, &candidate.scale}) {
+        if (!isFinite(*part)) return;
+    }
+    local = candidate;
+}
+
 }  // namespace
 
-// Lives for one importModel call: turns what the model reader read into scene objects.
+// Lives for one importModel call: turns what the model reader read into scene objects. It adds
+// to the caller's scene directly and takes everything back out when the import fails, so the
+// scene is never copied. New objects get their ids, unique names, parents and transforms as
+// Scene::addObject, setParent and setWorldMatrix would give them one after another, with the
+// scene indexed once instead of searched per object.
 struct ModelImporter {
-    Scene workScene;
+    Scene& scene;
     ImportedModel model;
     ImportResult result;
     std::vector<int32_t> materialCache;  // model material index → scene index, -1 = not yet made
@@ -90,32 +105,97 @@ struct ModelImporter {
     std::vector<std::string> missingTextures;
     std::string modelFolder;
 
+    // What the scene held before, for taking the import back out.
+    size_t oldMaterialCount = 0;
+    size_t oldTextureCount = 0;
+    size_t oldObjectCount = 0;
+    int32_t oldNextObjectId = 1;
+
+    explicit ModelImporter(Scene& target)
+        : scene(target),
+          oldMaterialCount(target.materials.size()),
+          oldTextureCount(target.textures.size()),
+          oldObjectCount(target.objects.size()),
+          oldNextObjectId(target.nextObjectId) {}
+
     void run();
+    void rollBack();
     int32_t importMaterial(int32_t materialIndex);
     int32_t importTexture(int32_t textureIndex);
 };
 
+void ModelImporter::rollBack() {
+    scene.materials.erase(scene.materials.begin() + std::ptrdiff_t(oldMaterialCount), scene.materials.end());
+    scene.textures.erase(scene.textures.begin() + std::ptrdiff_t(oldTextureCount), scene.textures.end());
+    scene.objects.erase(scene.objects.begin() + std::ptrdiff_t(oldObjectCount), scene.objects.end());
+    scene.nextObjectId = oldNextObjectId;
+}
+
 void ModelImporter::run() {
     materialCache.assign(model.materials.size(), -1);
     textureCache.assign(model.textures.size(), -2);
-    // Scene ids of the model's objects; an object that could not be made hands its parent on.
-    std::vector<int32_t> ids(model.objects.size(), 0);
+
+    // The ids in use and the largest, for handing out ids as Scene::addObject does.
+    std::unordered_set<int32_t> usedIds;
+    usedIds.reserve(scene.objects.size() + model.objects.size());
+    int64_t largestId = 0;
+    for (const auto& object : scene.objects) {
+        usedIds.insert(object->id);
+        largestId = std::max<int64_t>(largestId, object->id);
+    }
+    ObjectNameIndex names(scene);
+
+    // Per model object: the scene object made for it (null when none could be), and the
+    // position in `made` of the object standing for it as a parent (its own, or the one it
+    // hands on), -1 for the scene root. `depth` counts the objects on each made object's chain.
+    struct Made {
+        SceneObject* object;
+        int32_t parent;  // index into `made`, -1 for none
+        int32_t depth;
+    };
+    std::vector<Made> made;
+    made.reserve(model.objects.size());
+    std::vector<int32_t> standIn(model.objects.size(), -1);
+
     for (size_t i = 0; i < model.objects.size(); ++i) {
         ImportedObject& source = model.objects[i];
-        const int32_t parentId = source.parent >= 0 ? ids[size_t(source.parent)] : 0;
-        ids[i] = parentId;
-        SceneObject* object = workScene.addObject(ObjectType::Mesh, source.name);
-        if (!object) continue;  // no object id left
-        const int32_t id = object->id;
-        ids[i] = id;
+        const int32_t parentIndex = source.parent >= 0 ? standIn[size_t(source.parent)] : -1;
+        standIn[i] = parentIndex;
+
+        int64_t id = scene.nextObjectId;
+        if (id <= 0 || id > kMaxObjectId || usedIds.count(int32_t(id))) {
+            id = largestId + 1;
+            if (id > kMaxObjectId) continue;  // no object id left
+        }
+        scene.nextObjectId = int32_t(std::min<int64_t>(id + 1, kMaxObjectId));
+        usedIds.insert(int32_t(id));
+        largestId = std::max(largestId, id);
+        scene.objects.push_back(std::make_unique<SceneObject>(int32_t(id), ObjectType::Mesh, names.take(source.name)));
+        SceneObject* object = scene.objects.back().get();
+
         result.vertexCount += source.mesh.positions.size();
         result.faceCount += source.mesh.faceSizes.size();
         *object->mesh = meshFromImported(source.mesh);
         source.mesh = ImportedMesh{};
         object->material = importMaterial(source.material);
-        workScene.setParent(id, parentId, false);
-        workScene.setWorldMatrix(id, source.world);
-        result.objectIds.push_back(id);
+
+        // A link that would make the chain longer than the scene allows is refused: the object
+        // stays at the root.
+        int32_t parent = parentIndex;
+        if (parent >= 0 && made[size_t(parent)].depth + 1 > kMaxParentChainSteps) parent = -1;
+        glm::mat4 parentWorld(1.0f);
+        if (parent >= 0) {
+            object->parent = made[size_t(parent)].object->id;
+            // Multiplied from the parent up to the root, as Scene::worldMatrix does.
+            for (int32_t up = parent; up >= 0; up = made[size_t(up)].parent) {
+                parentWorld = made[size_t(up)].object->transform.matrix() * parentWorld;
+            }
+        }
+        placeAt(object->transform, parentWorld, source.world);
+        made.push_back({object, parent, parent >= 0 ? made[size_t(parent)].depth + 1 : 1});
+        standIn[i] = int32_t(made.size()) - 1;
+
+        result.objectIds.push_back(object->id);
         ++result.meshObjectCount;
     }
 
@@ -140,7 +220,7 @@ void ModelImporter::run() {
 }
 
 int32_t ModelImporter::importMaterial(int32_t materialIndex) {
-    if (materialIndex < 0 || size_t(materialIndex) >= model.materials.size()) return workScene.ensureDefaultMaterial();
+    if (materialIndex < 0 || size_t(materialIndex) >= model.materials.size()) return scene.ensureDefaultMaterial();
     if (materialCache[size_t(materialIndex)] >= 0) return materialCache[size_t(materialIndex)];
 
     const ImportedMaterial& source = model.materials[size_t(materialIndex)];
@@ -155,8 +235,8 @@ int32_t ModelImporter::importMaterial(int32_t materialIndex) {
         material.baseColor = glm::vec4(1.0f, 1.0f, 1.0f, material.baseColor.a);
     }
 
-    workScene.materials.push_back(std::move(material));
-    const int32_t index = int32_t(workScene.materials.size()) - 1;
+    scene.materials.push_back(std::move(material));
+    const int32_t index = int32_t(scene.materials.size()) - 1;
     materialCache[size_t(materialIndex)] = index;
     ++result.materialCount;
     return index;
@@ -216,7 +296,7 @@ int32_t ModelImporter::importTexture(int32_t textureIndex) {
     Texture texture;
     texture.name = displayName.empty() ? "Texture" : displayName;
     texture.data = std::move(data);
-    const int32_t index = workScene.addTexture(std::move(texture));
+    const int32_t index = scene.addTexture(std::move(texture));
     ++result.textureCount;
     textureCache[size_t(textureIndex)] = index;
     return index;
@@ -269,25 +349,21 @@ bool importModel(Scene& scene, const std::string& path, const ModelReaderLimits&
 bool addImportedModel(Scene& scene, const std::string& path, ImportedModel model, ImportResult* result,
                       std::string* error) {
     const std::string fileName = fileNameOf(path);
-    ModelImporter importer;
+    ModelImporter importer(scene);
     importer.model = std::move(model);
     importer.modelFolder = pathToUtf8(utf8ToPath(path).parent_path());
     try {
-        importer.workScene = scene;
         importer.run();
     } catch (const std::exception& e) {
+        importer.rollBack();
         setError(error, "Could not import " + fileName + ": " + e.what());
         return false;
     }
     if (importer.result.meshObjectCount == 0) {
+        importer.rollBack();
         setError(error, fileName + " contains no polygon meshes.");
         return false;
     }
-
-    scene.materials = std::move(importer.workScene.materials);
-    scene.textures = std::move(importer.workScene.textures);
-    scene.objects = std::move(importer.workScene.objects);
-    scene.nextObjectId = importer.workScene.nextObjectId;
     if (result) *result = std::move(importer.result);
     return true;
 }

@@ -10,10 +10,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -97,8 +100,41 @@ std::string findModelReaderProgram(const std::string& program) {
     return {};
 }
 
+ModelReaderOutput::ModelReaderOutput(ModelReaderOutput&& other) noexcept
+    : data(std::exchange(other.data, nullptr)), size(std::exchange(other.size, 0)) {}
+
+ModelReaderOutput& ModelReaderOutput::operator=(ModelReaderOutput&& other) noexcept {
+    if (this != &other) {
+        release();
+        data = std::exchange(other.data, nullptr);
+        size = std::exchange(other.size, 0);
+    }
+    return *this;
+}
+
+void ModelReaderOutput::release() {
+    if (data) ::munmap(const_cast<uint8_t*>(data), size);
+    data = nullptr;
+    size = 0;
+}
+
+bool ModelReaderOutput::map(int fd) {
+    release();
+    // Once sealed the file can no longer shrink: nothing the reader left running can cut the
+    // mapping short under the editor while it reads.
+    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL) != 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    if (info.st_size == 0) return true;
+    void* mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return false;
+    data = static_cast<const uint8_t*>(mapped);
+    size = size_t(info.st_size);
+    return true;
+}
+
 bool runModelReader(const std::string& path, bool withMaterials, const ModelReaderLimits& limits,
-                    std::vector<uint8_t>* output, ModelReaderStop* stop, std::string* failure) {
+                    ModelReaderOutput* output, ModelReaderStop* stop, std::string* failure) {
     const Outcome fail{stop, failure};
     if (stop) *stop = ModelReaderStop::Finished;
     const std::string program = findModelReaderProgram(limits.program);
@@ -107,20 +143,20 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
                                                      " was not found");
     }
 
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    // The reader writes into a file in memory that the editor maps once it has ended: no copy
+    // through a pipe, and the output arrives whole, in one piece.
+    Descriptor outputFile{::memfd_create("kivo-model-reader-output", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
+    if (outputFile.fd < 0) {
         return fail(ModelReaderStop::NotStarted,
                     std::string("the model reader could not be started (") + std::strerror(errno) + ")");
     }
-    Descriptor readEnd{pipeEnds[0]};
-    Descriptor writeEnd{pipeEnds[1]};
 
     // A fresh program rather than a fork: the editor's other threads may hold locks a forked
     // copy would inherit, and a fresh address space is what the memory limit should measure.
     // Signals the editor blocks or ignores are restored for the reader.
     SpawnSettings spawn;
-    // Output first, in case the pipe took the place of a standard descriptor the editor closed.
-    posix_spawn_file_actions_adddup2(&spawn.actions, writeEnd.fd, 1);
+    // Output first, in case its file took the place of a standard descriptor the editor closed.
+    posix_spawn_file_actions_adddup2(&spawn.actions, outputFile.fd, 1);
     posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
     sigset_t signals;
@@ -177,40 +213,24 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
     const int spawnError =
         ::posix_spawn(&child, program.c_str(), &spawn.actions, &spawn.attributes, arguments.data(),
                                          environmentPointers.data());
-    ::close(writeEnd.fd);
-    writeEnd.fd = -1;
     if (spawnError != 0) {
         return fail(ModelReaderStop::NotStarted,
                     std::string("the model reader could not be started (") + std::strerror(spawnError) + ")");
     }
 
-    // A larger pipe means fewer switches between the two processes on large models.
-    ::fcntl(readEnd.fd, F_SETPIPE_SZ, 1 << 20);
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> chunk(size_t(1) << 20);
-    bool timedOut = false;
-    for (;;) {
-        pollfd waiting{readEnd.fd, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, millisecondsUntil(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
-            timedOut = true;
-            break;
-        }
-        if (ready < 0) break;
-        const ssize_t got = ::read(readEnd.fd, chunk.data(), chunk.size());
-        if (got > 0) {
-            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-            continue;
-        }
-        if (got == 0) break;
-        if (errno != EINTR && errno != EAGAIN) break;
-    }
-
-    // The reader exits right after closing its output; one that lingers past the deadline is
-    // stopped like one that is still writing.
+    // Wait for the reader to end: on its process descriptor where the system has them, else by
+    // looking in short steps.
     int status = 0;
     bool reaped = false;
+    bool timedOut = false;
+    Descriptor process{int(::syscall(SYS_pidfd_open, child, 0))};
+    while (process.fd >= 0) {
+        pollfd waiting{process.fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) timedOut = true;
+        break;
+    }
     while (!timedOut) {
         const pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == child) {
@@ -251,7 +271,10 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
         }
         return fail(ModelReaderStop::Failed, "the model reader stopped with exit status " + std::to_string(code));
     }
-    if (output) *output = std::move(bytes);
+    if (output && !output->map(outputFile.fd)) {
+        return fail(ModelReaderStop::Failed, std::string("the model reader's output could not be read (") +
+                                                 std::strerror(errno) + ")");
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 // knows nothing of the bytes' meaning (see imported_model.h) or of scenes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,14 +29,32 @@ struct ModelReaderLimits {
 // How a reader run ended.
 enum class ModelReaderStop { Finished, NotStarted, TimedOut, Crashed, OutOfMemory, Failed };
 
+// What the reader wrote, mapped read-only; released with the record.
+struct ModelReaderOutput {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+
+    ModelReaderOutput() = default;
+    ModelReaderOutput(ModelReaderOutput&& other) noexcept;
+    ModelReaderOutput& operator=(ModelReaderOutput&& other) noexcept;
+    ModelReaderOutput(const ModelReaderOutput&) = delete;
+    ModelReaderOutput& operator=(const ModelReaderOutput&) = delete;
+    ~ModelReaderOutput() { release(); }
+
+    // Seals the memory file `fd` against shrinking and maps it whole; false (and empty) when
+    // either fails.
+    bool map(int fd);
+    void release();
+};
+
 // The reader program that `limits.program` names or that is found; empty when there is none.
 std::string findModelReaderProgram(const std::string& program);
 
-// Starts the reader on `path` and collects its output. Returns false when the process could not
+// Starts the reader on `path` and maps what it wrote into `output`. Returns false when the process could not
 // be started, was killed, crashed, ran out of memory or time, or stopped with a failure status;
 // `stop` (when given) tells which, and `failure` says it as the text that follows
 // "Could not read <file>: ".
 bool runModelReader(const std::string& path, bool withMaterials, const ModelReaderLimits& limits,
-                    std::vector<uint8_t>* output, ModelReaderStop* stop, std::string* failure);
+                    ModelReaderOutput* output, ModelReaderStop* stop, std::string* failure);
 
 }  // namespace kivo

@@ -51,8 +51,8 @@ std::string utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) 
 
 // Text without a byte-order mark is taken for UTF-16 when, among its first bytes, nearly every
 // second byte is zero and the others are not (the pattern of ASCII text in UTF-16).
-int utf16ByZeroBytes(const std::string& bytes) {
-    const size_t sample = bytes.size() < 512 ? bytes.size() & ~size_t(1) : 512;
+int utf16ByZeroBytes(std::string_view bytes) {
+    const size_t sample = bytes.size() < kModelTextSniffSize ? bytes.size() & ~size_t(1) : kModelTextSniffSize;
     if (sample < 4) return 0;
     size_t zeroEven = 0, zeroOdd = 0;
     for (size_t i = 0; i < sample; ++i) {
@@ -64,23 +64,37 @@ int utf16ByZeroBytes(const std::string& bytes) {
     return 0;
 }
 
+// 0 for UTF-8, 1 for little-endian UTF-16, 2 for big-endian; `start` is where the text begins.
+int textEncoding(std::string_view bytes, size_t* start) {
+    *start = 0;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        *start = 3;
+        return 0;
+    }
+    if (bytes.substr(0, 2) == "\xFF\xFE") {
+        *start = 2;
+        return 1;
+    }
+    if (bytes.substr(0, 2) == "\xFE\xFF") {
+        *start = 2;
+        return 2;
+    }
+    return utf16ByZeroBytes(bytes);
+}
+
 }  // namespace
+
+ModelTextKind modelTextKind(std::string_view opening) {
+    size_t start = 0;
+    const int encoding = textEncoding(opening.substr(0, kModelTextSniffSize), &start);
+    return {encoding != 0, encoding == 0 ? start : 0};
+}
 
 std::string modelTextAsUtf8(std::string bytes, bool* wasUtf16) {
     if (wasUtf16) *wasUtf16 = false;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    int utf16 = 0;
     size_t start = 0;
-    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
-        utf16 = 1;
-        start = 2;
-    } else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) {
-        utf16 = 2;
-        start = 2;
-    } else {
-        utf16 = utf16ByZeroBytes(bytes);
-    }
-    if (utf16 == 0) return bytes;
+    const int utf16 = textEncoding(bytes, &start);
+    if (utf16 == 0) return start == 0 ? bytes : bytes.substr(start);
     if (wasUtf16) *wasUtf16 = true;
     return utf16ToUtf8(bytes, start, utf16 == 2);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "support/expect_near.h"
@@ -323,6 +324,92 @@ TEST(ModelImport, AppendsToTheScene) {
     EXPECT_EQ(scene.objects[2]->material, 2);
 }
 
+// Many objects are given ids, names, parents and transforms in one pass over the scene; they
+// must come out as adding them one by one through the scene's own calls gives them. The scene
+// holds names the model repeats and a next id already in use.
+TEST(ModelImport, ManyObjectsGetWhatOneByOneAddingGives) {
+    Scene scene;
+    for (const char* name : {"Crate", "Crate.002", "Wall.7", "Mesh"}) scene.addObject(ObjectType::Camera, name);
+    scene.nextObjectId = 3;
+
+    ImportedModel model;
+    const char* names[] = {"Crate", "Crate", "Crate.001", "Crate.5", "", "Wall.7", "Wall", "Mesh", "Crate.x", "Crate"};
+    for (int i = 0; i < 40; ++i) {
+        ImportedObject object;
+        object.name = names[i % 10];
+        // Chains three deep, with some objects under the root.
+        object.parent = i % 3 == 0 ? -1 : i - 1;
+        object.world = glm::translate(glm::mat4(1.0f), glm::vec3(float(i), 0.5f * float(i), -1.0f)) *
+                       glm::rotate(glm::mat4(1.0f), 0.1f * float(i), glm::vec3(0, 1, 1)) *
+                       glm::scale(glm::mat4(1.0f), glm::vec3(1.0f + 0.1f * float(i % 4)));
+        object.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        object.mesh.faceSizes = {3};
+        object.mesh.faceFlags = {0};
+        object.mesh.corners = {0, 1, 2};
+        model.objects.push_back(std::move(object));
+    }
+
+    Scene expected = scene;
+    std::vector<int32_t> expectedIds;
+    for (const ImportedObject& object : model.objects) {
+        SceneObject* added = expected.addObject(ObjectType::Mesh, object.name);
+        ASSERT_TRUE(added);
+        const int32_t parentId = object.parent >= 0 ? expectedIds[size_t(object.parent)] : 0;
+        expected.setParent(added->id, parentId, false);
+        expected.setWorldMatrix(added->id, object.world);
+        expectedIds.push_back(added->id);
+    }
+
+    ImportResult result;
+    std::string error;
+    ASSERT_TRUE(addImportedModel(scene, "many.obj", model, &result, &error)) << error;
+    EXPECT_EQ(result.objectIds, expectedIds);
+    EXPECT_EQ(scene.nextObjectId, expected.nextObjectId);
+    ASSERT_EQ(scene.objects.size(), expected.objects.size());
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SceneObject& got = *scene.objects[i];
+        const SceneObject& want = *expected.objects[i];
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_EQ(got.parent, want.parent);
+        EXPECT_EQ(got.transform.position, want.transform.position);
+        EXPECT_EQ(got.transform.rotationEulerDeg, want.transform.rotationEulerDeg);
+        EXPECT_EQ(got.transform.scale, want.transform.scale);
+    }
+    // The suffix rule spelled out for the first objects: ids 3 and 4 were in use or taken.
+    EXPECT_EQ(scene.objects[4]->name, "Crate.001");
+    EXPECT_EQ(scene.objects[5]->name, "Crate.003");
+    EXPECT_EQ(scene.objects[6]->name, "Crate.004");
+    EXPECT_EQ(scene.objects[7]->name, "Crate.5");
+    EXPECT_EQ(scene.objects[8]->name, "Object");
+    EXPECT_EQ(scene.objects[9]->name, "Wall.001");
+    EXPECT_EQ(scene.objects[10]->name, "Wall");
+    EXPECT_EQ(scene.objects[11]->name, "Mesh.001");
+    EXPECT_EQ(scene.objects[12]->name, "Crate.x");
+    EXPECT_EQ(scene.objects[4]->id, 5);
+}
+
+// With every object id taken no object can be made: the import fails and the scene keeps its
+// next id.
+TEST(ModelImport, NoIdLeftFailsAndLeavesTheScene) {
+    Scene scene;
+    ASSERT_TRUE(scene.addObjectWithId(kMaxObjectId, ObjectType::Camera, "Camera"));
+    ImportedModel model;
+    ImportedObject& object = model.objects.emplace_back();
+    object.name = "Tri";
+    object.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    object.mesh.faceSizes = {3};
+    object.mesh.faceFlags = {0};
+    object.mesh.corners = {0, 1, 2};
+    std::string error;
+    EXPECT_FALSE(addImportedModel(scene, "/some/tri.obj", model, nullptr, &error));
+    EXPECT_EQ(error, "tri.obj contains no polygon meshes.");
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_TRUE(scene.materials.empty());
+    EXPECT_EQ(scene.nextObjectId, kMaxObjectId);
+}
+
 TEST(ModelImport, UnnamedSecondMaterialGivesThePartNumber) {
     TempDir dir;
     std::string text = test::readText(importFixture("box_cm_zup.fbx"));
@@ -554,6 +641,32 @@ TEST(ModelImport, StoredNormalsDecideSmoothing) {
         ASSERT_TRUE(importModel(scene, dir.file("quad.obj"), nullptr, &error)) << error;
         ASSERT_EQ(scene.objects.size(), 1u);
         EXPECT_EQ(scene.objects[0]->mesh->faces[0].smooth, c.smooth);
+    }
+}
+
+// Corners meet at one vertex per position, in order of first use across the faces: a second
+// file vertex at a used position and -0 for 0 add none, and a vertex only a dropped line uses
+// never appears. Each face keeps its own smooth flag.
+TEST(ModelImport, CornersAreWeldedByPositionInOrderOfUse) {
+    TempDir dir;
+    test::writeText(dir.file("weld.obj"), "o Part\n"
+                                          "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1 0 0\nv -0 1 -0\nv 2 0 0\nv 5 5 5\n"
+                                          "vn 0 0 1\nvn 0.6 0 0.8\n"
+                                          "f 4//1 1//1 2//1\nl 8 1\nf 5//2 3//2 6//2\nf 2//1 7//1 3//1\n");
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(importModel(scene, dir.file("weld.obj"), nullptr, &error)) << error;
+    ASSERT_EQ(scene.objects.size(), 1u);
+    const Mesh& mesh = *scene.objects[0]->mesh;
+    const std::vector<glm::vec3> positions{{0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    ASSERT_EQ(mesh.positions.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(mesh.positions[i], positions[i]) << i;
+    const std::vector<std::vector<uint32_t>> corners{{0, 1, 2}, {2, 3, 0}, {2, 4, 3}};
+    const bool smooth[] = {false, true, false};
+    ASSERT_EQ(mesh.faces.size(), corners.size());
+    for (size_t f = 0; f < corners.size(); ++f) {
+        EXPECT_EQ(std::vector<uint32_t>(mesh.faces[f].corners.begin(), mesh.faces[f].corners.end()), corners[f]) << f;
+        EXPECT_EQ(mesh.faces[f].smooth, smooth[f]) << f;
     }
 }
 

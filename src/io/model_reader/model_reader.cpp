@@ -10,10 +10,16 @@
 #include <unordered_map>
 #include <utility>
 
+#include <fcntl.h>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <assimp/DefaultIOSystem.h>
+#include <assimp/IOStream.hpp>
 #include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
-#include <assimp/MemoryIOWrapper.h>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/metadata.h>
@@ -127,12 +133,12 @@ bool isRegularFile(const std::string& path) {
     }
 }
 
-bool hasMaterialLibraryLine(const std::string& text) {
+bool hasMaterialLibraryLine(std::string_view text) {
     size_t lineStart = 0;
     while (lineStart < text.size()) {
         size_t i = lineStart;
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-        if (text.compare(i, 6, "mtllib") == 0 && i + 6 < text.size() && (text[i + 6] == ' ' || text[i + 6] == '\t')) {
+        if (text.substr(i, 6) == "mtllib" && i + 6 < text.size() && (text[i + 6] == ' ' || text[i + 6] == '\t')) {
             return true;
         }
         const size_t end = text.find('\n', lineStart);
@@ -153,6 +159,96 @@ bool hasExtension(const std::string& path, const char* extension) {
     }
     return true;
 }
+
+// A read-only view of a whole file, mapped rather than read: the loader copies what it parses
+// into buffers of its own, so the file's text never needs to be held a second time.
+struct MappedFile {
+    const char* data = nullptr;
+    size_t size = 0;
+
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { close(); }
+
+    void close() {
+        if (data) ::munmap(const_cast<char*>(data), size);
+        data = nullptr;
+        size = 0;
+    }
+
+    // False for anything but a readable regular file.
+    bool open(const std::string& path) {
+        if (path.find('\0') != std::string::npos) return false;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return false;
+        struct stat info {};
+        bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (ok && info.st_size > 0) {
+            void* mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            ok = mapped != MAP_FAILED;
+            if (ok) {
+                data = static_cast<const char*>(mapped);
+                size = size_t(info.st_size);
+                ::madvise(mapped, size, MADV_SEQUENTIAL);
+            }
+        }
+        ::close(fd);
+        return ok;
+    }
+};
+
+// The loader's view of a text file: an optional line of our own, then the text. The text is
+// the mapped file from an offset (past a byte-order mark), or a string of our own.
+struct TextStream : Assimp::IOStream {
+    std::string prefix;
+    MappedFile mapped;
+    std::string owned;
+    const char* body = nullptr;
+    size_t bodySize = 0;
+    size_t position = 0;
+
+    size_t FileSize() const override { return prefix.size() + bodySize; }
+    size_t Tell() const override { return position; }
+    void Flush() override {}
+    size_t Write(const void*, size_t, size_t) override { return 0; }
+
+    size_t Read(void* buffer, size_t itemSize, size_t itemCount) override {
+        if (itemSize == 0) return 0;
+        const size_t items = std::min(itemCount, (FileSize() - position) / itemSize);
+        auto* out = static_cast<char*>(buffer);
+        size_t left = items * itemSize;
+        if (position < prefix.size()) {
+            const size_t n = std::min(left, prefix.size() - position);
+            std::memcpy(out, prefix.data() + position, n);
+            out += n;
+            position += n;
+            left -= n;
+        }
+        if (left > 0) {
+            std::memcpy(out, body + (position - prefix.size()), left);
+            position += left;
+        }
+        return items;
+    }
+
+    aiReturn Seek(size_t offset, aiOrigin origin) override {
+        const size_t size = FileSize();
+        size_t target = 0;
+        if (origin == aiOrigin_SET) {
+            target = offset;
+        } else if (origin == aiOrigin_END) {
+            if (offset > size) return AI_FAILURE;
+            target = size - offset;
+        } else {
+            if (offset > size - position) return AI_FAILURE;
+            target = position + offset;
+        }
+        if (target > size) return AI_FAILURE;
+        position = target;
+        return AI_SUCCESS;
+    }
+};
 
 // The files assimp opens while reading an OBJ pass through here: the OBJ and its MTL libraries
 // arrive as clean UTF-8 (see model_text.h). An OBJ without a "mtllib" line gets one for the MTL
@@ -180,26 +276,53 @@ struct ObjFileSystem : Assimp::IOSystem {
             }
             return nullptr;
         }
-        std::string text;
-        if (!readFile(file, &text, nullptr)) return nullptr;
-        text = isObj ? withSiblingLibrary(modelTextAsUtf8(std::move(text))) : cleanMaterialLibrary(std::move(text));
-        auto* bytes = new uint8_t[text.size() + 1];
-        std::memcpy(bytes, text.data(), text.size());
-        return new Assimp::MemoryIOStream(bytes, text.size(), true);
+        return isObj ? openObj(file) : openLibrary(file);
     }
 
-    std::string withSiblingLibrary(std::string text) const {
+    Assimp::IOStream* openLibrary(const char* file) const {
+        std::string text;
+        if (!readFile(file, &text, nullptr)) return nullptr;
+        auto stream = std::make_unique<TextStream>();
+        stream->owned = cleanMaterialLibrary(std::move(text));
+        stream->body = stream->owned.data();
+        stream->bodySize = stream->owned.size();
+        return stream.release();
+    }
+
+    // UTF-8 text is served from the mapped file as it is (a byte-order mark skipped); only
+    // UTF-16 text is converted into a copy.
+    Assimp::IOStream* openObj(const char* file) const {
+        auto stream = std::make_unique<TextStream>();
+        if (!stream->mapped.open(file)) return nullptr;
+        const std::string_view bytes(stream->mapped.data ? stream->mapped.data : "", stream->mapped.size);
+        const ModelTextKind kind = modelTextKind(bytes);
+        if (kind.utf16) {
+            stream->owned = modelTextAsUtf8(std::string(bytes));
+            stream->mapped.close();
+            stream->body = stream->owned.data();
+            stream->bodySize = stream->owned.size();
+        } else {
+            stream->body = bytes.data() + kind.utf8Start;
+            stream->bodySize = bytes.size() - kind.utf8Start;
+        }
+        stream->prefix = siblingLibraryLine(std::string_view(stream->body, stream->bodySize));
+        return stream.release();
+    }
+
+    // "mtllib <the MTL file of the same name>" for an OBJ that names no library, when there is
+    // one; else empty.
+    std::string siblingLibraryLine(std::string_view text) const {
         std::string library;
         try {
             library = pathToUtf8(std::filesystem::absolute(utf8ToPath(replaceExtension(objPath, ".mtl"))));
         } catch (const std::exception&) {
-            return text;
+            return {};
         }
         if (!isRegularFile(library) || library.find_first_of("\r\n") != std::string::npos ||
             hasMaterialLibraryLine(text)) {
-            return text;
+            return {};
         }
-        return "mtllib " + library + "\n" + text;
+        return "mtllib " + library + "\n";
     }
 };
 
@@ -209,7 +332,7 @@ struct ObjFileSystem : Assimp::IOSystem {
 struct AssimpSceneReader {
     const aiScene* loaded = nullptr;  // owned by the assimp importer of the call
     ImportedModel model;
-    std::unordered_map<unsigned, int32_t> materialCache;     // loader material index → model index
+    std::vector<int32_t> materialCache;  // loader material index → model index, -1 = not yet made
     std::unordered_map<std::string, int32_t> textureCache;  // texture reference → model index
     glm::mat4 toScene{1.0f};  // file space to scene space (identity for OBJ)
     glm::mat4 fromScene{1.0f};
@@ -349,7 +472,9 @@ int32_t AssimpSceneReader::importNode(const aiNode* node, int32_t parent, const 
 int32_t AssimpSceneReader::importMaterial(unsigned materialIndex) {
     const aiMaterial* source = withMaterials ? loadedMaterial(materialIndex) : nullptr;
     if (!source) return -1;
-    if (auto cached = materialCache.find(materialIndex); cached != materialCache.end()) return cached->second;
+    // loadedMaterial checked the index against the loader's materials.
+    if (materialCache.empty()) materialCache.assign(loaded->mNumMaterials, -1);
+    if (materialCache[materialIndex] >= 0) return materialCache[materialIndex];
 
     ImportedMaterial material;
     material.name = sanitizeUtf8(source->GetName().C_Str());
