@@ -461,10 +461,16 @@ bool parseSceneJsonDocument(const Json& document, SceneFileData* out, std::strin
 bool loadSceneFile(const std::string& path, SceneFileData* out, std::string* error,
                    std::vector<std::string>* warnings) {
     try {
-        std::string text;
-        if (!readFile(path, &text, error)) return false;
+        Json document;
+        {
+            std::string text;
+            if (!readFile(path, &text, error)) return false;
+            if (!parseSceneDocument(text, &document)) document = Json(Json::value_t::discarded);
+        }
+        // The text is freed before the scene is built from the document, so a large file's text
+        // and its meshes are never held at once.
         const std::string folder = pathToUtf8(utf8ToPath(path).parent_path());
-        return parseSceneJson(text, out, error, warnings, folder);
+        return parseSceneJsonDocument(document, out, error, warnings, folder);
     } catch (const std::system_error& e) {
         setError(error, "Cannot open file for reading: " + path + " (" + e.what() + ")");
     }
