@@ -45,12 +45,7 @@ void Editor::shutdown() {
     renderer.shutdown();
 }
 
-void Editor::dropEmptyObjectEntries() {
-    std::erase_if(document.state.scene.objects, [](const ValuePtr<SceneObject>& object) { return !object; });
-}
-
 void Editor::frame() {
-    dropEmptyObjectEntries();
     processFileDialogResults();
     handleShortcuts();
     drawMainMenuBar();

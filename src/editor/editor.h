@@ -53,10 +53,6 @@ struct Editor {
     bool initialize(std::string* error);
     // One frame of the whole interface, between ImGui::NewFrame and ImGui::Render.
     void frame();
-    // Drops empty entries from the live scene's object list. No command, file or import makes
-    // one, but the list is a public vector and every panel and command expects only objects,
-    // so each frame and each command starts with this.
-    void dropEmptyObjectEntries();
     // Releases what needs the Dear ImGui context or the OpenGL context; idempotent.
     void shutdown();
 

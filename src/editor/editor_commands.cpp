@@ -50,7 +50,6 @@ void Editor::duplicateSelection() {
 }
 
 void Editor::runCommand(EditorCommand command, EditorMode modeAtStart) {
-    dropEmptyObjectEntries();
     const bool editMode = modeAtStart == EditorMode::Edit;
     std::string error;
     switch (command) {

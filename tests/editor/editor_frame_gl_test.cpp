@@ -311,32 +311,6 @@ TEST_F(EditorFrame, WindowTitleIsSetWhenItChanges) {
     EXPECT_EQ(harness.app.lastTitle, "KIVO 3D Studio - Untitled *");
 }
 
-// The object list is a public vector, so code outside the commands can leave an empty entry in
-// it; the editor drops it before any panel or command reads the list.
-TEST_F(EditorFrame, AnEmptyObjectEntryIsDroppedBeforeTheFrameUsesTheScene) {
-    start(harness);
-    Editor& editor = harness.editor();
-    Scene& scene = editor.document.state.scene;
-    const size_t count = scene.objects.size();
-    scene.objects.insert(scene.objects.begin() + 1, ValuePtr<SceneObject>());
-    scene.objects.emplace_back();
-    harness.frame();
-    ASSERT_EQ(scene.objects.size(), count);
-    for (const auto& object : scene.objects) EXPECT_TRUE(object);
-
-    // Every command that walks the list works on what is left.
-    scene.objects.emplace_back();
-    editor.runCommand(EditorCommand::SelectAll);
-    EXPECT_EQ(editor.document.state.selection.selectedIds.size(), count);
-    editor.runCommand(EditorCommand::Duplicate);
-    EXPECT_EQ(scene.objects.size(), 2 * count);
-    editor.runCommand(EditorCommand::Undo);
-    editor.runCommand(EditorCommand::SelectAll);
-    editor.runCommand(EditorCommand::Delete);
-    harness.frames(2);
-    EXPECT_TRUE(scene.objects.empty());
-}
-
 TEST_F(EditorFrame, OnlyTheMainWindowsCloseRequestOrAQuitEventAsksToQuit) {
     start(harness);
     Editor& editor = harness.editor();
