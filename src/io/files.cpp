@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -80,6 +82,16 @@ std::string ensureExtension(const std::string& path, const std::string& extensio
         if (asciiLower(path[start + i]) != asciiLower(extension[i])) return path + extension;
     }
     return path;
+}
+
+bool isRegularFile(const std::string& path) {
+    if (path.empty()) return false;
+    try {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(utf8ToPath(path), ec);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool readFile(const std::string& path, std::string* out, std::string* error) {

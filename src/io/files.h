@@ -28,6 +28,10 @@ std::string ensureExtension(const std::string& path, const std::string& extensio
 char asciiLower(char c);
 std::string asciiLower(std::string text);
 
+// True when `path` (UTF-8) names an existing regular file; false for an empty path and on any
+// error.
+bool isRegularFile(const std::string& path);
+
 // Reads a whole regular file in binary mode. `out` must not be null; it is untouched when
 // the file cannot be opened. Directories and special files count as unopenable.
 bool readFile(const std::string& path, std::string* out, std::string* error);

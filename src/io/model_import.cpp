@@ -25,16 +25,6 @@ std::string referenceFileName(const std::string& reference) {
     return slash == std::string::npos ? reference : reference.substr(slash + 1);
 }
 
-bool isRegularFile(const std::string& path) {
-    if (path.empty()) return false;
-    try {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(utf8ToPath(path), ec);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 std::string joinPath(const std::string& folder, const std::string& relative) {
     try {
         return pathToUtf8(utf8ToPath(folder) / utf8ToPath(relative));

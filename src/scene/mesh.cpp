@@ -121,13 +121,11 @@ glm::vec3 Mesh::faceCenter(size_t face) const {
     return sum / static_cast<float>(corners.size());
 }
 
-glm::vec3 Mesh::faceNormalUnnormalized(size_t face) const {
-    const auto& corners = faces[face].corners;
-    const size_t n = corners.size();
+glm::vec3 newellSum(const glm::vec3* positions, const uint32_t* corners, size_t count) {
     glm::vec3 normal(0.0f);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const glm::vec3& p = positions[corners[i]];
-        const glm::vec3& q = positions[corners[(i + 1) % n]];
+        const glm::vec3& q = positions[corners[(i + 1) % count]];
         normal.x += (p.y - q.y) * (p.z + q.z);
         normal.y += (p.z - q.z) * (p.x + q.x);
         normal.z += (p.x - q.x) * (p.y + q.y);
@@ -135,11 +133,17 @@ glm::vec3 Mesh::faceNormalUnnormalized(size_t face) const {
     return normal;
 }
 
-glm::vec3 Mesh::faceNormal(size_t face) const {
-    const glm::vec3 sum = faceNormalUnnormalized(face);
-    const float length = glm::length(sum);
-    return length > 1e-20f ? sum / length : glm::vec3(0.0f, 1.0f, 0.0f);
+glm::vec3 unitNormalOrUp(const glm::vec3& newell) {
+    const float length = glm::length(newell);
+    return length > 1e-20f ? newell / length : glm::vec3(0.0f, 1.0f, 0.0f);
 }
+
+glm::vec3 Mesh::faceNormalUnnormalized(size_t face) const {
+    const auto& corners = faces[face].corners;
+    return newellSum(positions.data(), corners.data(), corners.size());
+}
+
+glm::vec3 Mesh::faceNormal(size_t face) const { return unitNormalOrUp(faceNormalUnnormalized(face)); }
 
 std::vector<glm::vec3> Mesh::vertexNormals() const {
     std::vector<glm::vec3> normals(positions.size(), glm::vec3(0.0f));

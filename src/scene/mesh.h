@@ -50,6 +50,12 @@ struct Face {
     void ensureUVs();
 };
 
+// Newell sum of the polygon through `positions[corners[0 … count-1]]`: twice the area along the
+// normal for a planar polygon; (0, 0, 0) without corners.
+glm::vec3 newellSum(const glm::vec3* positions, const uint32_t* corners, size_t count);
+// The sum scaled to unit length; (0, 1, 0) when it is no longer than 1e-20.
+glm::vec3 unitNormalOrUp(const glm::vec3& newell);
+
 // Three corner positions within a face (0 … n-1), not vertex indices.
 using CornerTriple = std::array<uint32_t, 3>;
 

@@ -7,6 +7,8 @@
 
 #include <assimp/mesh.h>
 
+#include "scene/mesh.h"
+
 namespace kivo {
 
 namespace {
@@ -100,16 +102,7 @@ constexpr float kMinNormalLength = 1e-6f;
 
 // The unit Newell normal of a face, computed as Mesh::faceNormal does.
 glm::vec3 faceNormalOf(const std::vector<glm::vec3>& positions, const uint32_t* corners, size_t n) {
-    glm::vec3 normal(0.0f);
-    for (size_t i = 0; i < n; ++i) {
-        const glm::vec3& p = positions[corners[i]];
-        const glm::vec3& q = positions[corners[(i + 1) % n]];
-        normal.x += (p.y - q.y) * (p.z + q.z);
-        normal.y += (p.z - q.z) * (p.x + q.x);
-        normal.z += (p.x - q.x) * (p.y + q.y);
-    }
-    const float length = glm::length(normal);
-    return length > 1e-20f ? normal / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    return unitNormalOrUp(newellSum(positions.data(), corners, n));
 }
 
 }  // namespace

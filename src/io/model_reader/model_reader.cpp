@@ -123,16 +123,6 @@ glm::mat4 fbxToSceneSpace(const aiMetadata* metadata) {
     return conversion;
 }
 
-bool isRegularFile(const std::string& path) {
-    if (path.empty()) return false;
-    try {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(utf8ToPath(path), ec);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 bool hasMaterialLibraryLine(std::string_view text) {
     size_t lineStart = 0;
     while (lineStart < text.size()) {
