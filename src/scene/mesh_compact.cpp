@@ -1,89 +1,92 @@
 // Compaction after an edit: shrinks runs of repeated corners, drops faces with fewer than three
 // distinct vertices, removes vertices no face uses and renumbers the rest with their selection.
+// The face pass is in mesh_compaction.h; this file holds what follows it.
+#include <bit>
+
 #include "scene/mesh.h"
+#include "scene/mesh_compaction.h"
 
 namespace kivo {
 
-namespace {
+namespace compaction {
 
-constexpr uint32_t kRemoved = UINT32_MAX;
-
-// Keeps corner i only when its vertex differs from the next corner's (wrapping), so a run of one
-// vertex shrinks to its last member. UVs of a full list move with their corners.
+// Keeps corner i only when its vertex differs from the next corner's (wrapping). A face without
+// repeats is left unwritten.
 void dropRepeatedCorners(Face& face) {
     const size_t n = face.corners.size();
     if (n == 0) return;
+    uint32_t* corners = face.corners.data();
+    size_t first = 0;
+    while (first < n && corners[first] != corners[(first + 1) % n]) ++first;
+    if (first == n) return;
     const bool withUVs = face.uvs.size() == n;
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (face.corners[i] == face.corners[(i + 1) % n]) continue;
-        face.corners[kept] = face.corners[i];
-        if (withUVs) face.uvs[kept] = face.uvs[i];
+    glm::vec2* uvs = face.uvs.data();
+    size_t kept = first;
+    for (size_t i = first + 1; i < n; ++i) {
+        if (corners[i] == corners[(i + 1) % n]) continue;
+        corners[kept] = corners[i];
+        if (withUVs) uvs[kept] = uvs[i];
         ++kept;
     }
     face.corners.resize(kept);
     if (withUVs) face.uvs.resize(kept);
 }
 
-bool namesMissingVertex(const Face& face, size_t vertexCount) {
-    for (uint32_t vertex : face.corners) {
-        if (vertex >= vertexCount) return true;
-    }
-    return false;
-}
+void finish(Mesh& mesh, std::vector<Face>& faceList, size_t kept, const UsedVertices& used,
+            VertexSelection& selection, SelectionAfter after) {
+    // From the back, where the face pass ended, so that a long tail is met while still cached.
+    while (faceList.size() > kept) faceList.pop_back();
 
-bool hasThreeDistinctVertices(const SmallVector<uint32_t, 4>& corners) {
-    if (corners.empty()) return false;
-    const uint32_t first = corners[0];
-    uint32_t second = first;
-    for (uint32_t vertex : corners) {
-        if (second == first) {
-            if (vertex != first) second = vertex;
-        } else if (vertex != first && vertex != second) {
-            return true;
+    std::vector<glm::vec3>& positionList = mesh.positions.edit();
+    const size_t vertexCount = positionList.size();
+    // A selection read as given by the face rules gets its byte per vertex here.
+    if (after.keep) selection.resize(vertexCount, 0);
+    size_t usedCount = 0;
+    for (uint64_t bits : used) usedCount += size_t(std::popcount(bits));
+
+    // Used vertices before each word of `used`, for the rank of a vertex among the used ones.
+    std::vector<uint32_t> before;
+    if (usedCount != vertexCount && usedCount != 0) {
+        before.resize(used.size());
+        uint32_t next = 0;
+        for (size_t w = 0; w < used.size(); ++w) {
+            before[w] = next;
+            for (uint64_t bits = used[w]; bits != 0; bits &= bits - 1) {
+                const size_t v = w * 64 + size_t(std::countr_zero(bits));
+                if (v != next) {
+                    positionList[next] = positionList[v];
+                    if (after.keep) selection[next] = selection[v];
+                }
+                ++next;
+            }
+        }
+        for (size_t f = 0; f < kept; ++f) {
+            for (uint32_t& vertex : faceList[f].corners) {
+                const uint64_t below = used[vertex >> 6] & ((uint64_t(1) << (vertex & 63)) - 1);
+                vertex = before[vertex >> 6] + uint32_t(std::popcount(below));
+            }
         }
     }
-    return false;
+    positionList.resize(usedCount);
+    if (after.keep) {
+        selection.resize(usedCount);
+    } else {
+        selection.assign(usedCount, 0);
+        const uint32_t only = after.only;
+        if (only < vertexCount && (used[only >> 6] >> (only & 63) & 1) != 0) {
+            // Without `before` every vertex is used and keeps its number.
+            const uint64_t below = used[only >> 6] & ((uint64_t(1) << (only & 63)) - 1);
+            selection[before.empty() ? only : before[only >> 6] + uint32_t(std::popcount(below))] = 1;
+        }
+    }
+    ++mesh.revision;
 }
 
-}  // namespace
+}  // namespace compaction
 
 void Mesh::compact(VertexSelection& selection) {
     resizeSelection(selection);
-
-    std::vector<Face>& faceList = faces.edit();
-    std::vector<glm::vec3>& positionList = positions.edit();
-    size_t keptFaces = 0;
-    for (size_t f = 0; f < faceList.size(); ++f) {
-        Face& face = faceList[f];
-        dropRepeatedCorners(face);
-        if (!hasThreeDistinctVertices(face.corners)) continue;
-        // A face naming a vertex that does not exist cannot be renumbered; it goes rather than
-        // writing outside the vertex table.
-        if (namesMissingVertex(face, positions.size())) continue;
-        if (keptFaces != f) faceList[keptFaces] = std::move(face);
-        ++keptFaces;
-    }
-    faceList.resize(keptFaces);
-
-    std::vector<uint32_t> newIndex(positions.size(), kRemoved);
-    for (const Face& face : faces) {
-        for (uint32_t vertex : face.corners) newIndex[vertex] = 0;
-    }
-    uint32_t next = 0;
-    for (size_t v = 0; v < positions.size(); ++v) {
-        if (newIndex[v] == kRemoved) continue;
-        newIndex[v] = next;
-        positionList[next] = positionList[v];
-        selection[next] = selection[v];
-        ++next;
-    }
-    positionList.resize(next);
-    selection.resize(next);
-    for (Face& face : faceList) {
-        for (uint32_t& vertex : face.corners) vertex = newIndex[vertex];
-    }
-    ++revision;
+    compaction::compactWith(*this, selection, compaction::SelectionAfter{});
 }
 
 }  // namespace kivo

@@ -1,71 +1,72 @@
 // Deleting selected vertices, edges or faces: each removes the faces it names, compacts the mesh
-// (so vertices left without faces go) and clears the selection.
+// (so vertices left without faces go) and clears the selection. The removal rides on the
+// compaction's single pass over the faces.
 #include <algorithm>
 
 #include "scene/edge_index.h"
 #include "scene/mesh.h"
+#include "scene/mesh_compaction.h"
 
 namespace kivo {
 
 namespace {
 
-// Keeps the faces for which `remove` is false, in order; true when some face went.
-template <typename Predicate>
-bool eraseFaces(std::vector<Face>& faces, Predicate remove) {
-    size_t kept = 0;
-    for (size_t f = 0; f < faces.size(); ++f) {
-        if (remove(faces[f], f)) continue;
-        if (kept != f) faces[kept] = std::move(faces[f]);
-        ++kept;
-    }
-    const bool removed = kept != faces.size();
-    faces.resize(kept);
-    return removed;
+constexpr compaction::SelectionAfter kClearedSelection{.keep = false, .only = compaction::kNoVertex};
+
+bool isSelected(const VertexSelection& selection, uint32_t vertex) {
+    return vertex < selection.size() && selection[vertex] != 0;
 }
 
-void clearSelection(VertexSelection& selection) {
-    std::fill(selection.begin(), selection.end(), uint8_t(0));
+bool anyCornerSelected(const Face& face, const VertexSelection& selection) {
+    return std::any_of(face.corners.begin(), face.corners.end(),
+                       [&](uint32_t vertex) { return isSelected(selection, vertex); });
+}
+
+// The rule of selectedFaces: faces without corners are never selected.
+bool allCornersSelected(const Face& face, const VertexSelection& selection) {
+    return !face.corners.empty() && std::all_of(face.corners.begin(), face.corners.end(), [&](uint32_t vertex) {
+        return isSelected(selection, vertex);
+    });
+}
+
+template <typename HasEdge>
+bool hasOutlineEdge(const Face& face, HasEdge hasEdge) {
+    const size_t n = face.corners.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (hasEdge(face.corners[i], face.corners[(i + 1) % n])) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
+// The selection is read as given (a short one counts missing bytes as unselected) and padded by
+// the compaction afterwards.
 bool Mesh::removeFacesTouching(VertexSelection& selection) {
-    const bool removed = eraseFaces(faces.edit(), [&](const Face& face, size_t) {
-        for (uint32_t vertex : face.corners) {
-            if (vertex < selection.size() && selection[vertex] != 0) return true;
-        }
-        return false;
-    });
-    compact(selection);
-    return removed;
+    return compaction::compactWith(*this, selection, {}, [&](const Face& face, size_t) {
+        return anyCornerSelected(face, selection);
+    }) != 0;
 }
 
 bool Mesh::removeFacesWithEdges(VertexSelection& selection, const EdgeSet& edgeSet) {
-    const bool removed = eraseFaces(faces.edit(), [&](const Face& face, size_t) {
-        const size_t n = face.corners.size();
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t a = face.corners[i];
-            const uint32_t b = face.corners[(i + 1) % n];
-            if (edgeSet.count(EdgeKey(std::min(a, b), std::max(a, b))) != 0) return true;
-        }
-        return false;
-    });
-    compact(selection);
-    return removed;
+    return compaction::compactWith(*this, selection, {}, [&](const Face& face, size_t) {
+        return hasOutlineEdge(face, [&](uint32_t a, uint32_t b) {
+            return edgeSet.count(EdgeKey(std::min(a, b), std::max(a, b))) != 0;
+        });
+    }) != 0;
 }
 
 bool Mesh::removeFacesInSet(VertexSelection& selection, const std::unordered_set<uint32_t>& faceSet) {
-    const bool removed =
-        eraseFaces(faces.edit(), [&](const Face&, size_t f) { return faceSet.count(static_cast<uint32_t>(f)) != 0; });
-    compact(selection);
-    return removed;
+    return compaction::compactWith(*this, selection, {}, [&](const Face&, size_t f) {
+        return faceSet.count(static_cast<uint32_t>(f)) != 0;
+    }) != 0;
 }
 
 bool Mesh::deleteVertices(VertexSelection& selection) {
     resizeSelection(selection);
     if (std::none_of(selection.begin(), selection.end(), [](uint8_t byte) { return byte != 0; })) return false;
-    removeFacesTouching(selection);
-    clearSelection(selection);
+    compaction::compactWith(*this, selection, kClearedSelection,
+                            [&](const Face& face, size_t) { return anyCornerSelected(face, selection); });
     return true;
 }
 
@@ -76,29 +77,22 @@ bool Mesh::deleteEdges(VertexSelection& selection) {
     const std::vector<EdgeKey> selected = selectedEdges(selection);
     if (selected.empty()) return false;
     const EdgeIndex edgeIds(positions.size(), selected);
-    eraseFaces(faces.edit(), [&](const Face& face, size_t) {
-        const size_t n = face.corners.size();
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t a = face.corners[i];
-            const uint32_t b = face.corners[(i + 1) % n];
-            if (a != b && edgeIds.find(a, b) != EdgeIndex::kNone) return true;
-        }
-        return false;
+    compaction::compactWith(*this, selection, kClearedSelection, [&](const Face& face, size_t) {
+        return hasOutlineEdge(face, [&](uint32_t a, uint32_t b) { return a != b && edgeIds.find(a, b) != EdgeIndex::kNone; });
     });
-    compact(selection);
-    clearSelection(selection);
     return true;
 }
 
 bool Mesh::deleteFaces(VertexSelection& selection) {
     resizeSelection(selection);
-    const std::vector<uint32_t> selected = selectedFaces(selection);
-    if (selected.empty()) return false;
-    std::vector<uint8_t> remove(faces.size(), 0);
-    for (uint32_t f : selected) remove[f] = 1;
-    eraseFaces(faces.edit(), [&](const Face&, size_t f) { return remove[f] != 0; });
-    compact(selection);
-    clearSelection(selection);
+    // Nothing may change, not even a private copy of shared faces, when no face is selected.
+    const std::vector<Face>& faceList = faces.read();
+    if (std::none_of(faceList.begin(), faceList.end(),
+                     [&](const Face& face) { return allCornersSelected(face, selection); })) {
+        return false;
+    }
+    compaction::compactWith(*this, selection, kClearedSelection,
+                            [&](const Face& face, size_t) { return allCornersSelected(face, selection); });
     return true;
 }
 

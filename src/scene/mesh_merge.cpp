@@ -5,20 +5,13 @@
 #include <limits>
 
 #include "scene/mesh.h"
+#include "scene/mesh_compaction.h"
 #include "scene/numbers.h"
 #include "scene/survivor_grid.h"
 
 namespace kivo {
 
 namespace {
-
-std::vector<uint32_t> selectedVertices(const VertexSelection& selection) {
-    std::vector<uint32_t> result;
-    for (size_t v = 0; v < selection.size(); ++v) {
-        if (selection[v] != 0) result.push_back(static_cast<uint32_t>(v));
-    }
-    return result;
-}
 
 // A corner naming a vertex past the table keeps its number; compaction drops its face.
 void retargetCorners(std::vector<Face>& faces, const std::vector<uint32_t>& target) {
@@ -33,21 +26,25 @@ void retargetCorners(std::vector<Face>& faces, const std::vector<uint32_t>& targ
 
 bool Mesh::mergeAtCenter(VertexSelection& selection) {
     resizeSelection(selection);
-    const std::vector<uint32_t> selected = selectedVertices(selection);
-    if (selected.size() < 2) return false;
-
+    // The lowest selected vertex, and the sum of all selected positions in ascending order.
+    uint32_t keeper = compaction::kNoVertex;
+    size_t count = 0;
     glm::vec3 sum(0.0f);
-    for (uint32_t vertex : selected) sum += positions[vertex];
-    const uint32_t keeper = selected.front();
-    positions.edit()[keeper] = sum / static_cast<float>(selected.size());
+    for (size_t v = 0; v < selection.size(); ++v) {
+        if (selection[v] == 0) continue;
+        if (count == 0) keeper = static_cast<uint32_t>(v);
+        sum += positions[v];
+        ++count;
+    }
+    if (count < 2) return false;
+    positions.edit()[keeper] = sum / static_cast<float>(count);
 
-    std::vector<uint32_t> target(positions.size());
-    for (size_t v = 0; v < target.size(); ++v) target[v] = selection[v] != 0 ? keeper : static_cast<uint32_t>(v);
-    retargetCorners(faces.edit(), target);
-
-    selection.assign(positions.size(), 0);
-    selection[keeper] = 1;
-    compact(selection);
+    // Every selected corner becomes the keeper inside the compaction's face pass; a corner naming
+    // a vertex past the table keeps its number, and its face goes.
+    compaction::compactWith(*this, selection, compaction::SelectionAfter{.keep = false, .only = keeper},
+                            compaction::KeepFaces{}, [&](uint32_t vertex) {
+                                return vertex < selection.size() && selection[vertex] != 0 ? keeper : vertex;
+                            });
     return true;
 }
 
