@@ -34,8 +34,7 @@ void dropRepeatedCorners(Face& face) {
 
 void finish(Mesh& mesh, std::vector<Face>& faceList, size_t kept, const UsedVertices& used,
             VertexSelection& selection, SelectionAfter after) {
-    // From the back, where the face pass ended, so that a long tail is met while still cached.
-    while (faceList.size() > kept) faceList.pop_back();
+    faceList.resize(kept);
 
     std::vector<glm::vec3>& positionList = mesh.positions.edit();
     const size_t vertexCount = positionList.size();

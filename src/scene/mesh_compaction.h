@@ -73,9 +73,20 @@ size_t compactWith(Mesh& mesh, VertexSelection& selection, SelectionAfter after,
     std::vector<Face>& faceList = mesh.faces.edit();
     const size_t vertexCount = mesh.positions.size();
     UsedVertices used((vertexCount + 63) / 64, 0);
+    size_t removed = 0;
+    // The faces after the last survivor go from the back first, each freed while it is at hand,
+    // rather than read once for the decision and again when the list is cut.
+    while (!faceList.empty()) {
+        const size_t last = faceList.size() - 1;
+        if (remove(faceList[last], last)) {
+            ++removed;
+        } else if (survives(faceList[last], redirect, vertexCount)) {
+            break;
+        }
+        faceList.pop_back();
+    }
     const size_t faceCount = faceList.size();
     size_t kept = 0;
-    size_t removed = 0;
     for (size_t f = 0; f < faceCount; ++f) {
         Face& face = faceList[f];
         if (remove(face, f)) {

@@ -22,11 +22,21 @@ bool anyCornerSelected(const Face& face, const VertexSelection& selection) {
                        [&](uint32_t vertex) { return isSelected(selection, vertex); });
 }
 
-// The rule of selectedFaces: faces without corners are never selected.
-bool allCornersSelected(const Face& face, const VertexSelection& selection) {
-    return !face.corners.empty() && std::all_of(face.corners.begin(), face.corners.end(), [&](uint32_t vertex) {
-        return isSelected(selection, vertex);
-    });
+// The rule of selectedFaces: faces without corners are never selected. Without an early exit
+// per corner, since on a large selection most faces have every corner selected.
+inline bool allCornersSelected(const Face& face, const VertexSelection& selection) {
+    const size_t n = face.corners.size();
+    const size_t selectionSize = selection.size();
+    if (n == 0 || selectionSize == 0) return false;
+    const uint32_t* corners = face.corners.data();
+    const uint8_t* selected = selection.data();
+    bool all = true;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t vertex = corners[i];
+        const bool inside = vertex < selectionSize;
+        all &= inside & (selected[inside ? vertex : 0] != 0);
+    }
+    return all;
 }
 
 template <typename HasEdge>
