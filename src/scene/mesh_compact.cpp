@@ -1,6 +1,7 @@
 // Compaction after an edit: shrinks runs of repeated corners, drops faces with fewer than three
 // distinct vertices, removes vertices no face uses and renumbers the rest with their selection.
 // The face pass is in mesh_compaction.h; this file holds what follows it.
+#include <algorithm>
 #include <bit>
 
 #include "scene/mesh.h"
@@ -9,6 +10,23 @@
 namespace kivo {
 
 namespace compaction {
+
+namespace {
+
+// std::popcount becomes a library call where the target has no popcount instruction; the
+// renumbering asks for one per corner.
+inline uint32_t bitCount(uint64_t bits) {
+#if defined(__POPCNT__)
+    return uint32_t(std::popcount(bits));
+#else
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return uint32_t((bits * 0x0101010101010101u) >> 56);
+#endif
+}
+
+}  // namespace
 
 // Keeps corner i only when its vertex differs from the next corner's (wrapping). A face without
 // repeats is left unwritten.
@@ -41,14 +59,24 @@ void finish(Mesh& mesh, std::vector<Face>& faceList, size_t kept, const UsedVert
     // A selection read as given by the face rules gets its byte per vertex here.
     if (after.keep) selection.resize(vertexCount, 0);
     size_t usedCount = 0;
-    for (uint64_t bits : used) usedCount += size_t(std::popcount(bits));
+    for (uint64_t bits : used) usedCount += bitCount(bits);
+    // Vertices below the first unused one keep their numbers.
+    size_t firstGap = 0;
+    while (firstGap < used.size() && used[firstGap] == ~uint64_t(0)) ++firstGap;
+    firstGap = firstGap < used.size() ? firstGap * 64 + size_t(std::countr_one(used[firstGap])) : used.size() * 64;
+    firstGap = std::min(firstGap, vertexCount);
 
-    // Used vertices before each word of `used`, for the rank of a vertex among the used ones.
-    std::vector<uint32_t> before;
-    if (usedCount != vertexCount && usedCount != 0) {
-        before.resize(used.size());
-        uint32_t next = 0;
-        for (size_t w = 0; w < used.size(); ++w) {
+    // Used vertices before each word of `used` (from the gap's word on), for the new number of a
+    // vertex: its rank among the used ones.
+    std::vector<uint32_t> before(usedCount != 0 && firstGap < vertexCount ? used.size() : 0);
+    const auto newNumber = [&](uint32_t vertex) {
+        if (vertex < firstGap) return vertex;
+        const uint64_t below = used[vertex >> 6] & ((uint64_t(1) << (vertex & 63)) - 1);
+        return before[vertex >> 6] + bitCount(below);
+    };
+    if (!before.empty()) {
+        uint32_t next = uint32_t(firstGap & ~size_t(63));
+        for (size_t w = firstGap / 64; w < used.size(); ++w) {
             before[w] = next;
             for (uint64_t bits = used[w]; bits != 0; bits &= bits - 1) {
                 const size_t v = w * 64 + size_t(std::countr_zero(bits));
@@ -61,8 +89,7 @@ void finish(Mesh& mesh, std::vector<Face>& faceList, size_t kept, const UsedVert
         }
         for (size_t f = 0; f < kept; ++f) {
             for (uint32_t& vertex : faceList[f].corners) {
-                const uint64_t below = used[vertex >> 6] & ((uint64_t(1) << (vertex & 63)) - 1);
-                vertex = before[vertex >> 6] + uint32_t(std::popcount(below));
+                if (vertex >= firstGap) vertex = newNumber(vertex);
             }
         }
     }
@@ -72,11 +99,7 @@ void finish(Mesh& mesh, std::vector<Face>& faceList, size_t kept, const UsedVert
     } else {
         selection.assign(usedCount, 0);
         const uint32_t only = after.only;
-        if (only < vertexCount && (used[only >> 6] >> (only & 63) & 1) != 0) {
-            // Without `before` every vertex is used and keeps its number.
-            const uint64_t below = used[only >> 6] & ((uint64_t(1) << (only & 63)) - 1);
-            selection[before.empty() ? only : before[only >> 6] + uint32_t(std::popcount(below))] = 1;
-        }
+        if (only < vertexCount && (used[only >> 6] >> (only & 63) & 1) != 0) selection[newNumber(only)] = 1;
     }
     ++mesh.revision;
 }
