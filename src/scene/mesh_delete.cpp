@@ -3,7 +3,6 @@
 // compaction's single pass over the faces.
 #include <algorithm>
 
-#include "scene/edge_index.h"
 #include "scene/mesh.h"
 #include "scene/mesh_compaction.h"
 
@@ -80,16 +79,19 @@ bool Mesh::deleteVertices(VertexSelection& selection) {
     return true;
 }
 
-// The deletes below look edges and faces up in flat tables rather than node-based hash sets,
-// which keeps them linear on large meshes; they remove what the set-taking functions would.
+// A selected edge is an outline edge with both ends selected, so a face has one on its outline
+// exactly when two neighbouring corners of different vertices are both selected: no edge table.
 bool Mesh::deleteEdges(VertexSelection& selection) {
     resizeSelection(selection);
-    const std::vector<EdgeKey> selected = selectedEdges(selection);
-    if (selected.empty()) return false;
-    const EdgeIndex edgeIds(positions.size(), selected);
-    compaction::compactWith(*this, selection, kClearedSelection, [&](const Face& face, size_t) {
-        return hasOutlineEdge(face, [&](uint32_t a, uint32_t b) { return a != b && edgeIds.find(a, b) != EdgeIndex::kNone; });
-    });
+    const auto hasSelectedEdge = [&](const Face& face) {
+        return hasOutlineEdge(face, [&](uint32_t a, uint32_t b) {
+            return a != b && isSelected(selection, a) && isSelected(selection, b);
+        });
+    };
+    const std::vector<Face>& faceList = faces.read();
+    if (std::none_of(faceList.begin(), faceList.end(), hasSelectedEdge)) return false;
+    compaction::compactWith(*this, selection, kClearedSelection,
+                            [&](const Face& face, size_t) { return hasSelectedEdge(face); });
     return true;
 }
 

@@ -226,7 +226,6 @@ struct OperationCase {
     const char* name;
     Operation fast;
     Operation plain;
-    bool allowsMissingCorners;  // the operation promises a result for faces naming missing vertices
     bool falseLeavesMesh;       // false means nothing changed, not even a private copy of the arrays
 };
 
@@ -250,33 +249,31 @@ std::unordered_set<uint32_t> randomFaceSet(const Mesh& mesh, uint32_t seed) {
 
 const OperationCase kOperations[] = {
     {"compact", [](Mesh& m, VertexSelection& s) { m.compact(s); return true; },
-     [](Mesh& m, VertexSelection& s) { plainCompact(m, s); return true; }, true, false},
-    {"deleteFaces", [](Mesh& m, VertexSelection& s) { return m.deleteFaces(s); }, plainDeleteFaces, true, true},
-    {"deleteVertices", [](Mesh& m, VertexSelection& s) { return m.deleteVertices(s); }, plainDeleteVertices, true,
-     true},
-    {"deleteEdges", [](Mesh& m, VertexSelection& s) { return m.deleteEdges(s); }, plainDeleteEdges, false, true},
-    {"mergeAtCenter", [](Mesh& m, VertexSelection& s) { return m.mergeAtCenter(s); }, plainMergeAtCenter, true,
-     true},
+     [](Mesh& m, VertexSelection& s) { plainCompact(m, s); return true; }, false},
+    {"deleteFaces", [](Mesh& m, VertexSelection& s) { return m.deleteFaces(s); }, plainDeleteFaces, true},
+    {"deleteVertices", [](Mesh& m, VertexSelection& s) { return m.deleteVertices(s); }, plainDeleteVertices, true},
+    {"deleteEdges", [](Mesh& m, VertexSelection& s) { return m.deleteEdges(s); }, plainDeleteEdges, true},
+    {"mergeAtCenter", [](Mesh& m, VertexSelection& s) { return m.mergeAtCenter(s); }, plainMergeAtCenter, true},
     // The building blocks read the selection as given, also when it is longer than the vertex list.
     {"removeFacesTouching", [](Mesh& m, VertexSelection& s) { return m.removeFacesTouching(s); },
      [](Mesh& m, VertexSelection& s) {
          return plainRemoveThenCompact(m, s, [&](const Face& face, size_t) { return touchesSelection(face, s); });
      },
-     true, false},
+     false},
     {"removeFacesWithEdges",
      [](Mesh& m, VertexSelection& s) { return m.removeFacesWithEdges(s, randomEdgeSet(m, uint32_t(s.size()))); },
      [](Mesh& m, VertexSelection& s) {
          const EdgeSet edges = randomEdgeSet(m, uint32_t(s.size()));
          return plainRemoveThenCompact(m, s, [&](const Face& face, size_t) { return hasEdgeIn(face, edges); });
      },
-     true, false},
+     false},
     {"removeFacesInSet",
      [](Mesh& m, VertexSelection& s) { return m.removeFacesInSet(s, randomFaceSet(m, uint32_t(s.size()))); },
      [](Mesh& m, VertexSelection& s) {
          const std::unordered_set<uint32_t> faceSet = randomFaceSet(m, uint32_t(s.size()));
          return plainRemoveThenCompact(m, s, [&](const Face&, size_t f) { return faceSet.count(uint32_t(f)) != 0; });
      },
-     true, false},
+     false},
 };
 
 const MeshShape kShapes[] = {
@@ -290,7 +287,6 @@ const MeshShape kShapes[] = {
 TEST(MeshCompaction, EveryOperationMatchesThePlainRuleOnRandomMeshes) {
     for (const OperationCase& operation : kOperations) {
         for (const MeshShape& shape : kShapes) {
-            if (shape.missingCorners && !operation.allowsMissingCorners) continue;
             std::mt19937 random(12345);
             for (int round = 0; round < 300; ++round) {
                 const Mesh original = randomMesh(random, shape);
