@@ -172,23 +172,33 @@ struct VertexKeyHash {
     }
 };
 
-// Finds or adds the render vertex of a key. The first few render vertices of each mesh vertex are
-// kept in a short per-vertex chain, which follows the mesh's own vertex order and so stays cache
-// friendly on large meshes; a vertex with many distinct normals or UVs (a fan of flat faces around
-// one apex) continues in a hash map, so no vertex costs more than a constant per corner.
+// Finds or adds the render vertex of a key. The first few render vertices of each mesh vertex form
+// a short per-vertex chain, newest first, which follows the mesh's own vertex order and so stays
+// cache friendly on large meshes; a vertex with many distinct normals or UVs (a fan of flat faces
+// around one apex) continues in a hash map, so no vertex costs more than a constant per corner.
+//
+// The chain links live in the output's own `sourceVertex` array while the mesh is built, so that
+// a large mesh needs no link array beside its output: every render vertex of a chain comes from
+// the same mesh vertex, so each entry holds the next older render vertex of its chain, and the
+// oldest entry (and any entry kept in the hash map) holds the mesh vertex itself, tagged.
+// finish() then replaces every entry by its mesh vertex in one forward pass.
 class RenderVertexTable {
 public:
-    RenderVertexTable(size_t vertexCount, size_t cornerCount, RenderMesh& out)
-        : out_(out), chainHead_(vertexCount, kNone), chainLength_(vertexCount, 0) {
-        chainNext_.reserve(cornerCount);
+    RenderVertexTable(size_t vertexCount, RenderMesh& out) : out_(out), chainHead_(vertexCount, kNone) {
+        assert(vertexCount <= kTag && "vertex indices must leave the top bit free");
     }
 
     uint32_t findOrAdd(uint32_t vertex, const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv) {
         const VertexKey key = makeKey(vertex, normal, uv);
-        for (uint32_t r = chainHead_[vertex]; r != kNone; r = chainNext_[r]) {
+        uint32_t chainLength = 0;
+        const uint32_t head = chainHead_[vertex];
+        for (uint32_t r = head; r != kNone;) {
             if (makeKey(vertex, out_.normals[r], out_.uvs[r]) == key) return r;
+            ++chainLength;
+            const uint32_t link = out_.sourceVertex[r];
+            r = (link & kTag) ? kNone : link;
         }
-        const bool chainFull = chainLength_[vertex] >= kChainLimit;
+        const bool chainFull = chainLength >= kChainLimit;
         if (chainFull) {
             const auto found = overflow_.find(key);
             if (found != overflow_.end()) return found->second;
@@ -198,27 +208,31 @@ public:
         out_.positions.push_back(position);
         out_.normals.push_back(normal);
         out_.uvs.push_back(uv);
-        out_.sourceVertex.push_back(vertex);
-        chainNext_.push_back(kNone);
         if (chainFull) {
             overflow_.emplace(key, index);
+            out_.sourceVertex.push_back(vertex | kTag);
         } else {
             // New entries go to the front: the most recent combination is the likeliest next match.
-            chainNext_[index] = chainHead_[vertex];
+            out_.sourceVertex.push_back(head == kNone ? (vertex | kTag) : head);
             chainHead_[vertex] = index;
-            ++chainLength_[vertex];
         }
         return index;
     }
 
+    // Turns the chain links in `sourceVertex` into mesh vertices. A link always names an older
+    // render vertex of the same mesh vertex, which this pass has already resolved.
+    void finish() {
+        std::vector<uint32_t>& source = out_.sourceVertex;
+        for (uint32_t& entry : source) entry = (entry & kTag) ? (entry & ~kTag) : source[entry];
+    }
+
 private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr uint8_t kChainLimit = 8;
+    static constexpr uint32_t kTag = 0x80000000u;
+    static constexpr uint32_t kChainLimit = 8;
 
     RenderMesh& out_;
-    std::vector<uint32_t> chainHead_;   // per mesh vertex: newest render vertex of its chain
-    std::vector<uint8_t> chainLength_;  // per mesh vertex, up to kChainLimit
-    std::vector<uint32_t> chainNext_;   // per render vertex
+    std::vector<uint32_t> chainHead_;  // per mesh vertex: newest render vertex of its chain
     std::unordered_map<VertexKey, uint32_t, VertexKeyHash> overflow_;
 };
 
@@ -272,7 +286,7 @@ RenderMesh Mesh::buildRenderMesh() const {
     out.uvs.reserve(cornerCount);
     out.sourceVertex.reserve(cornerCount);
 
-    RenderVertexTable table(positions.size(), cornerCount, out);
+    RenderVertexTable table(positions.size(), out);
     TriangulationScratch scratch;
     std::vector<uint32_t> cornerVertices;
     std::vector<CornerTriple> triples;
@@ -304,6 +318,7 @@ RenderMesh Mesh::buildRenderMesh() const {
             out.triangleFace.push_back(static_cast<uint32_t>(f));
         }
     }
+    table.finish();
     return out;
 }
 
