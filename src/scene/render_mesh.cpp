@@ -35,6 +35,34 @@ double cross2(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
     return ab.x * ac.y - ab.y * ac.x;
 }
 
+// True when p lies in the triangle (a, b, c) or on its border, for a face of the given orientation.
+bool inTriangle(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c, const glm::dvec2& p, double orientation) {
+    return cross2(a, b, p) * orientation >= 0.0 && cross2(b, c, p) * orientation >= 0.0 &&
+           cross2(c, a, p) * orientation >= 0.0;
+}
+
+// The ear clipping below for four corners, where a single scan decides: the first corner that is
+// convex enough and whose triangle holds not the opposite corner is clipped, and the three left
+// make the second triangle; without such a corner the quad becomes a fan from corner 0.
+void clipQuad(const glm::dvec2* points, double orientation, double threshold, std::vector<CornerTriple>& out) {
+    for (uint32_t cur = 0; cur < 4; ++cur) {
+        const uint32_t prev = (cur + 3) & 3;
+        const uint32_t next = (cur + 1) & 3;
+        const uint32_t opposite = (cur + 2) & 3;
+        const glm::dvec2& pa = points[prev];
+        const glm::dvec2& pb = points[cur];
+        const glm::dvec2& pc = points[next];
+        if (!(cross2(pa, pb, pc) * orientation > threshold)) continue;
+        if (inTriangle(pa, pb, pc, points[opposite], orientation)) continue;
+        out.push_back({prev, cur, next});
+        // The three corners left, in list order.
+        out.push_back({cur == 0 ? 1u : 0u, cur <= 1 ? 2u : 1u, cur <= 2 ? 3u : 2u});
+        return;
+    }
+    out.push_back({0, 1, 2});
+    out.push_back({0, 2, 3});
+}
+
 // Ear clipping of one face whose Newell sum is `newell`; appends n - 2 corner triples to `out`.
 void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, TriangulationScratch& scratch,
                  std::vector<CornerTriple>& out) {
@@ -72,6 +100,10 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
     }
     const double orientation = area >= 0.0 ? 1.0 : -1.0;
     const double threshold = (std::abs(area) + 1e-30) * 1e-12;
+    if (n == 4) {
+        clipQuad(points.data(), orientation, threshold, out);
+        return;
+    }
 
     std::vector<uint32_t>& remaining = scratch.remaining;
     remaining.resize(n);
@@ -84,10 +116,6 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
     // cost on large concave faces.
     std::vector<EarState>& state = scratch.state;
     state.assign(n, EarState::Unknown);
-    const auto inTriangle = [&](const glm::dvec2& pa, const glm::dvec2& pb, const glm::dvec2& pc, const glm::dvec2& p) {
-        return cross2(pa, pb, p) * orientation >= 0.0 && cross2(pb, pc, p) * orientation >= 0.0 &&
-               cross2(pc, pa, p) * orientation >= 0.0;
-    };
 
     while (remaining.size() > 3) {
         const size_t m = remaining.size();
@@ -108,7 +136,7 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
             bool blocked = false;
             for (uint32_t other : remaining) {
                 if (other == prev || other == cur || other == next) continue;
-                if (inTriangle(pa, pb, pc, points[other])) {
+                if (inTriangle(pa, pb, pc, points[other], orientation)) {
                     blocked = true;
                     break;
                 }
@@ -138,7 +166,7 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
             if (state[corner] != EarState::Blocked) continue;
             const glm::dvec2& pa = points[remaining[(k + left - 1) % left]];
             const glm::dvec2& pc = points[remaining[(k + 1) % left]];
-            if (inTriangle(pa, points[corner], pc, points[cur])) state[corner] = EarState::Unknown;
+            if (inTriangle(pa, points[corner], pc, points[cur], orientation)) state[corner] = EarState::Unknown;
         }
     }
     out.push_back({remaining[0], remaining[1], remaining[2]});

@@ -277,6 +277,31 @@ TEST(Triangulation, MatchesThePlainEarClipperOnRandomFaces) {
     }
 }
 
+// Quads take a shorter path than longer faces; on corners from a tiny integer grid (convex,
+// concave, bow-tie, collinear and coincident quads all come up), on arbitrary ones and on ones
+// with a NaN corner, in every plane and both windings, it must agree with the plain ear clipper.
+TEST(Triangulation, QuadsMatchThePlainEarClipper) {
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::set<Triples> outcomes;
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::vector<glm::vec3> points;
+        for (int i = 0; i < 4; ++i) {
+            const glm::dvec2 p = trial % 2 ? glm::dvec2(double(random() % 3), double(random() % 3))
+                                           : glm::dvec2(unit(random), unit(random));
+            points.push_back(place(p, trial % 4));
+        }
+        // Now and then a NaN corner, which no test may take for convex.
+        if (trial % 50 == 0) points[size_t(trial / 50) % 4].x = std::numeric_limits<float>::quiet_NaN();
+        const Mesh mesh = polygonMesh(points);
+        const Triples triples = mesh.triangulateFace(0);
+        ASSERT_EQ(triples, plainEarClipping(mesh, 0)) << "trial " << trial;
+        outcomes.insert(triples);
+    }
+    // Each of the four corners is clipped first somewhere (the fan is the same as clipping corner 1).
+    EXPECT_EQ(outcomes.size(), 4u);
+}
+
 TEST(Triangulation, LargeConcaveFaceIsCoveredExactly) {
     // A comb of 300 teeth: 1,200 corners, most of them reflex or blocked on every scan.
     std::vector<glm::dvec2> points = {{0, 0}, {600, 0}};
