@@ -212,8 +212,12 @@ struct VertexKeyHash {
 // finish() then replaces every entry by its mesh vertex in one forward pass.
 class RenderVertexTable {
 public:
-    RenderVertexTable(size_t vertexCount, RenderMesh& out) : out_(out), chainHead_(vertexCount, kNone) {
-        assert(vertexCount <= kTag && "vertex indices must leave the top bit free");
+    // Mesh vertex and render vertex indices must leave the top bit free (below 2^31 each; a mesh
+    // that large would need tens of gigabytes).
+    RenderVertexTable(size_t vertexCount, size_t cornerCount, RenderMesh& out)
+        : out_(out), chainHead_(vertexCount, kNone) {
+        assert(vertexCount <= kTag && cornerCount <= kTag && "indices must leave the top bit free");
+        (void)cornerCount;
     }
 
     uint32_t findOrAdd(uint32_t vertex, const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv) {
@@ -294,17 +298,19 @@ void triangulateMesh(const Mesh& mesh, std::vector<CornerTriple>& triples, std::
 
 RenderMesh Mesh::buildRenderMesh() const {
     RenderMesh out;
-    // Only smooth faces read the vertex normals; a mesh of flat faces skips that pass and its array.
-    const bool anySmooth = std::any_of(faces.begin(), faces.end(), [](const Face& face) { return face.smooth; });
-    const std::vector<glm::vec3> smoothNormals = anySmooth ? vertexNormals() : std::vector<glm::vec3>();
-
+    // One pass over the faces for the sizes and whether any face is smooth: a large mesh's face
+    // array does not fit in the cache, so each pass over it costs a full read from memory.
     size_t triangleCount = 0;
     size_t cornerCount = 0;
+    bool anySmooth = false;
     for (const Face& face : faces) {
         if (face.corners.size() < 3) continue;
         triangleCount += face.corners.size() - 2;
         cornerCount += face.corners.size();
+        anySmooth |= face.smooth;
     }
+    // Only smooth faces read the vertex normals; a mesh of flat faces skips that pass and its array.
+    const std::vector<glm::vec3> smoothNormals = anySmooth ? vertexNormals() : std::vector<glm::vec3>();
     out.indices.reserve(triangleCount * 3);
     out.triangleFace.reserve(triangleCount);
     // At most one render vertex per corner. Reserving that much touches no memory beyond what is
@@ -314,7 +320,7 @@ RenderMesh Mesh::buildRenderMesh() const {
     out.uvs.reserve(cornerCount);
     out.sourceVertex.reserve(cornerCount);
 
-    RenderVertexTable table(positions.size(), out);
+    RenderVertexTable table(positions.size(), cornerCount, out);
     TriangulationScratch scratch;
     std::vector<uint32_t> cornerVertices;
     std::vector<CornerTriple> triples;
