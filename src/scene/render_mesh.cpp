@@ -42,7 +42,7 @@ bool inTriangle(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c, c
 }
 
 // The ear clipping below for four corners, where a single scan decides: the first corner that is
-// convex enough and whose triangle holds not the opposite corner is clipped, and the three left
+// convex enough and whose triangle does not hold the opposite corner is clipped, and the three left
 // make the second triangle; without such a corner the quad becomes a fan from corner 0.
 void clipQuad(const glm::dvec2* points, double orientation, double threshold, std::vector<CornerTriple>& out) {
     for (uint32_t cur = 0; cur < 4; ++cur) {
