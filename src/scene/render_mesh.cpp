@@ -254,7 +254,7 @@ public:
     // Turns the chain links in `sourceVertex` into mesh vertices. A link always names an older
     // render vertex of the same mesh vertex, which this pass has already resolved.
     void finish() {
-        std::vector<uint32_t>& source = out_.sourceVertex;
+        auto& source = out_.sourceVertex;
         for (uint32_t& entry : source) entry = (entry & kTag) ? (entry & ~kTag) : source[entry];
     }
 

@@ -341,7 +341,7 @@ TEST(RenderMesh, FlatCubeSplitsEveryCornerAndSmoothCubeSharesThem) {
     const RenderMesh flat = cubeMesh(false).buildRenderMesh();
     EXPECT_EQ(flat.positions.size(), 24u);
     EXPECT_EQ(flat.indices.size(), 36u);
-    EXPECT_EQ(flat.triangleFace, (std::vector<uint32_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+    EXPECT_EQ(flat.triangleFace, (LargeArray<uint32_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
 
     const Mesh smoothMesh = cubeMesh(true);
     const RenderMesh smooth = smoothMesh.buildRenderMesh();
@@ -436,7 +436,7 @@ TEST(RenderMesh, TrianglesFollowFaceOrderAndTheTriangulatorsOrder) {
     mesh.addFace({0, 1});           // skipped
     mesh.addFace({1, 0, 5});        // triangle
     const RenderMesh render = mesh.buildRenderMesh();
-    EXPECT_EQ(render.triangleFace, (std::vector<uint32_t>{0, 0, 0, 2}));
+    EXPECT_EQ(render.triangleFace, (LargeArray<uint32_t>{0, 0, 0, 2}));
     std::vector<uint32_t> sources;
     for (uint32_t index : render.indices) sources.push_back(render.sourceVertex[index]);
     EXPECT_EQ(sources, (std::vector<uint32_t>{4, 0, 1, 4, 1, 2, 2, 3, 4, 1, 0, 5}));
@@ -500,7 +500,7 @@ RenderMesh plainRenderMesh(const Mesh& mesh) {
 }
 
 template <typename T>
-std::vector<uint32_t> floatBits(const std::vector<T>& values) {
+std::vector<uint32_t> floatBits(const LargeArray<T>& values) {
     std::vector<uint32_t> words(values.size() * sizeof(T) / sizeof(uint32_t));
     if (!words.empty()) std::memcpy(words.data(), values.data(), words.size() * sizeof(uint32_t));
     return words;
