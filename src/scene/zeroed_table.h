@@ -1,16 +1,15 @@
 // A fixed-size array of plain values that starts out all zero bytes, for large hashed tables
-// that are read in no particular order. Large tables come straight from the kernel, already
-// zeroed (so there is no pass that clears them) and on huge pages where the system allows,
-// which spares a translation miss on almost every random access. Internal to the mesh code.
+// that are read in no particular order. Large tables are mapped blocks (large_blocks.h), which
+// the kernel hands out zeroed, so no pass clears them. Internal to the mesh code.
 #pragma once
-
-#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "scene/large_blocks.h"
 
 namespace kivo {
 
@@ -23,15 +22,10 @@ public:
     explicit ZeroedTable(size_t count) : count_(count) {
         if (count == 0) return;
         bytes_ = count * sizeof(T);
-        if (bytes_ >= kMappedBytes) {
-            void* mapped = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (mapped != MAP_FAILED) {
-                // Advice only: without huge pages the table works the same, just slower.
-                ::madvise(mapped, bytes_, MADV_HUGEPAGE);
-                data_ = static_cast<T*>(mapped);
-                mapped_ = true;
-                return;
-            }
+        if (bytes_ >= kLargeBlockBytes) {
+            data_ = static_cast<T*>(mapLargeBlock(bytes_));
+            mapped_ = data_ != nullptr;
+            if (mapped_) return;
         }
         data_ = static_cast<T*>(std::calloc(count, sizeof(T)));
         if (data_ == nullptr) throw std::bad_alloc();
@@ -45,7 +39,7 @@ public:
     }
     ~ZeroedTable() {
         if (mapped_) {
-            ::munmap(data_, bytes_);
+            freeLargeBlock(data_, bytes_);
         } else {
             std::free(data_);
         }
@@ -67,9 +61,6 @@ public:
     }
 
 private:
-    // Below this the C library's own zeroed blocks are as good and stay reusable.
-    static constexpr size_t kMappedBytes = size_t(4) << 20;
-
     T* data_ = nullptr;
     size_t count_ = 0;
     size_t bytes_ = 0;
