@@ -89,7 +89,7 @@ bool Mesh::deleteEdges(VertexSelection& selection) {
         });
     };
     const std::vector<Face>& faceList = faces.read();
-    if (std::none_of(faceList.begin(), faceList.end(), hasSelectedEdge)) return false;
+    if (std::none_of(faceList.rbegin(), faceList.rend(), hasSelectedEdge)) return false;
     compaction::compactWith(*this, selection, kClearedSelection,
                             [&](const Face& face, size_t) { return hasSelectedEdge(face); });
     return true;
@@ -98,8 +98,9 @@ bool Mesh::deleteEdges(VertexSelection& selection) {
 bool Mesh::deleteFaces(VertexSelection& selection) {
     resizeSelection(selection);
     // Nothing may change, not even a private copy of shared faces, when no face is selected.
+    // Looked for from the back, where the compaction starts.
     const std::vector<Face>& faceList = faces.read();
-    if (std::none_of(faceList.begin(), faceList.end(),
+    if (std::none_of(faceList.rbegin(), faceList.rend(),
                      [&](const Face& face) { return allCornersSelected(face, selection); })) {
         return false;
     }
