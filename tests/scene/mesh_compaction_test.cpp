@@ -226,7 +226,7 @@ struct OperationCase {
     const char* name;
     Operation fast;
     Operation plain;
-    bool falseLeavesMesh;       // false means nothing changed, not even a private copy of the arrays
+    bool falseLeavesMesh;  // false means nothing changed, not even a private copy of the arrays
 };
 
 EdgeSet randomEdgeSet(const Mesh& mesh, uint32_t seed) {
