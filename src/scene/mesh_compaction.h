@@ -65,7 +65,8 @@ struct KeepFaces {
 
 // Compacts the mesh: every face that `remove(face, index)` names goes (the index is the face's
 // place before the call), every other corner is replaced by `redirect(corner)`, then the rules of
-// Mesh::compact apply. `remove` and `redirect` may read the selection as it was passed in; it is
+// Mesh::compact apply. `remove` and `redirect` are asked in no set order (the faces after the
+// last survivor first, from the back) and may read the selection as it was passed in; it is
 // padded (or cut) to one byte per vertex only afterwards. Returns how many faces `remove` named.
 template <typename Remove = KeepFaces, typename Redirect = KeepCorners>
 size_t compactWith(Mesh& mesh, VertexSelection& selection, SelectionAfter after, Remove remove = {},
