@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "scene/edge_index.h"
+#include "scene/edge_map.h"
 
 namespace kivo {
 

@@ -2,7 +2,7 @@
 // the region's boundary; without a selected face, the selected edges grow a wall each.
 #include <algorithm>
 
-#include "scene/edge_index.h"
+#include "scene/edge_map.h"
 #include "scene/mesh.h"
 
 namespace kivo {
@@ -31,19 +31,15 @@ void selectOnly(VertexSelection& selection, size_t vertexCount, const std::vecto
 }
 
 bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uint32_t>& region, float distance) {
-    // How often each edge is used by the region, counted straight from the faces; an edge used
+    // How often each edge is used by the region, counted in one pass over its faces; an edge used
     // once lies on the boundary and gets a wall.
     const std::vector<Face>& original = mesh.faces;
-    const EdgeIndex edgeUses(
-        mesh.positions.size(),
-        [&](auto&& add) {
-            for (uint32_t f : region) {
-                const auto& corners = original[f].corners;
-                const size_t n = corners.size();
-                for (size_t i = 0; i < n; ++i) add(corners[i], corners[i + 1 == n ? 0 : i + 1]);
-            }
-        },
-        EdgeIndex::Repeats::kCount);
+    EdgeMap edgeUses(mesh.positions.size());
+    for (uint32_t f : region) {
+        const auto& corners = original[f].corners;
+        const size_t n = corners.size();
+        for (size_t i = 0; i < n; ++i) ++*edgeUses.insert(corners[i], corners[i + 1 == n ? 0 : i + 1], 0).value;
+    }
 
     // The walls in order (region faces, then corners), with the original corners they join.
     struct Wall {
@@ -59,7 +55,7 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
         for (size_t i = 0; i < n; ++i) {
             const uint32_t m = face.corners[i];
             const uint32_t o = face.corners[i + 1 == n ? 0 : i + 1];
-            if (edgeUses.uses(m, o) == 1) walls.push_back(Wall{m, o, face.smooth});
+            if (*edgeUses.find(m, o) == 1) walls.push_back(Wall{m, o, face.smooth});
         }
         normalSum += mesh.faceNormalUnnormalized(f);
     }
@@ -101,19 +97,17 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
 }
 
 bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
-    const std::vector<EdgeKey> selected = mesh.selectedEdges(selection);
-    if (selected.empty()) return false;
-
-    // Direction of each selected edge in the first face that uses it.
+    // One pass finds the selected edges in order of first appearance (the order of
+    // selectedEdges()) with the direction of the first face using each, and sums the normals:
+    // each use of a selected edge adds the face's normal to both of its ends, and only the total
+    // of those per-vertex sums matters.
     struct Direction {
-        uint32_t from = kNoVertex;
-        uint32_t to = kNoVertex;
+        uint32_t from;
+        uint32_t to;
     };
-    const EdgeIndex edgeIds(mesh.positions.size(), selected);
-    std::vector<Direction> directions(edgeIds.size());
-
-    // Each use of a selected edge adds the face's normal to both of its ends; only the total of
-    // those per-vertex sums matters, so it is summed directly.
+    std::vector<Direction> directions;  // one per selected edge, in order
+    const size_t vertexCount = mesh.positions.size();
+    EdgeMap seen(vertexCount);
     glm::vec3 normalTotal(0.0f);
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
         const auto& corners = mesh.faces[f].corners;
@@ -122,11 +116,10 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
         bool normalKnown = false;
         for (size_t i = 0; i < n; ++i) {
             const uint32_t from = corners[i];
-            const uint32_t to = corners[(i + 1) % n];
-            if (from == to) continue;
-            const uint32_t id = edgeIds.find(from, to);
-            if (id == EdgeIndex::kNone) continue;
-            if (directions[id].from == kNoVertex) directions[id] = Direction{from, to};
+            const uint32_t to = corners[i + 1 == n ? 0 : i + 1];
+            if (from == to || from >= vertexCount || to >= vertexCount || selection[from] == 0 || selection[to] == 0)
+                continue;
+            if (seen.insert(from, to, 0).added) directions.push_back(Direction{from, to});
             if (!normalKnown) {
                 faceNormal = mesh.faceNormalUnnormalized(f);
                 normalKnown = true;
@@ -135,22 +128,23 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
             normalTotal += faceNormal;
         }
     }
+    if (directions.empty()) return false;
     const float length = glm::length(normalTotal);
     const glm::vec3 direction = length > 1e-12f ? normalTotal / length : glm::vec3(0.0f, 1.0f, 0.0f);
     const glm::vec3 offset = direction * distance;
 
-    std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
+    std::vector<uint32_t> copyOf(vertexCount, kNoVertex);
     std::vector<uint32_t> added;
     std::vector<glm::vec3>& positions = mesh.positions.edit();
-    for (const EdgeKey& edge : selected) {
-        copyVertex(positions, copyOf, added, edge.first, offset);
-        copyVertex(positions, copyOf, added, edge.second, offset);
+    for (const Direction& edge : directions) {
+        copyVertex(positions, copyOf, added, std::min(edge.from, edge.to), offset);
+        copyVertex(positions, copyOf, added, std::max(edge.from, edge.to), offset);
     }
     std::vector<Face>& faces = mesh.faces.edit();
-    for (const EdgeKey& edge : selected) {
-        const Direction& dir = directions[edgeIds.find(edge.first, edge.second)];
-        const uint32_t e = dir.from;
-        const uint32_t f = dir.to;
+    faces.reserve(faces.size() + directions.size());
+    for (const Direction& edge : directions) {
+        const uint32_t e = edge.from;
+        const uint32_t f = edge.to;
         faces.push_back(Face{{f, e, copyOf[e], copyOf[f]}, kWallUVs, false});
     }
 

@@ -2,7 +2,7 @@
 // selected when both ends are, a face when all its corners are.
 #include "scene/mesh.h"
 
-#include "scene/edge_index.h"
+#include "scene/edge_map.h"
 
 namespace kivo {
 

@@ -1,18 +1,17 @@
 // Split edges: every selected edge gets a midpoint vertex that each face using the edge takes
 // into its corner list (with the mean UV); the midpoints join the selection.
-// One numbering of the selected edges serves both the midpoints and the faces: the pass over the
-// faces creates each midpoint where its edge first appears, which is the order of
-// selectedEdges(), and rewrites each face's lists once, in place when they have room.
+// One pass over the faces makes each midpoint where its edge first appears and rewrites each
+// face's lists once, in place when they have room.
 #include <algorithm>
 
-#include "scene/edge_index.h"
+#include "scene/edge_map.h"
 #include "scene/mesh.h"
 
 namespace kivo {
 
 namespace {
 
-constexpr uint32_t kNoMidpoint = EdgeIndex::kNone;
+constexpr uint32_t kNoMidpoint = UINT32_MAX;
 
 // Puts, after each entry i of `list` (n entries) whose `midpoints[i]` is set, the value
 // `between(i, list[i], list[(i + 1) % n])`; `total` is n plus the number of set midpoints. The
@@ -54,18 +53,26 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
     const auto isSplit = [&](uint32_t a, uint32_t b) {
         return a != b && a < vertexCount && b < vertexCount && selected[a] != 0 && selected[b] != 0;
     };
-    const EdgeIndex edgeIds(vertexCount, [&](auto&& add) {
-        forEachOutlineEdge(faces, [&](uint32_t a, uint32_t b) {
-            if (isSplit(a, b)) add(a, b);
-        });
-    });
-    if (edgeIds.size() == 0) return 0;
+    // Nothing is written before the first face with a selected edge, so that a selection without
+    // one leaves the arrays shared with their copies.
+    const std::vector<Face>& current = faces;
+    size_t firstFace = 0;
+    for (bool found = false; firstFace < current.size(); ++firstFace) {
+        const auto& corners = current[firstFace].corners;
+        const size_t n = corners.size();
+        for (size_t i = 0; i < n && !found; ++i) found = isSplit(corners[i], corners[i + 1 == n ? 0 : i + 1]);
+        if (found) break;
+    }
+    if (firstFace == current.size()) return 0;
 
-    std::vector<uint32_t> midpointOf(edgeIds.size(), kNoMidpoint);
+    // One pass: each midpoint is made where its edge first appears (the order of selectedEdges()),
+    // and each face's lists are rewritten once.
+    EdgeMap midpointOf(vertexCount);
     std::vector<glm::vec3>& positionList = positions.edit();
-    positionList.reserve(vertexCount + edgeIds.size());
+    std::vector<Face>& faceList = faces.edit();
     std::vector<uint32_t> faceMidpoints;  // per corner of the current face: the midpoint after it
-    for (Face& face : faces.edit()) {
+    for (size_t f = firstFace; f < faceList.size(); ++f) {
+        Face& face = faceList[f];
         const size_t n = face.corners.size();
         const uint32_t* corners = face.corners.data();
         faceMidpoints.assign(n, kNoMidpoint);
@@ -74,13 +81,12 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
             const uint32_t a = corners[i];
             const uint32_t b = corners[i + 1 == n ? 0 : i + 1];
             if (!isSplit(a, b)) continue;
-            uint32_t& midpoint = midpointOf[edgeIds.find(a, b)];
-            if (midpoint == kNoMidpoint) {
-                midpoint = static_cast<uint32_t>(positionList.size());
+            const EdgeMap::Entry midpoint = midpointOf.insert(a, b, static_cast<uint32_t>(positionList.size()));
+            if (midpoint.added) {
                 const glm::vec3 middle = (positionList[std::min(a, b)] + positionList[std::max(a, b)]) * 0.5f;
                 positionList.push_back(middle);
             }
-            faceMidpoints[i] = midpoint;
+            faceMidpoints[i] = *midpoint.value;
             ++splits;
         }
         if (splits == 0) continue;
@@ -96,7 +102,7 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
     resizeSelection(selection);
     std::fill(selection.begin() + static_cast<ptrdiff_t>(vertexCount), selection.end(), uint8_t(1));
     ++revision;
-    return static_cast<int32_t>(edgeIds.size());
+    return static_cast<int32_t>(positionList.size() - vertexCount);
 }
 
 }  // namespace kivo
