@@ -31,16 +31,7 @@ void selectOnly(VertexSelection& selection, size_t vertexCount, const std::vecto
 }
 
 bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uint32_t>& region, float distance) {
-    // How often each edge is used by the region, counted in one pass over its faces; an edge used
-    // once lies on the boundary and gets a wall.
     const std::vector<Face>& original = mesh.faces;
-    EdgeMap edgeUses(mesh.positions.size());
-    for (uint32_t f : region) {
-        const auto& corners = original[f].corners;
-        const size_t n = corners.size();
-        for (size_t i = 0; i < n; ++i) ++*edgeUses.insert(corners[i], corners[i + 1 == n ? 0 : i + 1], 0).value;
-    }
-
     // The walls in order (region faces, then corners), with the original corners they join.
     struct Wall {
         uint32_t from;
@@ -49,15 +40,26 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
     };
     std::vector<Wall> walls;
     glm::vec3 normalSum(0.0f);
-    for (uint32_t f : region) {
-        const Face& face = original[f];
-        const size_t n = face.corners.size();
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t m = face.corners[i];
-            const uint32_t o = face.corners[i + 1 == n ? 0 : i + 1];
-            if (*edgeUses.find(m, o) == 1) walls.push_back(Wall{m, o, face.smooth});
+    {
+        // How often each edge is used by the region, counted in one pass over its faces; an edge
+        // used once lies on the boundary and gets a wall. The count goes before the copies are
+        // made, so their memory can reuse its table's.
+        EdgeMap edgeUses(mesh.positions.size());
+        for (uint32_t f : region) {
+            const auto& corners = original[f].corners;
+            const size_t n = corners.size();
+            for (size_t i = 0; i < n; ++i) ++*edgeUses.insert(corners[i], corners[i + 1 == n ? 0 : i + 1], 0).value;
         }
-        normalSum += mesh.faceNormalUnnormalized(f);
+        for (uint32_t f : region) {
+            const Face& face = original[f];
+            const size_t n = face.corners.size();
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t m = face.corners[i];
+                const uint32_t o = face.corners[i + 1 == n ? 0 : i + 1];
+                if (*edgeUses.find(m, o) == 1) walls.push_back(Wall{m, o, face.smooth});
+            }
+            normalSum += mesh.faceNormalUnnormalized(f);
+        }
     }
     // A closed selection has no boundary to put walls on.
     if (walls.empty()) return false;
