@@ -120,7 +120,8 @@ Fixture& fixture() {
         object->material = 0;
 
         const kivo::RenderMesh render = object->mesh->buildRenderMesh();
-        f->triangles = makeAiScene(render.positions, render.normals, render.uvs, render.indices, 3);
+        const auto plain = [](const auto& array) { return std::vector(array.begin(), array.end()); };
+        f->triangles = makeAiScene(plain(render.positions), plain(render.normals), plain(render.uvs), plain(render.indices), 3);
 
         // The grid is smooth and its UVs are continuous, so every mesh vertex has one normal
         // and one UV: the quads can be handed over unchanged.

@@ -60,6 +60,14 @@ bool deleteFaces(Mesh& mesh, VertexSelection& selection) {
     return mesh.deleteFaces(selection);
 }
 
+bool deleteVertices(Mesh& mesh, VertexSelection& selection) {
+    return mesh.deleteVertices(selection);
+}
+
+bool deleteEdges(Mesh& mesh, VertexSelection& selection) {
+    return mesh.deleteEdges(selection);
+}
+
 bool splitEdges(Mesh& mesh, VertexSelection& selection) {
     return mesh.splitEdges(selection) > 0;
 }
@@ -85,7 +93,8 @@ int main(int argc, char** argv) {
         bool welded;  // merge works on a grid whose quads each have their own vertices
     };
     const Family families[] = {{"Extrude", extrudeFaces, true},         {"MergeByDistance", mergeByDistance, false},
-                               {"DeleteFaces", deleteFaces, true},      {"SplitEdges", splitEdges, true},
+                               {"DeleteFaces", deleteFaces, true},      {"DeleteVertices", deleteVertices, true},
+                               {"DeleteEdges", deleteEdges, true},      {"SplitEdges", splitEdges, true},
                                {"FlipNormals", flipNormals, true},      {"MergeAtCenter", mergeAtCenter, true}};
     for (const Family& family : families) {
         for (bool cold : {false, true}) {

@@ -30,8 +30,8 @@ void buildRenderMesh(benchmark::State& state, bool smoothWithSharedUvs) {
 void BM_RenderMeshSmoothShared(benchmark::State& state) { buildRenderMesh(state, true); }
 void BM_RenderMeshFlatSeams(benchmark::State& state) { buildRenderMesh(state, false); }
 
-BENCHMARK(BM_RenderMeshSmoothShared)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderMeshFlatSeams)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMeshSmoothShared)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMeshFlatSeams)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

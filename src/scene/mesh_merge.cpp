@@ -1,6 +1,7 @@
 // Merging selected vertices: all of them into the lowest at their centre, or each into the first
 // earlier survivor within a distance. Both rewrite the faces and compact the mesh.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -60,39 +61,67 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     // is at most a little more than the distance apart, or closer than the distance below which
     // squares underflow to zero; an infinite limit lets every finite pair pass.
     const double reach = std::isinf(limit) ? std::numeric_limits<double>::infinity() : std::max(std::fabs(double(distance)) * 1.01, 1e-20);
-    SurvivorGrid survivors(positions, reach);
-    survivors.reserve(size_t(std::count_if(selection.begin(), selection.end(), [](uint8_t byte) { return byte != 0; })));
+    SurvivorGrid survivors(positions, reach, size_t(std::count_if(selection.begin(), selection.end(), [](uint8_t byte) { return byte != 0; })));
 
     // Scanning in ascending order, a vertex merges into the lowest earlier survivor close enough;
     // that is the same as letting each survivor in turn claim the later ones still unclaimed.
+    // Vertices go through in batches: the cells of the next batch are worked out (and their table
+    // memory requested) while the current one is merged, because on a large mesh the table is far
+    // bigger than the cache and waiting for each vertex's cells in turn costs more than the merge.
     std::vector<uint32_t> target(positions.size());
     for (size_t v = 0; v < target.size(); ++v) target[v] = static_cast<uint32_t>(v);
+    struct Pending {
+        uint32_t vertex;
+        uint32_t firstProbe;
+        uint32_t endProbe;
+    };
+    struct Batch {
+        std::vector<Pending> pending;
+        std::vector<SurvivorGrid::Probe> probes;
+    };
+    constexpr uint32_t kBatchSize = 64;
+    std::array<Batch, 2> batches;
+    const auto vertexCount = static_cast<uint32_t>(positions.size());
+    const auto gather = [&](uint32_t begin, Batch& batch) {
+        batch.pending.clear();
+        batch.probes.clear();
+        const uint32_t end = std::min(vertexCount, begin + kBatchSize);
+        for (uint32_t v = begin; v < end; ++v) {
+            // Squared distances with a non-finite coordinate are never within a finite limit.
+            if (selection[v] == 0 || !isFinite(positions[v])) continue;
+            const auto first = static_cast<uint32_t>(batch.probes.size());
+            survivors.appendProbes(positions[v], batch.probes);
+            batch.pending.push_back({v, first, static_cast<uint32_t>(batch.probes.size())});
+        }
+    };
     int32_t merged = 0;
-    constexpr uint32_t kPrefetchAhead = 32;
-    for (uint32_t k = 0; k < positions.size(); ++k) {
-        const uint32_t ahead = k + kPrefetchAhead;
-        if (ahead < positions.size() && selection[ahead] != 0 && isFinite(positions[ahead])) {
-            survivors.prefetch(positions[ahead]);
+    const auto mergeBatch = [&](const Batch& batch) {
+        for (const Pending& pending : batch.pending) {
+            const uint32_t k = pending.vertex;
+            const glm::vec3 p = positions[k];
+            uint32_t best = k;
+            for (uint32_t probe = pending.firstProbe; probe < pending.endProbe; ++probe) {
+                survivors.forEach(batch.probes[probe], [&](uint32_t j) {
+                    if (j >= best) return;
+                    const glm::vec3 q = positions[j];
+                    const float dx = q.x - p.x;
+                    const float dy = q.y - p.y;
+                    const float dz = q.z - p.z;
+                    if (dx * dx + dy * dy + dz * dz <= limit) best = j;
+                });
+            }
+            if (best != k) {
+                target[k] = best;
+                ++merged;
+            } else {
+                survivors.insert(k, batch.probes[pending.firstProbe]);
+            }
         }
-        if (selection[k] == 0) continue;
-        const glm::vec3 p = positions[k];
-        // Squared distances with a non-finite coordinate are never within a finite limit.
-        if (!isFinite(p)) continue;
-        uint32_t best = k;
-        survivors.forEachNear(p, [&](uint32_t j) {
-            if (j >= best) return;
-            const glm::vec3 q = positions[j];
-            const float dx = q.x - p.x;
-            const float dy = q.y - p.y;
-            const float dz = q.z - p.z;
-            if (dx * dx + dy * dy + dz * dz <= limit) best = j;
-        });
-        if (best != k) {
-            target[k] = best;
-            ++merged;
-        } else {
-            survivors.insert(k);
-        }
+    };
+    if (vertexCount > 0) gather(0, batches[0]);
+    for (uint32_t begin = 0, current = 0; begin < vertexCount; begin += kBatchSize, current ^= 1) {
+        if (begin + kBatchSize < vertexCount) gather(begin + kBatchSize, batches[current ^ 1]);
+        mergeBatch(batches[current]);
     }
     if (merged == 0) return 0;
 

@@ -35,6 +35,34 @@ double cross2(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
     return ab.x * ac.y - ab.y * ac.x;
 }
 
+// True when p lies in the triangle (a, b, c) or on its border, for a face of the given orientation.
+bool inTriangle(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c, const glm::dvec2& p, double orientation) {
+    return cross2(a, b, p) * orientation >= 0.0 && cross2(b, c, p) * orientation >= 0.0 &&
+           cross2(c, a, p) * orientation >= 0.0;
+}
+
+// The ear clipping below for four corners, where a single scan decides: the first corner that is
+// convex enough and whose triangle does not hold the opposite corner is clipped, and the three left
+// make the second triangle; without such a corner the quad becomes a fan from corner 0.
+void clipQuad(const glm::dvec2* points, double orientation, double threshold, std::vector<CornerTriple>& out) {
+    for (uint32_t cur = 0; cur < 4; ++cur) {
+        const uint32_t prev = (cur + 3) & 3;
+        const uint32_t next = (cur + 1) & 3;
+        const uint32_t opposite = (cur + 2) & 3;
+        const glm::dvec2& pa = points[prev];
+        const glm::dvec2& pb = points[cur];
+        const glm::dvec2& pc = points[next];
+        if (!(cross2(pa, pb, pc) * orientation > threshold)) continue;
+        if (inTriangle(pa, pb, pc, points[opposite], orientation)) continue;
+        out.push_back({prev, cur, next});
+        // The three corners left, in list order.
+        out.push_back({cur == 0 ? 1u : 0u, cur <= 1 ? 2u : 1u, cur <= 2 ? 3u : 2u});
+        return;
+    }
+    out.push_back({0, 1, 2});
+    out.push_back({0, 2, 3});
+}
+
 // Ear clipping of one face whose Newell sum is `newell`; appends n - 2 corner triples to `out`.
 void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, TriangulationScratch& scratch,
                  std::vector<CornerTriple>& out) {
@@ -72,6 +100,10 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
     }
     const double orientation = area >= 0.0 ? 1.0 : -1.0;
     const double threshold = (std::abs(area) + 1e-30) * 1e-12;
+    if (n == 4) {
+        clipQuad(points.data(), orientation, threshold, out);
+        return;
+    }
 
     std::vector<uint32_t>& remaining = scratch.remaining;
     remaining.resize(n);
@@ -84,10 +116,6 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
     // cost on large concave faces.
     std::vector<EarState>& state = scratch.state;
     state.assign(n, EarState::Unknown);
-    const auto inTriangle = [&](const glm::dvec2& pa, const glm::dvec2& pb, const glm::dvec2& pc, const glm::dvec2& p) {
-        return cross2(pa, pb, p) * orientation >= 0.0 && cross2(pb, pc, p) * orientation >= 0.0 &&
-               cross2(pc, pa, p) * orientation >= 0.0;
-    };
 
     while (remaining.size() > 3) {
         const size_t m = remaining.size();
@@ -108,7 +136,7 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
             bool blocked = false;
             for (uint32_t other : remaining) {
                 if (other == prev || other == cur || other == next) continue;
-                if (inTriangle(pa, pb, pc, points[other])) {
+                if (inTriangle(pa, pb, pc, points[other], orientation)) {
                     blocked = true;
                     break;
                 }
@@ -138,7 +166,7 @@ void triangulate(const Mesh& mesh, const Face& face, const glm::vec3& newell, Tr
             if (state[corner] != EarState::Blocked) continue;
             const glm::dvec2& pa = points[remaining[(k + left - 1) % left]];
             const glm::dvec2& pc = points[remaining[(k + 1) % left]];
-            if (inTriangle(pa, points[corner], pc, points[cur])) state[corner] = EarState::Unknown;
+            if (inTriangle(pa, points[corner], pc, points[cur], orientation)) state[corner] = EarState::Unknown;
         }
     }
     out.push_back({remaining[0], remaining[1], remaining[2]});
@@ -172,23 +200,37 @@ struct VertexKeyHash {
     }
 };
 
-// Finds or adds the render vertex of a key. The first few render vertices of each mesh vertex are
-// kept in a short per-vertex chain, which follows the mesh's own vertex order and so stays cache
-// friendly on large meshes; a vertex with many distinct normals or UVs (a fan of flat faces around
-// one apex) continues in a hash map, so no vertex costs more than a constant per corner.
+// Finds or adds the render vertex of a key. The first few render vertices of each mesh vertex form
+// a short per-vertex chain, newest first, which follows the mesh's own vertex order and so stays
+// cache friendly on large meshes; a vertex with many distinct normals or UVs (a fan of flat faces
+// around one apex) continues in a hash map, so no vertex costs more than a constant per corner.
+//
+// The chain links live in the output's own `sourceVertex` array while the mesh is built, so that
+// a large mesh needs no link array beside its output: every render vertex of a chain comes from
+// the same mesh vertex, so each entry holds the next older render vertex of its chain, and the
+// oldest entry (and any entry kept in the hash map) holds the mesh vertex itself, tagged.
+// finish() then replaces every entry by its mesh vertex in one forward pass.
 class RenderVertexTable {
 public:
+    // Mesh vertex and render vertex indices must leave the top bit free (below 2^31 each; a mesh
+    // that large would need tens of gigabytes).
     RenderVertexTable(size_t vertexCount, size_t cornerCount, RenderMesh& out)
-        : out_(out), chainHead_(vertexCount, kNone), chainLength_(vertexCount, 0) {
-        chainNext_.reserve(cornerCount);
+        : out_(out), chainHead_(vertexCount, kNone) {
+        assert(vertexCount <= kTag && cornerCount <= kTag && "indices must leave the top bit free");
+        (void)cornerCount;
     }
 
     uint32_t findOrAdd(uint32_t vertex, const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv) {
         const VertexKey key = makeKey(vertex, normal, uv);
-        for (uint32_t r = chainHead_[vertex]; r != kNone; r = chainNext_[r]) {
+        uint32_t chainLength = 0;
+        const uint32_t head = chainHead_[vertex];
+        for (uint32_t r = head; r != kNone;) {
             if (makeKey(vertex, out_.normals[r], out_.uvs[r]) == key) return r;
+            ++chainLength;
+            const uint32_t link = out_.sourceVertex[r];
+            r = (link & kTag) ? kNone : link;
         }
-        const bool chainFull = chainLength_[vertex] >= kChainLimit;
+        const bool chainFull = chainLength >= kChainLimit;
         if (chainFull) {
             const auto found = overflow_.find(key);
             if (found != overflow_.end()) return found->second;
@@ -198,27 +240,31 @@ public:
         out_.positions.push_back(position);
         out_.normals.push_back(normal);
         out_.uvs.push_back(uv);
-        out_.sourceVertex.push_back(vertex);
-        chainNext_.push_back(kNone);
         if (chainFull) {
             overflow_.emplace(key, index);
+            out_.sourceVertex.push_back(vertex | kTag);
         } else {
             // New entries go to the front: the most recent combination is the likeliest next match.
-            chainNext_[index] = chainHead_[vertex];
+            out_.sourceVertex.push_back(head == kNone ? (vertex | kTag) : head);
             chainHead_[vertex] = index;
-            ++chainLength_[vertex];
         }
         return index;
     }
 
+    // Turns the chain links in `sourceVertex` into mesh vertices. A link always names an older
+    // render vertex of the same mesh vertex, which this pass has already resolved.
+    void finish() {
+        auto& source = out_.sourceVertex;
+        for (uint32_t& entry : source) entry = (entry & kTag) ? (entry & ~kTag) : source[entry];
+    }
+
 private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr uint8_t kChainLimit = 8;
+    static constexpr uint32_t kTag = 0x80000000u;
+    static constexpr uint32_t kChainLimit = 8;
 
     RenderMesh& out_;
-    std::vector<uint32_t> chainHead_;   // per mesh vertex: newest render vertex of its chain
-    std::vector<uint8_t> chainLength_;  // per mesh vertex, up to kChainLimit
-    std::vector<uint32_t> chainNext_;   // per render vertex
+    std::vector<uint32_t> chainHead_;  // per mesh vertex: newest render vertex of its chain
     std::unordered_map<VertexKey, uint32_t, VertexKeyHash> overflow_;
 };
 
@@ -252,17 +298,19 @@ void triangulateMesh(const Mesh& mesh, std::vector<CornerTriple>& triples, std::
 
 RenderMesh Mesh::buildRenderMesh() const {
     RenderMesh out;
-    // Only smooth faces read the vertex normals; a mesh of flat faces skips that pass and its array.
-    const bool anySmooth = std::any_of(faces.begin(), faces.end(), [](const Face& face) { return face.smooth; });
-    const std::vector<glm::vec3> smoothNormals = anySmooth ? vertexNormals() : std::vector<glm::vec3>();
-
+    // One pass over the faces for the sizes and whether any face is smooth: a large mesh's face
+    // array does not fit in the cache, so each pass over it costs a full read from memory.
     size_t triangleCount = 0;
     size_t cornerCount = 0;
+    bool anySmooth = false;
     for (const Face& face : faces) {
         if (face.corners.size() < 3) continue;
         triangleCount += face.corners.size() - 2;
         cornerCount += face.corners.size();
+        anySmooth |= face.smooth;
     }
+    // Only smooth faces read the vertex normals; a mesh of flat faces skips that pass and its array.
+    const std::vector<glm::vec3> smoothNormals = anySmooth ? vertexNormals() : std::vector<glm::vec3>();
     out.indices.reserve(triangleCount * 3);
     out.triangleFace.reserve(triangleCount);
     // At most one render vertex per corner. Reserving that much touches no memory beyond what is
@@ -304,6 +352,7 @@ RenderMesh Mesh::buildRenderMesh() const {
             out.triangleFace.push_back(static_cast<uint32_t>(f));
         }
     }
+    table.finish();
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "scene/large_blocks.h"
 #include "scene/mesh.h"
 
 namespace kivo {
@@ -15,12 +16,12 @@ namespace kivo {
 // The four per-vertex arrays always have the same length; `indices` holds three entries per
 // entry of `triangleFace`. Triangles come face by face in face order and keep their face's winding.
 struct RenderMesh {
-    std::vector<glm::vec3> positions;     // copied from the mesh vertex
-    std::vector<glm::vec3> normals;       // unit length, or (0, 1, 0) for degenerate geometry
-    std::vector<glm::vec2> uvs;           // (0, 0) for corners of faces without UVs
-    std::vector<uint32_t> sourceVertex;   // index of the mesh vertex each render vertex came from
-    std::vector<uint32_t> indices;        // three per triangle, into the render vertices
-    std::vector<uint32_t> triangleFace;   // one per triangle: the mesh face it came from
+    LargeArray<glm::vec3> positions;     // copied from the mesh vertex
+    LargeArray<glm::vec3> normals;       // unit length, or (0, 1, 0) for degenerate geometry
+    LargeArray<glm::vec2> uvs;           // (0, 0) for corners of faces without UVs
+    LargeArray<uint32_t> sourceVertex;   // index of the mesh vertex each render vertex came from
+    LargeArray<uint32_t> indices;        // three per triangle, into the render vertices
+    LargeArray<uint32_t> triangleFace;   // one per triangle: the mesh face it came from
 };
 
 // Every face's triangulation, exactly as Mesh::triangulateFace gives it, face by face: the corner

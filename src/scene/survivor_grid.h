@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "scene/zeroed_table.h"
 
 namespace kivo {
 
@@ -20,114 +23,121 @@ namespace kivo {
 // position only when those bits match), which keeps it small and lets it grow without reading
 // positions; the other survivors of a cell are chained through `nextInCell_`. One bit per slot,
 // set for the hash bits of every occupied cell, answers most lookups of empty cells (the usual
-// case for neighbours) from a bitmap 64 times smaller than the table, which stays in cache where
-// the table cannot.
+// case for neighbours) from a bitmap 64 times smaller than the table.
+//
+// Lookups go in two steps so that callers can batch them: `appendProbes` works out the cells of
+// a position and asks for their memory, `forEach` and `insert` use them later. On a large mesh
+// the table is far bigger than the cache, and asking for many positions' cells at once overlaps
+// their cache misses instead of waiting for each in turn.
 class SurvivorGrid {
 public:
+    // A cell to search for one position: its number and the hash bits that place it.
+    struct Probe {
+        std::array<double, 3> key;
+        uint32_t tag;
+    };
+
     // `positions` must outlive the grid unchanged; only finite positions may be inserted or
     // looked up. `reach` is the largest distance at which a pair can still pass the caller's
-    // test; infinite puts every finite position into one cell.
-    SurvivorGrid(const std::vector<glm::vec3>& positions, double reach)
-        : positions_(positions), nextInCell_(positions.size(), kNone), slots_(64), occupied_(1) {
+    // test; infinite puts every finite position into one cell. `survivors` is the most cells
+    // that will ever be occupied; the table is sized for them once, since growing it would
+    // scatter writes over a large table again and again.
+    SurvivorGrid(const std::vector<glm::vec3>& positions, double reach, size_t survivors)
+        : positions_(positions),
+          // Written for a vertex when it becomes a survivor, before anything reads it.
+          nextInCell_(new uint32_t[positions.size()]) {
         if (std::isinf(reach)) {
             oneCell_ = true;
-            return;
+        } else {
+            const double cellSize = reach * 4.0;
+            inverseCellSize_ = 1.0 / cellSize;
+            // In cell units, plus room for rounding; positions so large that this rounding matters
+            // are too far apart (as floats) to be within reach unless equal.
+            margin_ = reach / cellSize + 1e-3;
         }
-        const double cellSize = reach * 4.0;
-        inverseCellSize_ = 1.0 / cellSize;
-        // In cell units, plus room for rounding; positions so large that this rounding matters
-        // are too far apart (as floats) to be within reach unless equal.
-        margin_ = reach / cellSize + 1e-3;
+        size_t slotCount = 64;
+        while (slotCount < survivors * 2) slotCount *= 2;
+        slots_ = ZeroedTable<Slot>(slotCount);
+        occupied_ = ZeroedTable<uint64_t>((slotCount + 63) / 64);
     }
 
-    // Sizes the table for up to `survivors` occupied cells at once, so that a large merge does not
-    // rehash the table again and again while it fills (each rehash scatters writes over memory).
-    void reserve(size_t survivors) {
-        if (oneCell_) return;
-        size_t wanted = slots_.size();
-        while (wanted < survivors * 2) wanted *= 2;
-        if (wanted == slots_.size()) return;
-        std::vector<Slot> old(wanted);
-        old.swap(slots_);
-        rehashFrom(old);
-    }
-
-    // Adds `vertex` as a survivor of the cell its position falls in.
-    void insert(uint32_t vertex) {
-        if ((used_ + 1) * 2 > slots_.size()) grow();
-        const Key key = cellOf(positions_[vertex]).key;
-        const uint32_t tag = tagOf(key);
-        Slot& slot = slotFor(key, tag);
-        if (slot.first == kNone) {
-            ++used_;
-            slot.tag = tag;
-            markOccupied(tag);
-        }
-        nextInCell_[vertex] = slot.first;
-        slot.first = vertex;
-    }
-
-    // Asks the processor to fetch the table slots that `forEachNear` of `p` will read first; the
-    // table is too large for the cache on big meshes and is read in no particular order.
-    void prefetch(const glm::vec3& p) const {
-#if defined(__GNUC__)
-        // The own cell's slot is read, and written when `p` becomes a survivor, whether or not the
-        // cell is occupied yet; a neighbour's slot is read only when its bit is set.
+    // Appends the cells `forEach` must search for `p`, its own cell first, and asks the processor
+    // to fetch what they will read: the occupancy bits of each and the table slot of the own cell
+    // (written when `p` becomes a survivor).
+    void appendProbes(const glm::vec3& p, std::vector<Probe>& probes) const {
         const Cell cell = cellOf(p);
-        __builtin_prefetch(&slots_[tagOf(cell.key) & (slots_.size() - 1)]);
+        const uint32_t ownTag = tagOf(cell.key);
+        probes.push_back({cell.key, ownTag});
+        prefetch(&slots_[ownTag & mask()]);
+        prefetch(&occupied_[(ownTag & mask()) >> 6]);
         forEachWantedCell(cell, [&](const Key& key) {
+            // The own cell, and neighbours whose numbers are too large to differ from it.
             if (key == cell.key) return;
             const uint32_t tag = tagOf(key);
-            if (mayBeOccupied(tag)) __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]);
+            probes.push_back({key, tag});
+            prefetch(&occupied_[(tag & mask()) >> 6]);
         });
-#else
-        (void)p;
-#endif
     }
 
-    // Calls `visit` for every survivor that can be within reach of `p`. Where cell numbers are
-    // too large for a neighbour to differ, a cell may be visited twice; callers tolerate that.
+    // Calls `visit` for every survivor in the cell `probe` names. Where cell numbers are too large
+    // for a neighbour to differ, a position's probes may name one cell twice; callers tolerate that.
     template <typename Visit>
-    void forEachNear(const glm::vec3& p, Visit visit) {
-        forEachWantedCell(cellOf(p), [&](const Key& key) {
-            const uint32_t tag = tagOf(key);
-            if (!mayBeOccupied(tag)) return;
-            for (uint32_t vertex = slotFor(key, tag).first; vertex != kNone; vertex = nextInCell_[vertex]) visit(vertex);
-        });
+    void forEach(const Probe& probe, Visit visit) const {
+        if (!mayBeOccupied(probe.tag)) return;
+        for (uint32_t vertex = slots_[slotIndexFor(probe.key, probe.tag)].first; vertex != 0; vertex = nextInCell_[vertex - 1]) visit(vertex - 1);
+    }
+
+    // Adds `vertex` as a survivor of its own cell, the first probe `appendProbes` gave for it. At
+    // most the `survivors` given to the constructor may be added.
+    void insert(uint32_t vertex, const Probe& own) {
+        Slot& slot = slots_[slotIndexFor(own.key, own.tag)];
+        if (slot.first == 0) {
+            slot.tag = own.tag;
+            markOccupied(own.tag);
+        }
+        nextInCell_[vertex] = slot.first;
+        slot.first = vertex + 1;
     }
 
 private:
-    static constexpr uint32_t kNone = UINT32_MAX;
-
     // Cell numbers stay doubles: no overflow for huge positions or tiny distances.
     using Key = std::array<double, 3>;
+    // All zero bytes is an empty slot, so a new table needs no clearing pass.
     struct Slot {
-        uint32_t first = kNone;  // newest survivor in the cell, kNone for an empty slot
-        uint32_t tag = 0;        // low half of the cell's hash, which also places the slot
+        uint32_t first;  // newest survivor in the cell plus one, 0 for an empty slot
+        uint32_t tag;    // low half of the cell's hash, which also places the slot
     };
     struct Cell {
         Key key;
         std::array<double, 3> fraction;  // position within the cell, 0 … 1
     };
 
-    // The cell itself and the neighbours on the sides `cell` lies close to.
+    static void prefetch(const void* address) {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        (void)address;
+#endif
+    }
+
+    size_t mask() const { return slots_.size() - 1; }
+
+    // The cell itself first, then the neighbours on the sides `cell` lies close to.
     template <typename VisitCell>
     void forEachWantedCell(const Cell& cell, VisitCell visitCell) const {
-        std::array<bool, 3> lowSide{}, highSide{};
+        std::array<std::array<double, 3>, 3> steps{};
+        std::array<int, 3> stepCount{};
         for (int axis = 0; axis < 3; ++axis) {
-            lowSide[axis] = !oneCell_ && cell.fraction[axis] < margin_;
-            highSide[axis] = !oneCell_ && cell.fraction[axis] > 1.0 - margin_;
+            int& count = stepCount[axis];
+            steps[axis][count++] = 0.0;
+            if (oneCell_) continue;
+            if (cell.fraction[axis] < margin_) steps[axis][count++] = -1.0;
+            if (cell.fraction[axis] > 1.0 - margin_) steps[axis][count++] = 1.0;
         }
-        const auto wanted = [&](int axis, int step) {
-            return step == 0 || (step < 0 ? lowSide[axis] : highSide[axis]);
-        };
-        for (int dx = -1; dx <= 1; ++dx) {
-            if (!wanted(0, dx)) continue;
-            for (int dy = -1; dy <= 1; ++dy) {
-                if (!wanted(1, dy)) continue;
-                for (int dz = -1; dz <= 1; ++dz) {
-                    if (!wanted(2, dz)) continue;
-                    visitCell(Key{cell.key[0] + dx, cell.key[1] + dy, cell.key[2] + dz});
+        for (int x = 0; x < stepCount[0]; ++x) {
+            for (int y = 0; y < stepCount[1]; ++y) {
+                for (int z = 0; z < stepCount[2]; ++z) {
+                    visitCell(Key{cell.key[0] + steps[0][x], cell.key[1] + steps[1][y], cell.key[2] + steps[2][z]});
                 }
             }
         }
@@ -167,40 +177,21 @@ private:
 
     // Clear only when no occupied cell has these hash bits, so the cell is certainly empty.
     bool mayBeOccupied(uint32_t tag) const {
-        const size_t bit = tag & (slots_.size() - 1);
+        const size_t bit = tag & mask();
         return (occupied_[bit >> 6] >> (bit & 63)) & 1u;
     }
 
     void markOccupied(uint32_t tag) {
-        const size_t bit = tag & (slots_.size() - 1);
+        const size_t bit = tag & mask();
         occupied_[bit >> 6] |= uint64_t(1) << (bit & 63);
     }
 
     // The slot holding the cell `key` (whose tag is `tag`), or the empty slot where it would go.
-    Slot& slotFor(const Key& key, uint32_t tag) {
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = tag & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.first == kNone) return slot;
-            if (slot.tag == tag && cellOf(positions_[slot.first]).key == key) return slot;
-        }
-    }
-
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        rehashFrom(old);
-    }
-
-    void rehashFrom(const std::vector<Slot>& old) {
-        const size_t mask = slots_.size() - 1;
-        occupied_.assign((slots_.size() + 63) / 64, 0);
-        for (const Slot& slot : old) {
-            if (slot.first == kNone) continue;
-            size_t i = slot.tag & mask;
-            while (slots_[i].first != kNone) i = (i + 1) & mask;
-            slots_[i] = slot;
-            markOccupied(slot.tag);
+    size_t slotIndexFor(const Key& key, uint32_t tag) const {
+        for (size_t i = tag & mask();; i = (i + 1) & mask()) {
+            const Slot& slot = slots_[i];
+            if (slot.first == 0) return i;
+            if (slot.tag == tag && cellOf(positions_[slot.first - 1]).key == key) return i;
         }
     }
 
@@ -208,10 +199,9 @@ private:
     double inverseCellSize_ = 1.0;
     double margin_ = 0.0;
     bool oneCell_ = false;
-    size_t used_ = 0;
-    std::vector<uint32_t> nextInCell_;
-    std::vector<Slot> slots_;  // capacity a power of two, at most half full
-    std::vector<uint64_t> occupied_;  // one bit per slot, indexed like the slots by hash bits
+    std::unique_ptr<uint32_t[]> nextInCell_;  // per vertex: the survivor added to its cell before it, plus one
+    ZeroedTable<Slot> slots_;                 // capacity a power of two, at most half full
+    ZeroedTable<uint64_t> occupied_;          // one bit per slot, indexed like the slots by hash bits
 };
 
 }  // namespace kivo

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "scene/large_blocks.h"
 #include "scene/mesh.h"
 #include "scene/render_mesh.h"
 #include "viewport/gl_loader.h"
@@ -17,8 +18,8 @@ constexpr GLsizei kEdgeStride = 3 * sizeof(float);
 
 const void* byteOffset(size_t offset) { return reinterpret_cast<const void*>(offset); }
 
-template <typename T>
-void bufferData(GLenum target, const std::vector<T>& data) {
+template <typename T, typename Allocator>
+void bufferData(GLenum target, const std::vector<T, Allocator>& data) {
     glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.empty() ? nullptr : data.data(),
                  GL_DYNAMIC_DRAW);
 }
@@ -63,7 +64,7 @@ void GpuMesh::upload(const Mesh& mesh) {
     }
 
     const RenderMesh render = mesh.buildRenderMesh();
-    std::vector<float> vertices;
+    LargeArray<float> vertices;
     vertices.reserve(render.positions.size() * 8);
     for (size_t i = 0; i < render.positions.size(); ++i) {
         const glm::vec3& p = render.positions[i];
@@ -84,11 +85,11 @@ void GpuMesh::upload(const Mesh& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kTriangleStride, byteOffset(24));
     triangleIndexCount = static_cast<int32_t>(render.indices.size());
 
-    std::vector<float> positions;
+    LargeArray<float> positions;
     positions.reserve(mesh.positions.size() * 3);
     for (const glm::vec3& p : mesh.positions) positions.insert(positions.end(), {p.x, p.y, p.z});
     const std::vector<EdgeKey> edges = mesh.edges();
-    std::vector<uint32_t> edgeIndices;
+    LargeArray<uint32_t> edgeIndices;
     edgeIndices.reserve(edges.size() * 2);
     for (const EdgeKey& edge : edges) edgeIndices.insert(edgeIndices.end(), {edge.first, edge.second});
     glBindVertexArray(edgeVao);

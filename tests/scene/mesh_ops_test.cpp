@@ -6,6 +6,8 @@
 #include "support/test_meshes.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <random>
 
 namespace kivo {
@@ -698,6 +700,64 @@ TEST(MeshMergeByDistance, MatchesThePlainRuleOnRandomClouds) {
             ASSERT_EQ(mesh.positions.size(), 2 + survivors.size());
             for (size_t i = 0; i < points.size(); ++i) {
                 EXPECT_EQ(mesh.positions[mesh.faces[i].corners[2]], points[expected[i]]);
+            }
+        }
+    }
+}
+
+TEST(MeshMergeByDistance, HugeCoordinatesFollowThePlainRule) {
+    // Cell numbers this large cannot differ by one, so a point's neighbouring cells are its own.
+    const float huge = 1e30f;
+    const std::vector<glm::vec3> points = {{huge, 0, 0},       {huge, 0, 0},  {std::nextafter(huge, 0.0f), 0, 0},
+                                           {-huge, huge, 0},   {huge, 0, 0},  {-huge, huge, 0},
+                                           {huge, 0, 1e-30f}, {0, 0, 0}};
+    for (float distance : {0.0f, 1e-20f, 1.0f, 1e20f}) {
+        SCOPED_TRACE(testing::Message() << "distance " << distance);
+        const Bytes pointSelection(points.size(), 1);
+        const std::vector<uint32_t> expected = referenceTargets(points, pointSelection, distance);
+        int32_t expectedMerged = 0;
+        for (size_t v = 0; v < expected.size(); ++v) expectedMerged += expected[v] != v;
+        Mesh mesh = triangleFan(points);
+        Bytes selection(2 + points.size(), 1);
+        selection[0] = selection[1] = 0;
+        ASSERT_EQ(mesh.mergeByDistance(selection, distance), expectedMerged);
+        for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(mesh.positions[mesh.faces[i].corners[2]], points[expected[i]]);
+    }
+}
+
+TEST(MeshMergeByDistance, WeldsALargeGridOfLooseQuads) {
+    // Large enough that the lookup table no longer comes from the ordinary heap. Every quad has
+    // its own four corners; welding keeps the first copy of each lattice point, in order.
+    constexpr uint32_t kSide = 280;
+    Mesh mesh;
+    std::vector<glm::vec3> firstSeen;
+    std::vector<std::array<glm::vec3, 4>> quads;
+    for (uint32_t r = 0; r < kSide; ++r) {
+        for (uint32_t c = 0; c < kSide; ++c) {
+            const std::array<glm::vec3, 4> corners = {glm::vec3(c, 0, r), glm::vec3(c, 0, r + 1), glm::vec3(c + 1, 0, r + 1),
+                                                      glm::vec3(c + 1, 0, r)};
+            std::array<uint32_t, 4> ids{};
+            for (int i = 0; i < 4; ++i) ids[i] = mesh.addVertex(corners[i]);
+            mesh.addFace({ids[0], ids[1], ids[2], ids[3]}, kUnitSquare, false);
+            quads.push_back(corners);
+        }
+    }
+    Bytes selection(mesh.positions.size(), 1);
+    const size_t lattice = size_t(kSide + 1) * (kSide + 1);
+    ASSERT_EQ(mesh.mergeByDistance(selection, 0.25f), int32_t(mesh.positions.size() - lattice));
+    ASSERT_EQ(mesh.positions.size(), lattice);
+    ASSERT_EQ(mesh.faces.size(), quads.size());
+    std::vector<uint8_t> seen(lattice, 0);
+    uint32_t nextNew = 0;
+    for (size_t f = 0; f < quads.size(); ++f) {
+        ASSERT_EQ(mesh.faces[f].corners.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t vertex = mesh.faces[f].corners[i];
+            ASSERT_EQ(mesh.positions[vertex], quads[f][i]);
+            // Survivors keep their order, so each lattice point first met is the next number.
+            if (!seen[vertex]) {
+                ASSERT_EQ(vertex, nextNew++);
+                seen[vertex] = 1;
             }
         }
     }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -273,6 +277,31 @@ TEST(Triangulation, MatchesThePlainEarClipperOnRandomFaces) {
     }
 }
 
+// Quads take a shorter path than longer faces; on corners from a tiny integer grid (convex,
+// concave, bow-tie, collinear and coincident quads all come up), on arbitrary ones and on ones
+// with a NaN corner, in every plane and both windings, it must agree with the plain ear clipper.
+TEST(Triangulation, QuadsMatchThePlainEarClipper) {
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::set<Triples> outcomes;
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::vector<glm::vec3> points;
+        for (int i = 0; i < 4; ++i) {
+            const glm::dvec2 p = trial % 2 ? glm::dvec2(double(random() % 3), double(random() % 3))
+                                           : glm::dvec2(unit(random), unit(random));
+            points.push_back(place(p, trial % 4));
+        }
+        // Now and then a NaN corner, which no test may take for convex.
+        if (trial % 50 == 0) points[size_t(trial / 50) % 4].x = std::numeric_limits<float>::quiet_NaN();
+        const Mesh mesh = polygonMesh(points);
+        const Triples triples = mesh.triangulateFace(0);
+        ASSERT_EQ(triples, plainEarClipping(mesh, 0)) << "trial " << trial;
+        outcomes.insert(triples);
+    }
+    // Each of the four corners is clipped first somewhere (the fan is the same as clipping corner 1).
+    EXPECT_EQ(outcomes.size(), 4u);
+}
+
 TEST(Triangulation, LargeConcaveFaceIsCoveredExactly) {
     // A comb of 300 teeth: 1,200 corners, most of them reflex or blocked on every scan.
     std::vector<glm::dvec2> points = {{0, 0}, {600, 0}};
@@ -312,7 +341,7 @@ TEST(RenderMesh, FlatCubeSplitsEveryCornerAndSmoothCubeSharesThem) {
     const RenderMesh flat = cubeMesh(false).buildRenderMesh();
     EXPECT_EQ(flat.positions.size(), 24u);
     EXPECT_EQ(flat.indices.size(), 36u);
-    EXPECT_EQ(flat.triangleFace, (std::vector<uint32_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+    EXPECT_EQ(flat.triangleFace, (LargeArray<uint32_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
 
     const Mesh smoothMesh = cubeMesh(true);
     const RenderMesh smooth = smoothMesh.buildRenderMesh();
@@ -407,7 +436,7 @@ TEST(RenderMesh, TrianglesFollowFaceOrderAndTheTriangulatorsOrder) {
     mesh.addFace({0, 1});           // skipped
     mesh.addFace({1, 0, 5});        // triangle
     const RenderMesh render = mesh.buildRenderMesh();
-    EXPECT_EQ(render.triangleFace, (std::vector<uint32_t>{0, 0, 0, 2}));
+    EXPECT_EQ(render.triangleFace, (LargeArray<uint32_t>{0, 0, 0, 2}));
     std::vector<uint32_t> sources;
     for (uint32_t index : render.indices) sources.push_back(render.sourceVertex[index]);
     EXPECT_EQ(sources, (std::vector<uint32_t>{4, 0, 1, 4, 1, 2, 2, 3, 4, 1, 0, 5}));
@@ -433,6 +462,125 @@ TEST(RenderMesh, ManyDistinctNormalsOnOneVertexAreStillShared) {
         EXPECT_EQ(render.positions.size(), size_t(3 * count));
         ASSERT_EQ(render.triangleFace.size(), size_t(2 * count));
         for (int i = 0; i < 3 * count; ++i) EXPECT_EQ(render.indices[i], render.indices[i + 3 * count]);
+    }
+}
+
+// The render mesh built the plain way: one ordered map from (vertex, normal bits, UV bits) to the
+// render vertex, filled corner by corner in face order, and every face's own triangulation.
+RenderMesh plainRenderMesh(const Mesh& mesh) {
+    const std::vector<glm::vec3> vertexNormals = mesh.vertexNormals();
+    const auto bits = [](float value) { return value == 0.0f ? 0u : std::bit_cast<uint32_t>(value); };
+    std::map<std::array<uint32_t, 6>, uint32_t> renderVertex;
+    RenderMesh out;
+    for (size_t f = 0; f < mesh.faces.size(); ++f) {
+        const Face& face = mesh.faces[f];
+        const size_t n = face.corners.size();
+        if (n < 3) continue;
+        std::vector<uint32_t> cornerVertex;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = face.corners[i];
+            const glm::vec3 normal = face.smooth ? vertexNormals[v] : mesh.faceNormal(f);
+            const glm::vec2 uv = face.uvs.size() == n ? face.uvs[i] : glm::vec2(0.0f);
+            const std::array<uint32_t, 6> key = {v, bits(normal.x), bits(normal.y), bits(normal.z), bits(uv.x), bits(uv.y)};
+            const auto [it, added] = renderVertex.emplace(key, uint32_t(out.positions.size()));
+            if (added) {
+                out.positions.push_back(mesh.positions[v]);
+                out.normals.push_back(normal);
+                out.uvs.push_back(uv);
+                out.sourceVertex.push_back(v);
+            }
+            cornerVertex.push_back(it->second);
+        }
+        for (const CornerTriple& t : mesh.triangulateFace(f)) {
+            for (uint32_t corner : t) out.indices.push_back(cornerVertex[corner]);
+            out.triangleFace.push_back(uint32_t(f));
+        }
+    }
+    return out;
+}
+
+template <typename T>
+std::vector<uint32_t> floatBits(const LargeArray<T>& values) {
+    std::vector<uint32_t> words(values.size() * sizeof(T) / sizeof(uint32_t));
+    if (!words.empty()) std::memcpy(words.data(), values.data(), words.size() * sizeof(uint32_t));
+    return words;
+}
+
+void expectSameRenderMesh(const RenderMesh& actual, const RenderMesh& expected) {
+    EXPECT_EQ(floatBits(actual.positions), floatBits(expected.positions));
+    EXPECT_EQ(floatBits(actual.normals), floatBits(expected.normals));
+    EXPECT_EQ(floatBits(actual.uvs), floatBits(expected.uvs));
+    EXPECT_EQ(actual.sourceVertex, expected.sourceVertex);
+    EXPECT_EQ(actual.indices, expected.indices);
+    EXPECT_EQ(actual.triangleFace, expected.triangleFace);
+}
+
+// Small random meshes that mix everything the builder tells apart: quads on a flat plane (equal
+// face normals, so flat faces share corners there) with continuous UVs, UV seams, -0 UVs or no
+// UVs; random n-gons between plane and lifted vertices; faces of fewer than three corners; smooth
+// and flat faces on the same vertices; and an apex with more distinct corners than a short list
+// holds. Every array must come out bit for bit as the plain construction builds it.
+TEST(RenderMesh, MatchesThePlainConstructionOnRandomMeshes) {
+    std::mt19937 random(777);
+    const auto pick = [&random](uint32_t count) { return uint32_t(random() % count); };
+    for (int trial = 0; trial < 120; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        Mesh mesh;
+        const uint32_t side = 3 + pick(4);
+        for (uint32_t y = 0; y <= side; ++y) {
+            for (uint32_t x = 0; x <= side; ++x) mesh.addVertex(glm::vec3(float(x), float(y), 0.0f));
+        }
+        const uint32_t planeVertices = uint32_t(mesh.positions.size());
+        for (int i = 0; i < 6; ++i) {
+            mesh.addVertex(glm::vec3(float(pick(7)) * 0.5f, float(pick(7)) * 0.5f, 1.0f + float(pick(3))));
+        }
+        const uint32_t vertexCount = uint32_t(mesh.positions.size());
+        const int faceCount = 4 + int(pick(30));
+        for (int k = 0; k < faceCount; ++k) {
+            const bool smooth = pick(3) == 0;
+            const uint32_t kind = pick(6);
+            if (kind <= 2) {
+                const uint32_t x = pick(side), y = pick(side);
+                const uint32_t a = y * (side + 1) + x;
+                SmallVector<uint32_t, 4> corners = {a, a + 1, a + side + 2, a + side + 1};
+                SmallVector<glm::vec2, 4> uvs;
+                if (kind == 0) {
+                    for (uint32_t c : corners) {
+                        const glm::vec3& p = mesh.positions[c];
+                        uvs.push_back(glm::vec2(p.x * 0.25f, p.y * 0.25f));
+                    }
+                } else if (kind == 1) {
+                    uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                    if (pick(2)) uvs[0] = glm::vec2(-0.0f, -0.0f);
+                }
+                mesh.addFace(corners, uvs, smooth);
+            } else if (kind <= 4) {
+                const uint32_t n = 3 + pick(5);
+                SmallVector<uint32_t, 4> corners;
+                SmallVector<glm::vec2, 4> uvs;
+                for (uint32_t i = 0; i < n; ++i) {
+                    uint32_t v = pick(vertexCount);
+                    while (std::find(corners.begin(), corners.end(), v) != corners.end()) v = (v + 1) % vertexCount;
+                    corners.push_back(v);
+                    uvs.push_back(glm::vec2(float(pick(3)) * 0.5f, float(pick(2))));
+                }
+                mesh.addFace(corners, kind == 3 ? uvs : SmallVector<glm::vec2, 4>{}, smooth);
+            } else {
+                mesh.addFace(pick(2) ? SmallVector<uint32_t, 4>{pick(vertexCount), pick(vertexCount)} : SmallVector<uint32_t, 4>{});
+            }
+        }
+        if (trial % 4 == 0) {
+            // A fan of flat triangles around one plane vertex, each leaning its own way, twice over.
+            const uint32_t apex = pick(planeVertices);
+            for (int copy = 0; copy < 2; ++copy) {
+                for (uint32_t i = 0; i < 12; ++i) {
+                    const uint32_t lifted = planeVertices + i % 6;
+                    const uint32_t other = (apex + 1 + i) % planeVertices;
+                    mesh.addFace({apex, lifted, other}, {}, false);
+                }
+            }
+        }
+        expectSameRenderMesh(mesh.buildRenderMesh(), plainRenderMesh(mesh));
     }
 }
 
