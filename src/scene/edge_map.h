@@ -8,13 +8,29 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "scene/mesh.h"
+#include "scene/zeroed_table.h"
 
 namespace kivo {
 
+// One inline slot of an edge map.
+struct EdgeMapSlot {
+    uint32_t key = 0;  // the larger end + 1; 0 while free
+    uint32_t value = 0;
+};
+
+// Where the slots live. Mapped (the default): a large table comes from the kernel on huge pages,
+// zeroed, with few page faults; for maps that live while the operation allocates its output.
+// Heap: from malloc, whose freed blocks later allocations reuse without page faults; for maps
+// dropped before the output is allocated.
+enum class EdgeMapStorage { kMapped, kHeap };
+
+template <EdgeMapStorage storage = EdgeMapStorage::kMapped>
 class EdgeMap {
 public:
     struct Entry {
@@ -30,7 +46,7 @@ public:
     Entry insert(uint32_t a, uint32_t b, uint32_t initial) {
         const uint32_t low = a < b ? a : b;
         const uint32_t key = (a < b ? b : a) + 1;
-        Slot* slot = &slots_[size_t(low) * kSlots];
+        Slot* slot = std::to_address(slots_.begin()) + size_t(low) * kSlots;
         for (size_t k = 0; k < kSlots; ++k, ++slot) {
             if (slot->key == key) return {&slot->value, false};
             if (slot->key == 0) {
@@ -46,7 +62,7 @@ public:
     const uint32_t* find(uint32_t a, uint32_t b) const {
         const uint32_t low = a < b ? a : b;
         const uint32_t key = (a < b ? b : a) + 1;
-        const Slot* slot = &slots_[size_t(low) * kSlots];
+        const Slot* slot = std::to_address(slots_.begin()) + size_t(low) * kSlots;
         for (size_t k = 0; k < kSlots; ++k, ++slot) {
             if (slot->key == key) return &slot->value;
             if (slot->key == 0) return nullptr;
@@ -58,14 +74,12 @@ public:
 private:
     static constexpr size_t kSlots = 4;
 
-    struct Slot {
-        uint32_t key = 0;  // the larger end + 1; 0 while free
-        uint32_t value = 0;
-    };
+    using Slot = EdgeMapSlot;
 
     static uint64_t spillKey(uint32_t low, uint32_t key) { return (uint64_t(low) << 32) | key; }
 
-    std::vector<Slot> slots_;  // kSlots per smaller end, filled from the front
+    // kSlots per smaller end, filled from the front; all free (zero) to begin with.
+    std::conditional_t<storage == EdgeMapStorage::kMapped, ZeroedTable<Slot>, std::vector<Slot>> slots_;
     std::unordered_map<uint64_t, uint32_t> spill_;
 };
 
@@ -86,7 +100,7 @@ void forEachOutlineEdge(const std::vector<Face>& faces, Visit&& visit) {
 // appearance. `keep` may only accept edges whose ends are below `vertexCount`.
 template <typename Keep>
 std::vector<EdgeKey> keptEdgesInOrder(const std::vector<Face>& faces, size_t vertexCount, Keep&& keep) {
-    EdgeMap seen(vertexCount);
+    EdgeMap<> seen(vertexCount);
     std::vector<EdgeKey> result;
     forEachOutlineEdge(faces, [&](uint32_t a, uint32_t b) {
         if (keep(a, b) && seen.insert(a, b, 0).added) result.emplace_back(std::min(a, b), std::max(a, b));

@@ -44,7 +44,7 @@ bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uin
         // How often each edge is used by the region, counted in one pass over its faces; an edge
         // used once lies on the boundary and gets a wall. The count goes before the copies are
         // made, so their memory can reuse its table's.
-        EdgeMap edgeUses(mesh.positions.size());
+        EdgeMap<EdgeMapStorage::kHeap> edgeUses(mesh.positions.size());
         for (uint32_t f : region) {
             const auto& corners = original[f].corners;
             const size_t n = corners.size();
@@ -109,7 +109,7 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
     };
     std::vector<Direction> directions;  // one per selected edge, in order
     const size_t vertexCount = mesh.positions.size();
-    EdgeMap seen(vertexCount);
+    EdgeMap<> seen(vertexCount);
     glm::vec3 normalTotal(0.0f);
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
         const auto& corners = mesh.faces[f].corners;

@@ -67,7 +67,7 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
 
     // One pass: each midpoint is made where its edge first appears (the order of selectedEdges()),
     // and each face's lists are rewritten once.
-    EdgeMap midpointOf(vertexCount);
+    EdgeMap<> midpointOf(vertexCount);
     std::vector<glm::vec3>& positionList = positions.edit();
     std::vector<Face>& faceList = faces.edit();
     std::vector<uint32_t> faceMidpoints;  // per corner of the current face: the midpoint after it
@@ -81,7 +81,7 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
             const uint32_t a = corners[i];
             const uint32_t b = corners[i + 1 == n ? 0 : i + 1];
             if (!isSplit(a, b)) continue;
-            const EdgeMap::Entry midpoint = midpointOf.insert(a, b, static_cast<uint32_t>(positionList.size()));
+            const auto midpoint = midpointOf.insert(a, b, static_cast<uint32_t>(positionList.size()));
             if (midpoint.added) {
                 const glm::vec3 middle = (positionList[std::min(a, b)] + positionList[std::max(a, b)]) * 0.5f;
                 positionList.push_back(middle);
