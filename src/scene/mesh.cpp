@@ -73,7 +73,7 @@ void Mesh::setSmooth(bool smooth) {
 }
 
 std::vector<EdgeKey> Mesh::edges() const {
-    // Numbered straight from the face lists by an EdgeIndex (no list of every edge use first);
+    // One pass over the face lists through an EdgeMap (no list of every edge use first);
     // linear in the corners and read in order.
     const size_t vertexCount = positions.size();
     bool missingVertex = false;
