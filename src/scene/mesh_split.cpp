@@ -95,7 +95,7 @@ int32_t Mesh::splitEdges(VertexSelection& selection) {
                               [&](size_t i, uint32_t, uint32_t) { return faceMidpoints[i]; });
         if (withUVs) {
             insertAfterSplitEdges(face.uvs, faceMidpoints.data(), n + splits,
-                                  [](size_t, const glm::vec2& uv, const glm::vec2& nextUV) { return (uv + nextUV) * 0.5f; });
+                                  [](size_t, const glm::vec2& uv, const glm::vec2& next) { return (uv + next) * 0.5f; });
         }
     }
 

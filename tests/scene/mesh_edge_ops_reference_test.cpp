@@ -186,7 +186,9 @@ struct RandomMeshShape {
 Mesh randomMesh(std::mt19937& random, const RandomMeshShape& shape) {
     Mesh mesh;
     std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
-    for (uint32_t v = 0; v < shape.vertices; ++v) mesh.addVertex({coordinate(random), coordinate(random), coordinate(random)});
+    for (uint32_t v = 0; v < shape.vertices; ++v) {
+        mesh.addVertex({coordinate(random), coordinate(random), coordinate(random)});
+    }
     for (uint32_t f = 0; f < shape.faces; ++f) {
         const uint32_t n = 3 + random() % (shape.maxCorners - 2);
         SmallVector<uint32_t, 4> corners;
