@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "scene/edge_index.h"
+#include "scene/edge_map.h"
 
 namespace kivo {
 
@@ -73,43 +73,25 @@ void Mesh::setSmooth(bool smooth) {
 }
 
 std::vector<EdgeKey> Mesh::edges() const {
-    // Every outline edge in order of appearance, numbered densely by an EdgeIndex; the first
-    // appearance of each number is kept. Linear in the corners and read in order.
-    std::vector<EdgeKey> all;
-    size_t cornerCount = 0;
-    for (const Face& face : faces) cornerCount += face.corners.size();
-    all.reserve(cornerCount);
-    uint32_t largestEnd = 0;
-    for (const Face& face : faces) {
-        const size_t n = face.corners.size();
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t a = face.corners[i];
-            const uint32_t b = face.corners[(i + 1) % n];
-            if (a == b) continue;
-            const EdgeKey key = a < b ? EdgeKey{a, b} : EdgeKey{b, a};
-            largestEnd = std::max(largestEnd, key.second);
-            all.push_back(key);
-        }
-    }
-    std::vector<EdgeKey> result;
-    if (all.empty()) return result;
-    if (largestEnd >= positions.size()) {
-        // Corners naming missing vertices: no per-vertex table for those, a hash set instead.
-        EdgeSet seen;
-        for (const EdgeKey& key : all) {
-            if (seen.insert(key).second) result.push_back(key);
-        }
-        return result;
-    }
-    const EdgeIndex index(positions.size(), all);
-    std::vector<uint8_t> seen(index.size(), 0);
-    result.reserve(index.size());
-    for (const EdgeKey& key : all) {
-        const uint32_t edgeId = index.find(key.first, key.second);
-        if (seen[edgeId] != 0) continue;
-        seen[edgeId] = 1;
-        result.push_back(key);
-    }
+    // One pass over the face lists through an EdgeMap (no list of every edge use first);
+    // linear in the corners and read in order.
+    const size_t vertexCount = positions.size();
+    bool missingVertex = false;
+    std::vector<EdgeKey> result = keptEdgesInOrder(faces, vertexCount, [&](uint32_t a, uint32_t b) {
+        if (a == b) return false;
+        if (std::max(a, b) < vertexCount) return true;
+        missingVertex = true;
+        return false;
+    });
+    if (!missingVertex) return result;
+    // Corners naming missing vertices: no per-vertex table for those, a hash set instead.
+    result.clear();
+    EdgeSet seen;
+    forEachOutlineEdge(faces, [&](uint32_t a, uint32_t b) {
+        if (a == b) return;
+        const EdgeKey key(std::min(a, b), std::max(a, b));
+        if (seen.insert(key).second) result.push_back(key);
+    });
     return result;
 }
 

@@ -2,7 +2,7 @@
 // the region's boundary; without a selected face, the selected edges grow a wall each.
 #include <algorithm>
 
-#include "scene/edge_index.h"
+#include "scene/edge_map.h"
 #include "scene/mesh.h"
 
 namespace kivo {
@@ -10,10 +10,6 @@ namespace kivo {
 namespace {
 
 constexpr uint32_t kNoVertex = UINT32_MAX;
-
-EdgeKey edgeKey(uint32_t a, uint32_t b) {
-    return EdgeKey(std::min(a, b), std::max(a, b));
-}
 
 const SmallVector<glm::vec2, 4> kWallUVs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
 
@@ -35,87 +31,85 @@ void selectOnly(VertexSelection& selection, size_t vertexCount, const std::vecto
 }
 
 bool extrudeRegion(Mesh& mesh, VertexSelection& selection, const std::vector<uint32_t>& region, float distance) {
-    std::vector<EdgeKey> regionEdges;
-    regionEdges.reserve(region.size() * 4);
+    const std::vector<Face>& original = mesh.faces;
+    // The walls in order (region faces, then corners), with the original corners they join.
+    struct Wall {
+        uint32_t from;
+        uint32_t to;
+        bool smooth;
+    };
+    std::vector<Wall> walls;
     glm::vec3 normalSum(0.0f);
-    for (uint32_t f : region) {
-        const auto& corners = mesh.faces[f].corners;
-        for (size_t i = 0; i < corners.size(); ++i) regionEdges.push_back(edgeKey(corners[i], corners[(i + 1) % corners.size()]));
-        normalSum += mesh.faceNormalUnnormalized(f);
-    }
-    const EdgeIndex edgeIds(mesh.positions.size(), regionEdges);
-    // Each region edge's id, in the order of regionEdges (the faces' corner order), so the wall
-    // pass below reads them in sequence instead of looking every edge up again.
-    std::vector<uint32_t> regionEdgeIds(regionEdges.size());
-    std::vector<uint32_t> edgeUses(edgeIds.size(), 0);
-    for (size_t k = 0; k < regionEdges.size(); ++k) {
-        regionEdgeIds[k] = edgeIds.find(regionEdges[k].first, regionEdges[k].second);
-        ++edgeUses[regionEdgeIds[k]];
+    {
+        // How often each edge is used by the region, counted in one pass over its faces; an edge
+        // used once lies on the boundary and gets a wall. The count goes before the copies are
+        // made, so their memory can reuse its table's.
+        EdgeMap<EdgeMapStorage::kHeap> edgeUses(mesh.positions.size());
+        for (uint32_t f : region) {
+            const auto& corners = original[f].corners;
+            const size_t n = corners.size();
+            for (size_t i = 0; i < n; ++i) ++*edgeUses.insert(corners[i], corners[i + 1 == n ? 0 : i + 1], 0).value;
+        }
+        for (uint32_t f : region) {
+            const Face& face = original[f];
+            const size_t n = face.corners.size();
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t m = face.corners[i];
+                const uint32_t o = face.corners[i + 1 == n ? 0 : i + 1];
+                if (*edgeUses.find(m, o) == 1) walls.push_back(Wall{m, o, face.smooth});
+            }
+            normalSum += mesh.faceNormalUnnormalized(f);
+        }
     }
     // A closed selection has no boundary to put walls on.
-    const size_t wallCount = size_t(std::count_if(regionEdgeIds.begin(), regionEdgeIds.end(),
-                                                  [&](uint32_t id) { return edgeUses[id] == 1; }));
-    if (wallCount == 0) return false;
+    if (walls.empty()) return false;
     const float length = glm::length(normalSum);
     const glm::vec3 direction = length > 1e-12f ? normalSum / length : glm::vec3(0.0f);
     const glm::vec3 offset = direction * distance;
 
-    // Copies are numbered in order of first use, then appended in one go.
+    // Copies are numbered in order of first use; the region's faces move onto them in the same
+    // pass, and the copies are appended in one go after it.
     const auto firstCopy = static_cast<uint32_t>(mesh.positions.size());
     std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
     std::vector<uint32_t> copied;  // the original of each copy
+    std::vector<Face>& faces = mesh.faces.edit();
     for (uint32_t f : region) {
-        for (uint32_t vertex : mesh.faces[f].corners) {
-            if (copyOf[vertex] != kNoVertex) continue;
-            copyOf[vertex] = firstCopy + static_cast<uint32_t>(copied.size());
-            copied.push_back(vertex);
+        for (uint32_t& vertex : faces[f].corners) {
+            uint32_t& copy = copyOf[vertex];
+            if (copy == kNoVertex) {
+                copy = firstCopy + static_cast<uint32_t>(copied.size());
+                copied.push_back(vertex);
+            }
+            vertex = copy;
         }
     }
     std::vector<glm::vec3>& positions = mesh.positions.edit();
     positions.reserve(positions.size() + copied.size());
     for (uint32_t vertex : copied) positions.push_back(positions[vertex] + offset);
-    std::vector<uint32_t> added(copied.size());
-    for (size_t i = 0; i < added.size(); ++i) added[i] = firstCopy + static_cast<uint32_t>(i);
 
-    std::vector<Face> walls;
-    walls.reserve(wallCount);
-    size_t k = 0;
-    for (uint32_t f : region) {
-        const Face& face = mesh.faces[f];
-        const size_t n = face.corners.size();
-        for (size_t i = 0; i < n; ++i, ++k) {
-            if (edgeUses[regionEdgeIds[k]] != 1) continue;
-            const uint32_t m = face.corners[i];
-            const uint32_t o = face.corners[(i + 1) % n];
-            walls.push_back(Face{{m, o, copyOf[o], copyOf[m]}, kWallUVs, face.smooth});
-        }
-    }
-    std::vector<Face>& faces = mesh.faces.edit();
-    for (uint32_t f : region) {
-        for (uint32_t& vertex : faces[f].corners) vertex = copyOf[vertex];
-    }
     faces.reserve(faces.size() + walls.size());
-    faces.insert(faces.end(), std::make_move_iterator(walls.begin()), std::make_move_iterator(walls.end()));
+    for (const Wall& wall : walls) {
+        faces.push_back(Face{{wall.from, wall.to, copyOf[wall.to], copyOf[wall.from]}, kWallUVs, wall.smooth});
+    }
 
-    selectOnly(selection, mesh.positions.size(), added);
+    selection.assign(positions.size(), 0);
+    std::fill(selection.begin() + firstCopy, selection.end(), uint8_t(1));
     mesh.compact(selection);
     return true;
 }
 
 bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
-    const std::vector<EdgeKey> selected = mesh.selectedEdges(selection);
-    if (selected.empty()) return false;
-
-    // Direction of each selected edge in the first face that uses it.
+    // One pass finds the selected edges in order of first appearance (the order of
+    // selectedEdges()) with the direction of the first face using each, and sums the normals:
+    // each use of a selected edge adds the face's normal to both of its ends, and only the total
+    // of those per-vertex sums matters.
     struct Direction {
-        uint32_t from = kNoVertex;
-        uint32_t to = kNoVertex;
+        uint32_t from;
+        uint32_t to;
     };
-    const EdgeIndex edgeIds(mesh.positions.size(), selected);
-    std::vector<Direction> directions(edgeIds.size());
-
-    // Each use of a selected edge adds the face's normal to both of its ends; only the total of
-    // those per-vertex sums matters, so it is summed directly.
+    std::vector<Direction> directions;  // one per selected edge, in order
+    const size_t vertexCount = mesh.positions.size();
+    EdgeMap<> seen(vertexCount);
     glm::vec3 normalTotal(0.0f);
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
         const auto& corners = mesh.faces[f].corners;
@@ -124,11 +118,10 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
         bool normalKnown = false;
         for (size_t i = 0; i < n; ++i) {
             const uint32_t from = corners[i];
-            const uint32_t to = corners[(i + 1) % n];
-            if (from == to) continue;
-            const uint32_t id = edgeIds.find(from, to);
-            if (id == EdgeIndex::kNone) continue;
-            if (directions[id].from == kNoVertex) directions[id] = Direction{from, to};
+            const uint32_t to = corners[i + 1 == n ? 0 : i + 1];
+            if (from == to || from >= vertexCount || to >= vertexCount || selection[from] == 0 || selection[to] == 0)
+                continue;
+            if (seen.insert(from, to, 0).added) directions.push_back(Direction{from, to});
             if (!normalKnown) {
                 faceNormal = mesh.faceNormalUnnormalized(f);
                 normalKnown = true;
@@ -137,22 +130,23 @@ bool extrudeEdges(Mesh& mesh, VertexSelection& selection, float distance) {
             normalTotal += faceNormal;
         }
     }
+    if (directions.empty()) return false;
     const float length = glm::length(normalTotal);
     const glm::vec3 direction = length > 1e-12f ? normalTotal / length : glm::vec3(0.0f, 1.0f, 0.0f);
     const glm::vec3 offset = direction * distance;
 
-    std::vector<uint32_t> copyOf(mesh.positions.size(), kNoVertex);
+    std::vector<uint32_t> copyOf(vertexCount, kNoVertex);
     std::vector<uint32_t> added;
     std::vector<glm::vec3>& positions = mesh.positions.edit();
-    for (const EdgeKey& edge : selected) {
-        copyVertex(positions, copyOf, added, edge.first, offset);
-        copyVertex(positions, copyOf, added, edge.second, offset);
+    for (const Direction& edge : directions) {
+        copyVertex(positions, copyOf, added, std::min(edge.from, edge.to), offset);
+        copyVertex(positions, copyOf, added, std::max(edge.from, edge.to), offset);
     }
     std::vector<Face>& faces = mesh.faces.edit();
-    for (const EdgeKey& edge : selected) {
-        const Direction& dir = directions[edgeIds.find(edge.first, edge.second)];
-        const uint32_t e = dir.from;
-        const uint32_t f = dir.to;
+    faces.reserve(faces.size() + directions.size());
+    for (const Direction& edge : directions) {
+        const uint32_t e = edge.from;
+        const uint32_t f = edge.to;
         faces.push_back(Face{{f, e, copyOf[e], copyOf[f]}, kWallUVs, false});
     }
 

@@ -2,6 +2,8 @@
 // selected when both ends are, a face when all its corners are.
 #include "scene/mesh.h"
 
+#include "scene/edge_map.h"
+
 namespace kivo {
 
 namespace {
@@ -17,11 +19,11 @@ void Mesh::resizeSelection(VertexSelection& selection) const {
 }
 
 std::vector<EdgeKey> Mesh::selectedEdges(const VertexSelection& selection) const {
-    std::vector<EdgeKey> result;
-    for (const EdgeKey& edge : edges()) {
-        if (isSelected(selection, edge.first) && isSelected(selection, edge.second)) result.push_back(edge);
-    }
-    return result;
+    // Filtered while numbering rather than after edges(): both orders are first appearance, and
+    // only selected edges are ever stored. Selected ends lie below the selection's length.
+    return keptEdgesInOrder(faces, selection.size(), [&](uint32_t a, uint32_t b) {
+        return a != b && isSelected(selection, a) && isSelected(selection, b);
+    });
 }
 
 std::vector<uint32_t> Mesh::selectedFaces(const VertexSelection& selection) const {
