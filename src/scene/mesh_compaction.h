@@ -26,6 +26,16 @@ using UsedVertices = std::vector<uint64_t>;
 // Shrinks runs of one vertex to their last corner; UVs of a full list move with their corners.
 void dropRepeatedCorners(Face& face);
 
+// True when some corner names the same vertex as the next one (wrapping).
+inline bool hasRepeatedCorner(const Face& face) {
+    const uint32_t* corners = face.corners.data();
+    const size_t n = face.corners.size();
+    if (n == 0) return false;
+    bool repeated = corners[n - 1] == corners[0];
+    for (size_t i = 0; i + 1 < n; ++i) repeated |= corners[i] == corners[i + 1];
+    return repeated;
+}
+
 // Ends the compaction once `kept` faces survive at the front of `faceList` (the mesh's own face
 // list) with `used` marked: drops the other faces, removes the unused vertices, renumbers the
 // rest in order with their selection, and raises the revision.
@@ -100,7 +110,7 @@ size_t compactWith(Mesh& mesh, VertexSelection& selection, SelectionAfter after,
             const uint32_t target = redirect(vertex);
             if (target != vertex) vertex = target;
         }
-        dropRepeatedCorners(face);
+        if (hasRepeatedCorner(face)) dropRepeatedCorners(face);
         for (uint32_t vertex : face.corners) used[vertex >> 6] |= uint64_t(1) << (vertex & 63);
         if (kept != f) faceList[kept] = std::move(face);
         ++kept;
