@@ -9,21 +9,9 @@
 #include "scene/mesh_compaction.h"
 #include "scene/numbers.h"
 #include "scene/survivor_grid.h"
+#include "scene/zeroed_table.h"
 
 namespace kivo {
-
-namespace {
-
-// A corner naming a vertex past the table keeps its number; compaction drops its face.
-void retargetCorners(std::vector<Face>& faces, const std::vector<uint32_t>& target) {
-    for (Face& face : faces) {
-        for (uint32_t& vertex : face.corners) {
-            if (vertex < target.size()) vertex = target[vertex];
-        }
-    }
-}
-
-}  // namespace
 
 bool Mesh::mergeAtCenter(VertexSelection& selection) {
     resizeSelection(selection);
@@ -65,8 +53,8 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     // Vertices go through in batches: the cells of the next batch are worked out (and their table
     // memory requested) while the current one is merged, because on a large mesh the table is far
     // bigger than the cache and waiting for each vertex's cells in turn costs more than the merge.
-    std::vector<uint32_t> target(positions.size());
-    for (size_t v = 0; v < target.size(); ++v) target[v] = static_cast<uint32_t>(v);
+    // Per vertex: the survivor it merges into plus one, or 0 where it stays itself.
+    ZeroedTable<uint32_t> mergedInto(positions.size());
     struct Pending {
         uint32_t vertex;
         uint32_t firstProbe;
@@ -108,7 +96,7 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
                 });
             }
             if (best != k) {
-                target[k] = best;
+                mergedInto[k] = best + 1;
                 ++merged;
             } else {
                 survivors.insert(k, batch.probes[pending.firstProbe]);
@@ -122,8 +110,12 @@ int32_t Mesh::mergeByDistance(VertexSelection& selection, float distance) {
     }
     if (merged == 0) return 0;
 
-    retargetCorners(faces.edit(), target);
-    compact(selection);
+    // The corners are redirected within the compaction's pass over the faces. A corner naming a
+    // vertex past the table keeps its number, and compaction drops its face.
+    const size_t vertexTotal = mergedInto.size();
+    compaction::compactWith(*this, selection, compaction::SelectionAfter{}, compaction::KeepFaces{}, [&](uint32_t vertex) {
+        return vertex < vertexTotal && mergedInto[vertex] != 0 ? mergedInto[vertex] - 1 : vertex;
+    });
     return merged;
 }
 
