@@ -38,7 +38,7 @@ struct LargeBlockAllocator {
     void deallocate(T* block, size_t count) noexcept {
         const size_t bytes = count * sizeof(T);
         if (bytes < kLargeBlockBytes) {
-            ::operator delete(block, bytes);
+            ::operator delete(block);
         } else {
             freeLargeBlock(block, bytes);
         }
