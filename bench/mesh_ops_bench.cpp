@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "evict_caches.h"
+#include "per_face.h"
 #include "quad_grid.h"
 #include "scene/mesh.h"
 
@@ -42,10 +41,7 @@ void runOnWholeGrid(benchmark::State& state, Operation operation, bool welded, b
         mesh = Mesh();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * faceCount);
-    // Seconds per face, printed with an SI prefix (for example "150n" for 150 ns).
-    state.counters["time_per_face"] = benchmark::Counter(
-        double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::reportTimePerFace(state, faceCount);
 }
 
 bool extrudeFaces(Mesh& mesh, VertexSelection& selection) {
@@ -85,8 +81,6 @@ bool mergeAtCenter(Mesh& mesh, VertexSelection& selection) {
 
 int main(int argc, char** argv) {
     using namespace kivo;
-    // The short mode caps the cold runs, whose cache eviction takes far longer than the work.
-    const bool shortMode = std::getenv(KIVO_SHORT_BENCH_ENV) != nullptr;
     struct Family {
         const char* name;
         Operation operation;
@@ -97,17 +91,9 @@ int main(int argc, char** argv) {
                                {"DeleteEdges", deleteEdges, true},      {"SplitEdges", splitEdges, true},
                                {"FlipNormals", flipNormals, true},      {"MergeAtCenter", mergeAtCenter, true}};
     for (const Family& family : families) {
-        for (bool cold : {false, true}) {
-            for (int64_t faces : {int64_t(1000), int64_t(10000), int64_t(100000), int64_t(1000000)}) {
-                const std::string name = std::string("BM_") + family.name + (cold ? "/cold" : "/warm");
-                auto* bench = benchmark::RegisterBenchmark(name.c_str(), [family, cold](benchmark::State& state) {
-                    runOnWholeGrid(state, family.operation, family.welded, cold);
-                });
-                bench->Arg(faces)->Unit(benchmark::kMicrosecond);
-                if (shortMode && faces >= 1000000) bench->Iterations(2);
-                if (cold && shortMode && faces < 1000000) bench->Iterations(faces >= 100000 ? 4 : 20);
-            }
-        }
+        bench::registerWarmAndCold(family.name, [family](benchmark::State& state, bool cold) {
+            runOnWholeGrid(state, family.operation, family.welded, cold);
+        });
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

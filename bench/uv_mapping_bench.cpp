@@ -5,11 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "evict_caches.h"
+#include "per_face.h"
 #include "quad_grid.h"
 #include "scene/uv_mapping.h"
 
@@ -35,9 +34,7 @@ void runOnWholeGrid(benchmark::State& state, Mapping mapping, bool cold) {
         mesh = Mesh();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * faceCount);
-    state.counters["time_per_face"] = benchmark::Counter(
-        double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::reportTimePerFace(state, faceCount);
 }
 
 // An empty face list means every face.
@@ -48,7 +45,6 @@ const std::vector<uint32_t> kEveryFace;
 
 int main(int argc, char** argv) {
     using namespace kivo;
-    const bool shortMode = std::getenv(KIVO_SHORT_BENCH_ENV) != nullptr;
     struct Family {
         const char* name;
         Mapping mapping;
@@ -60,17 +56,9 @@ int main(int argc, char** argv) {
         {"FitToUnit", [](Mesh& mesh) { uvFitToUnit(mesh, kEveryFace); }},
     };
     for (const Family& family : families) {
-        for (bool cold : {false, true}) {
-            for (int64_t faces : {int64_t(1000), int64_t(10000), int64_t(100000), int64_t(1000000)}) {
-                const std::string name = std::string("BM_") + family.name + (cold ? "/cold" : "/warm");
-                auto* bench = benchmark::RegisterBenchmark(name.c_str(), [family, cold](benchmark::State& state) {
-                    runOnWholeGrid(state, family.mapping, cold);
-                });
-                bench->Arg(faces)->Unit(benchmark::kMicrosecond);
-                if (shortMode && faces >= 1000000) bench->Iterations(2);
-                if (cold && shortMode && faces < 1000000) bench->Iterations(faces >= 100000 ? 4 : 20);
-            }
-        }
+        bench::registerWarmAndCold(family.name, [family](benchmark::State& state, bool cold) {
+            runOnWholeGrid(state, family.mapping, cold);
+        });
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

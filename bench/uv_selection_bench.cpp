@@ -14,6 +14,7 @@
 
 #include "editor/uv_selection.h"
 #include "evict_caches.h"
+#include "per_face.h"
 #include "quad_grid.h"
 
 namespace kivo {
@@ -61,10 +62,7 @@ void runOnWholeGrid(benchmark::State& state, Operation operation, bool continuou
         operation(mesh);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * faceCount);
-    // Seconds per face, printed with an SI prefix (for example "15n" for 15 ns).
-    state.counters["time_per_face"] = benchmark::Counter(
-        double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::reportTimePerFace(state, faceCount);
 }
 
 // One frame of a modal move over every UV: the panel guards its selection against edits made
@@ -83,9 +81,7 @@ void BM_MoveFrame(benchmark::State& state) {
         transformUvPoints(mesh, selection, captured, pivot, {step, 0.0f}, 0.0f, {1.0f, 1.0f});
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * faceCount);
-    state.counters["time_per_face"] = benchmark::Counter(
-        double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::reportTimePerFace(state, faceCount);
 }
 
 // What the panel reads each frame with every UV selected: the guard against edits made
@@ -106,9 +102,7 @@ void BM_PanelFrameReads(benchmark::State& state) {
             benchmark::DoNotOptimize(linkedUvPoints(mesh, {}, hit).data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * faceCount);
-    state.counters["time_per_face"] = benchmark::Counter(
-        double(faceCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::reportTimePerFace(state, faceCount);
 }
 
 }  // namespace
