@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "evict_caches.h"
 #include "per_face.h"
 #include "quad_grid.h"
 #include "scene/mesh.h"
@@ -17,30 +16,14 @@
 namespace kivo {
 namespace {
 
-using bench::evictCaches;
-
 using Operation = bool (*)(Mesh&, VertexSelection&);
 
 void runOnWholeGrid(benchmark::State& state, Operation operation, bool welded, bool cold) {
     const int64_t faceCount = state.range(0);
     const Mesh grid = bench::makeQuadGrid(faceCount, {.smooth = false, .welded = welded});
-    for (auto _ : state) {
-        state.PauseTiming();
-        Mesh mesh = grid;
-        // A copy shares the grid's arrays; make them the mesh's own here, so the timed operation
-        // does not pay for the copy on its first write.
-        mesh.positions.edit();
-        mesh.faces.edit();
-        VertexSelection selection(mesh.positions.size(), 1);
-        if (cold) evictCaches();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(operation(mesh, selection));
-        benchmark::ClobberMemory();
-        state.PauseTiming();
-        // The edited mesh is freed outside the timed region.
-        mesh = Mesh();
-        state.ResumeTiming();
-    }
+    bench::timeOnFreshCopies(
+        state, grid, cold, [](const Mesh& mesh) { return VertexSelection(mesh.positions.size(), 1); },
+        [operation](Mesh& mesh, VertexSelection& selection) { benchmark::DoNotOptimize(operation(mesh, selection)); });
     bench::reportTimePerFace(state, faceCount);
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "evict_caches.h"
 #include "per_face.h"
 #include "quad_grid.h"
 #include "scene/uv_mapping.h"
@@ -20,20 +19,8 @@ using Mapping = void (*)(Mesh&);
 void runOnWholeGrid(benchmark::State& state, Mapping mapping, bool cold) {
     const int64_t faceCount = state.range(0);
     const Mesh grid = bench::makeQuadGrid(faceCount, {.smooth = false, .continuousUvs = true});
-    for (auto _ : state) {
-        state.PauseTiming();
-        Mesh mesh = grid;
-        // The copy shares the grid's arrays; the timed mapping should not pay for unsharing them.
-        mesh.positions.edit();
-        mesh.faces.edit();
-        if (cold) bench::evictCaches();
-        state.ResumeTiming();
-        mapping(mesh);
-        benchmark::ClobberMemory();
-        state.PauseTiming();
-        mesh = Mesh();
-        state.ResumeTiming();
-    }
+    bench::timeOnFreshCopies(
+        state, grid, cold, [](const Mesh&) { return 0; }, [mapping](Mesh& mesh, int) { mapping(mesh); });
     bench::reportTimePerFace(state, faceCount);
 }
 
