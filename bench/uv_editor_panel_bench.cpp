@@ -22,7 +22,7 @@ enum class Shown : int64_t { Preview = 0, EditAllSelected = 1, EditNoneSelected 
 
 struct PanelFrame {
     EditorDocument document;
-    UvEditorPanel panel{&document, nullptr};
+    UvEditorPanel panel{&document, PanelServices{}};
 
     PanelFrame(int64_t faces, Shown shown) {
         ImGui::CreateContext();

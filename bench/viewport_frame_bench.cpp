@@ -61,7 +61,10 @@ struct Setup {
         SceneObject* object = document.state.scene.addObject(ObjectType::Mesh, "Grid");
         *object->mesh = bench::makeQuadGrid(shortMode() ? 50'000 : 500'000);  // two triangles a quad
         document.state.selection.selectOnly(object->id);
-        panel = std::make_unique<ViewportPanel>(&document, &renderer, &settings);
+        PanelServices services;
+        services.renderer = &renderer;
+        services.viewportSettings = &settings;
+        panel = std::make_unique<ViewportPanel>(&document, services);
         panel->frameAll();
         frame();  // uploads the mesh, makes the targets and the font texture
         frame();

@@ -19,23 +19,30 @@ bool Editor::initialize(std::string* error) {
     }
     dockInstallSettingsHandler(&dock);
     fileDialogs.window = window;
-    outliner.document = &document;
-    properties.document = &document;
-    properties.textureFor = [this](const std::shared_ptr<const TextureData>& data) {
-        return ImTextureID(renderer.textureFor(data));
-    };
-    properties.onLoadTexture = [this](int32_t materialIndex) {
+    // Without brand images there is no splash.
+    splashDone = !loadBrandImages(&brandImages);
+    viewportPanel = std::make_unique<ViewportPanel>(&document, panelServices());
+    setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
+    return true;
+}
+
+PanelServices Editor::panelServices() {
+    PanelServices services;
+    services.renderer = &renderer;
+    services.viewportSettings = &viewportSettings;
+    services.project = &project;
+    services.setStatus = [this](const std::string& text) { setStatus(text); };
+    services.showError = [this](const std::string& title, const std::string& detail) { showError(title, detail); };
+    services.loadTexture = [this](int32_t materialIndex) {
         textureMaterialIndex = materialIndex;
         showFileDialog(false, FileDialogPurpose::LoadTexture);
     };
-    uvEditor.renderer = &renderer;
-    uvEditor.onStatus = [this](const std::string& text) { setStatus(text); };
-    uvEditor.onToggleLayout = [this] { toggleUvEditingLayout(); };
-    // Without brand images there is no splash.
-    splashDone = !loadBrandImages(&brandImages);
-    viewportPanel = std::make_unique<ViewportPanel>(&document, &renderer, &viewportSettings);
-    setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
-    return true;
+    services.toggleUvEditingLayout = [this] { toggleUvEditingLayout(); };
+    services.openProjectScene = [this](const std::string& path) {
+        pendingPath = path;
+        requestAction(PendingAction::OpenProjectScene);
+    };
+    return services;
 }
 
 void Editor::shutdown() {
@@ -126,7 +133,6 @@ void Editor::updateLayout() {
 void Editor::drawPanels() {
     viewportHovered = false;
     if (viewportPanel && dockPlaceWindow(dock, DockPanel::Viewport)) {
-        viewportPanel->onStatus = [this](const std::string& text) { setStatus(text); };
         viewportPanel->draw(dockWindowFlags(dock, DockPanel::Viewport));
         viewportHovered = viewportPanel->imageHovered;
     }
@@ -151,13 +157,11 @@ void Editor::drawPanels() {
     }
     if (showExplorer) {
         if (dockPlaceWindow(dock, DockPanel::Explorer)) {
-            drawExplorer(&showExplorer, dockWindowFlags(dock, DockPanel::Explorer));
+            explorer.draw(&showExplorer, dockWindowFlags(dock, DockPanel::Explorer));
         }
     }
     if (showUvEditor && dockPlaceWindow(dock, DockPanel::UvEditor)) {
-        uvEditor.dockFlags = dockWindowFlags(dock, DockPanel::UvEditor);
-        uvEditor.largeView = uvEditingLayout;
-        uvEditor.draw(&showUvEditor);
+        uvEditor.draw(&showUvEditor, dockWindowFlags(dock, DockPanel::UvEditor), uvEditingLayout);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "editor/brand_images.h"
 #include "editor/dock_layer.h"
+#include "editor/explorer_panel.h"
 #include "editor/file_dialogs.h"
 #include "editor/outliner_panel.h"
 #include "editor/properties_panel.h"
@@ -20,6 +21,7 @@
 #include "editor/uv_editor_panel.h"
 #include "io/project.h"
 #include "scene/document/editor_document.h"
+#include "viewport/panel_services.h"
 #include "viewport/renderer.h"
 #include "viewport/viewport_panel.h"
 #include "viewport/viewport_settings.h"
@@ -190,10 +192,13 @@ struct Editor {
     bool splashDone = false;
     // The logo over a dark veil, fading out; the last thing each frame draws.
     void drawSplash();
-    std::unique_ptr<ViewportPanel> viewportPanel;
-    OutlinerPanel outliner;
-    PropertiesPanel properties;
-    UvEditorPanel uvEditor{&document, nullptr};
+    // What every panel is built with: the editor's shared parts and its services.
+    PanelServices panelServices();
+    std::unique_ptr<ViewportPanel> viewportPanel;  // made by initialize, released by shutdown
+    OutlinerPanel outliner{&document, panelServices()};
+    PropertiesPanel properties{&document, panelServices()};
+    UvEditorPanel uvEditor{&document, panelServices()};
+    ExplorerPanel explorer{&document, panelServices()};
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;
@@ -237,18 +242,6 @@ struct Editor {
 
     // ---- Help windows (editor_help.cpp): the controls table and the About box ----
     void drawHelpWindows();
-
-    // ---- Explorer panel (editor_explorer.cpp) ----
-    void drawExplorer(bool* open, ImGuiWindowFlags flags);
-    // Commits the rename field to the selected scene.
-    void renameScene();
-    std::string explorerRoot;
-    std::string explorerFolder;
-    std::string explorerSelection;
-    std::string explorerRenameText;
-    bool explorerRenaming = false;
-    // Each listed entry's row in the last frame, by full path (tests).
-    std::vector<std::pair<std::string, WidgetRect>> explorerRows;
 };
 
 }  // namespace kivo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include <imgui_stdlib.h>
 
@@ -54,6 +55,9 @@ int32_t acceptObjectDrop() {
 }
 
 }  // namespace
+
+OutlinerPanel::OutlinerPanel(EditorDocument* document_, PanelServices services_)
+    : document(document_), services(std::move(services_)) {}
 
 void drawObjectTypeIcon(ObjectType type) {
     const float s = ImGui::GetFontSize();

@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include "scene/document/editor_document.h"
+#include "viewport/panel_services.h"
 
 namespace kivo {
 
@@ -30,7 +31,10 @@ struct OutlinerRow {
 };
 
 struct OutlinerPanel {
-    EditorDocument* document = nullptr;
+    OutlinerPanel(EditorDocument* document, PanelServices services);
+
+    EditorDocument* document;
+    PanelServices services;
     int32_t renamingId = 0;
     std::string renameBuffer;
     bool focusRename = false;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <imgui_stdlib.h>
 
 #include "scene/image.h"
+#include "viewport/renderer.h"
 
 namespace kivo {
 
@@ -54,6 +56,9 @@ bool allFinite(const float* values, int count) {
 bool validIndex(int32_t index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
 
 }  // namespace
+
+PropertiesPanel::PropertiesPanel(EditorDocument* document_, PanelServices services_)
+    : document(document_), services(std::move(services_)) {}
 
 void trackContinuousEdit(EditorDocument& document, const char* label) {
     if (ImGui::IsItemActivated()) {
@@ -384,7 +389,8 @@ void PropertiesPanel::drawBaseColorTexture(int32_t materialIndex) {
     if (hasTexture) {
         const Texture& texture = scene.textures[static_cast<size_t>(textureIndex)];
         const float side = ImGui::GetFrameHeight() * 3.2f;
-        const ImTextureID image = textureFor ? textureFor(texture.data) : ImTextureID(0);
+        const ImTextureID image =
+            services.renderer != nullptr ? ImTextureID(services.renderer->textureFor(texture.data)) : ImTextureID(0);
         if (image != ImTextureID(0)) {
             ImGui::Image(ImTextureRef(image), ImVec2(side, side), ImVec2(0, 0), ImVec2(1, 1));
         } else {
@@ -399,8 +405,8 @@ void PropertiesPanel::drawBaseColorTexture(int32_t materialIndex) {
         disabledText("None: the material uses its color only.");
         ImGui::BeginGroup();
     }
-    if (ImGui::Button("Load...") && onLoadTexture) {
-        onLoadTexture(materialIndex);
+    if (ImGui::Button("Load...") && services.loadTexture) {
+        services.loadTexture(materialIndex);
     }
     remember("Load...");
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,15 +13,17 @@
 
 #include "editor/widget_log.h"
 #include "scene/document/editor_document.h"
+#include "viewport/panel_services.h"
 
 namespace kivo {
 
 struct PropertiesPanel {
-    // Asks for an image file for the material index (the editor opens its texture dialog).
-    std::function<void(int32_t)> onLoadTexture;
-    EditorDocument* document = nullptr;
-    // The texture to show for an image, or 0 for none; set once the editor has a renderer.
-    std::function<ImTextureID(const std::shared_ptr<const TextureData>&)> textureFor;
+    // Texture previews come from the services' renderer (none without one); "Load..." asks
+    // through their texture dialog.
+    PropertiesPanel(EditorDocument* document, PanelServices services);
+
+    EditorDocument* document;
+    PanelServices services;
     std::string nameBuffer;
     int32_t nameObjectId = 0;
     // A colour changed from its picker popup, whose items this window does not see: the edit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <imgui.h>
 
@@ -13,10 +14,6 @@ namespace kivo {
 
 namespace {
 
-constexpr ImU32 rgba(int r, int g, int b, int a) { return IM_COL32(r, g, b, a); }
-
-constexpr ImU32 kSelectedColor = rgba(255, 150, 40, 255);
-constexpr ImU32 kHoverColor = rgba(120, 200, 255, 255);
 constexpr float kPickPixels = 9.0f;
 constexpr float kDragPixels = 4.0f;
 
@@ -43,69 +40,6 @@ float snapTo(float value, float step) { return std::round(value / step) * step; 
 ImVec2 im(const glm::vec2& v) { return ImVec2(v.x, v.y); }
 
 bool finite2(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-// Clips the segment to the rectangle (Liang-Barsky, in double so that far-off UVs stay exact
-// enough); false when nothing of it is inside.
-bool clipSegment(glm::vec2& a, glm::vec2& b, const glm::vec2& lo, const glm::vec2& hi) {
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = double(b.x) - double(a.x), dy = double(b.y) - double(a.y);
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {double(a.x) - double(lo.x), double(hi.x) - double(a.x), double(a.y) - double(lo.y),
-                         double(hi.y) - double(a.y)};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) {
-                return false;
-            }
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
-        }
-        if (t0 > t1) {
-            return false;
-        }
-    }
-    const glm::dvec2 start(a), d(dx, dy);
-    a = glm::vec2(start + d * t0);
-    b = glm::vec2(start + d * t1);
-    return true;
-}
-
-// Marks drawn dots on a coarse cell grid over the canvas so that a dense layout draws one dot
-// per few pixels instead of one per corner (the picture is the same at that density).
-struct DotCells {
-    static constexpr float kCell = 3.0f;
-    int width = 0, height = 0;
-    glm::vec2 origin{0.0f};
-    std::vector<uint8_t> taken;
-
-    void reset(const glm::vec2& pos, const glm::vec2& size) {
-        origin = pos;
-        width = static_cast<int>(size.x / kCell) + 2;
-        height = static_cast<int>(size.y / kCell) + 2;
-        taken.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    }
-    // Screen position of the top-left corner of the cell holding `p`.
-    glm::vec2 cellOrigin(const glm::vec2& p) const {
-        return origin + glm::floor((p - origin) / kCell) * kCell;
-    }
-    // True the first time a dot falls into its cell; dots off the canvas are never drawn.
-    bool claim(const glm::vec2& p) {
-        const float fx = (p.x - origin.x) / kCell, fy = (p.y - origin.y) / kCell;
-        if (!(fx >= -1.0f && fy >= -1.0f && fx < float(width - 1) && fy < float(height - 1))) {
-            return false;
-        }
-        uint8_t& cell = taken[static_cast<size_t>(int(fy + 1.0f)) * static_cast<size_t>(width) +
-                              static_cast<size_t>(int(fx + 1.0f))];
-        const bool first = cell == 0;
-        cell = 1;
-        return first;
-    }
-};
 
 // Places toolbar buttons in a flow that wraps to a new line.
 struct ToolbarRow {
@@ -138,49 +72,28 @@ struct ToolbarRow {
 
 }  // namespace
 
-UvEditorPanel::UvEditorPanel(EditorDocument* document_, Renderer* renderer_)
-    : document(document_), renderer(renderer_) {}
+UvEditorPanel::UvEditorPanel(EditorDocument* document_, PanelServices services_)
+    : document(document_), services(std::move(services_)) {}
 
 void UvEditorPanel::status(const std::string& text) const {
-    if (onStatus) {
-        onStatus(text);
+    if (services.setStatus) {
+        services.setStatus(text);
     }
 }
 
 const UvSelectionInfo& UvEditorPanel::selectionInfo(const Mesh& mesh) {
-    UvSelectionInfo& info = selectionInfoCache;
-    if (!info.valid || info.meshId != mesh.id || info.revision != mesh.revision || info.points != selection.points) {
-        info.meshId = mesh.id;
-        info.revision = mesh.revision;
-        info.points = selection.points;
+    return selectionInfoCache.get(UvSelectionKey{mesh.id, mesh.revision, selection.points}, [&](UvSelectionInfo& info) {
         info.flags = uvCornerFlags(mesh, selection);
         info.centre = uvSelectionCenter(mesh, selection);
         info.vertexCount = countSelectedVertices(mesh, selection);
-        info.valid = true;
-        ++info.stamp;
-    }
-    return info;
+    });
 }
 
 const std::vector<UvPoint>& UvEditorPanel::hoverHits(const UvEditTarget& target, const glm::vec2& mouse) {
-    UvHoverCache& c = hoverCache;
     const Mesh& mesh = *target.mesh;
-    const int32_t mode = static_cast<int32_t>(document->state.edit.selectMode);
-    const glm::vec2 centre = canvasCentre();
-    if (!c.valid || c.meshId != mesh.id || c.revision != mesh.revision || c.mouse != mouse ||
-        c.canvasCentre != centre || c.view.center != viewCenter || c.view.zoom != zoom || c.mode != mode ||
-        c.targetStamp != targetCache.stamp) {
-        c.meshId = mesh.id;
-        c.revision = mesh.revision;
-        c.mouse = mouse;
-        c.canvasCentre = centre;
-        c.view = view();
-        c.mode = mode;
-        c.targetStamp = targetCache.stamp;
-        c.hits = pickAt(target, screenToUvPos(mouse));
-        c.valid = true;
-    }
-    return c.hits;
+    const UvHoverKey key{mesh.id,  mesh.revision, mouse, canvasCentre(), view(), document->state.edit.selectMode,
+                         targetCache.stamp};
+    return hoverCache.get(key, [&](std::vector<UvPoint>& hits) { hits = pickAt(target, screenToUvPos(mouse)); });
 }
 
 glm::vec2 UvEditorPanel::uvToScreenPos(const glm::vec2& uv) const { return uvToScreen(view(), canvasCentre(), uv); }
@@ -205,21 +118,12 @@ UvEditTarget UvEditorPanel::gatherTarget() {
     }
     if (target.object != nullptr && target.object->mesh) {
         target.mesh = target.object->mesh.get();
-        UvTargetCache& c = targetCache;
         const Mesh& mesh = *target.mesh;
-        const bool sameSelection = !target.editMode || c.vertexSelected == document->state.edit.vertexSelected;
-        if (!c.valid || c.objectId != target.object->id || c.meshId != mesh.id || c.revision != mesh.revision ||
-            c.editMode != target.editMode || !sameSelection) {
-            c.objectId = target.object->id;
-            c.meshId = mesh.id;
-            c.revision = mesh.revision;
-            c.editMode = target.editMode;
-            c.vertexSelected = target.editMode ? document->state.edit.vertexSelected : std::vector<uint8_t>();
-            c.faces = uvCandidateFaces(mesh, document->selectedFacesOf(*target.object));
-            c.valid = true;
-            ++c.stamp;
-        }
-        target.faces = c.faces;
+        UvTargetKey key{target.object->id, mesh.id, mesh.revision, target.editMode,
+                        target.editMode ? document->state.edit.vertexSelected : std::vector<uint8_t>()};
+        target.faces = targetCache.get(std::move(key), [&](std::vector<uint32_t>& faces) {
+            faces = uvCandidateFaces(mesh, document->selectedFacesOf(*target.object));
+        });
     } else {
         target.object = nullptr;
     }
@@ -266,9 +170,9 @@ void UvEditorPanel::syncWithScene(const UvEditTarget& target) {
     }
 }
 
-void UvEditorPanel::draw(bool* open) {
+void UvEditorPanel::draw(bool* open, ImGuiWindowFlags flags, bool largeView) {
     if (!ImGui::Begin("UV Editor", open,
-                      dockFlags | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                      flags | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                           ImGuiWindowFlags_NoFocusOnAppearing)) {
         ImGui::End();
         return;
@@ -280,7 +184,7 @@ void UvEditorPanel::draw(bool* open) {
         ImGui::End();
         return;
     }
-    drawSidebar(target);
+    drawSidebar(target, largeView);
     // The sidebar may have moved or welded UVs.
     guardSelection(target);
 
@@ -343,16 +247,16 @@ void UvEditorPanel::fitView(const UvEditTarget& target) {
     zoom = fitted.zoom;
 }
 
-void UvEditorPanel::drawSidebar(const UvEditTarget& target) {
+void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
     ToolbarRow row;
     bool layoutButton = false;
-    if (onToggleLayout) {
+    if (services.toggleUvEditingLayout) {
         layoutButton = true;
         if (row.button(largeView ? "Small View" : "Large View",
                        largeView ? "Back to the default layout"
                                  : "UV Editing layout: a large UV Editor beside the viewport",
                        false)) {
-            onToggleLayout();
+            services.toggleUvEditingLayout();
         }
     }
     if (!target.editMode) {
@@ -441,310 +345,44 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target) {
 
 void UvEditorPanel::drawCanvas(const UvEditTarget& target) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    const glm::vec2 lo = canvasPos, hi = canvasPos + canvasSize;
-    draw->PushClipRect(im(lo), im(hi), true);
-    draw->AddRectFilled(im(lo), im(hi), rgba(34, 34, 38, 255));
-
-    const UvGridPlan plan = planUvGrid(view(), canvasSize);
+    const UvCanvasArea canvas = area();
     const Mesh& mesh = *target.mesh;
 
-    // Texture, once per tile while few tiles show, else on the unit tile only.
     uint32_t texture = 0;
-    if (renderer != nullptr && target.object != nullptr) {
+    if (services.renderer != nullptr && target.object != nullptr) {
         const Scene& scene = document->state.scene;
         const int32_t m = target.object->material;
         if (m >= 0 && static_cast<size_t>(m) < scene.materials.size()) {
             const int32_t t = scene.materials[static_cast<size_t>(m)].baseColorTexture;
             if (t >= 0 && static_cast<size_t>(t) < scene.textures.size() && scene.textures[static_cast<size_t>(t)].data) {
-                texture = renderer->textureFor(scene.textures[static_cast<size_t>(t)].data);
+                texture = services.renderer->textureFor(scene.textures[static_cast<size_t>(t)].data);
             }
         }
     }
-    auto drawTile = [&](float u, float v, ImU32 tint) {
-        const glm::vec2 a = uvToScreenPos({u, v + 1.0f}), b = uvToScreenPos({u + 1.0f, v});
-        if (finite2(a) && finite2(b)) {
-            draw->AddImage(ImTextureRef(static_cast<ImTextureID>(texture)), im(a), im(b), ImVec2(0, 0), ImVec2(1, 1),
-                           tint);
-        }
-    };
-    if (texture != 0) {
-        if (plan.tiled) {
-            for (int32_t j = 0; j < plan.tiles.y; ++j) {
-                for (int32_t i = 0; i < plan.tiles.x; ++i) {
-                    const float u = plan.firstTile.x + float(i), v = plan.firstTile.y + float(j);
-                    drawTile(u, v, u == 0.0f && v == 0.0f ? rgba(255, 255, 255, 255) : rgba(170, 170, 170, 255));
-                }
-            }
-        } else {
-            drawTile(0.0f, 0.0f, rgba(255, 255, 255, 255));
-        }
-    }
-
-    // Grid: counts planned up front, so any UV range draws a bounded number of lines.
-    if (plan.tiled) {
-        for (int32_t k = 0; k < plan.lines.x; ++k) {
-            const float u = plan.firstLine.x + float(k) * plan.step;
-            const float x = uvToScreenPos({u, 0.0f}).x;
-            draw->AddLine(ImVec2(x, lo.y), ImVec2(x, hi.y),
-                          std::fmod(u, 1.0f) == 0.0f ? rgba(255, 255, 255, 40) : rgba(255, 255, 255, 16), 1.0f);
-        }
-        for (int32_t k = 0; k < plan.lines.y; ++k) {
-            const float v = plan.firstLine.y + float(k) * plan.step;
-            const float y = uvToScreenPos({0.0f, v}).y;
-            draw->AddLine(ImVec2(lo.x, y), ImVec2(hi.x, y),
-                          std::fmod(v, 1.0f) == 0.0f ? rgba(255, 255, 255, 40) : rgba(255, 255, 255, 16), 1.0f);
-        }
-    }
-    {
-        glm::vec2 a = uvToScreenPos({0.0f, 1.0f}), b = uvToScreenPos({1.0f, 0.0f});
-        if (finite2(a) && finite2(b)) {
-            const glm::vec2 margin(1e5f);
-            a = glm::clamp(a, lo - margin, hi + margin);
-            b = glm::clamp(b, lo - margin, hi + margin);
-            draw->AddRect(im(a), im(b), rgba(90, 170, 255, 220), 0.0f, 0, 1.5f);
-        }
-    }
+    beginUvCanvas(draw, canvas, static_cast<ImTextureID>(texture));
 
     // Faces and points, recorded when something they show changed, else replayed.
-    {
-        const bool edit = target.editMode;
-        const int32_t mode = static_cast<int32_t>(document->state.edit.selectMode);
-        const uint64_t selectionStamp = edit ? selectionInfo(mesh).stamp : 0;
-        UvCanvasPicture& pic = picture;
-        if (!pic.valid || pic.meshId != mesh.id || pic.revision != mesh.revision || pic.targetStamp != targetCache.stamp ||
-            pic.selectionStamp != selectionStamp || pic.canvasPos != canvasPos || pic.canvasSize != canvasSize ||
-            pic.view.center != viewCenter || pic.view.zoom != zoom || pic.mode != mode || pic.editMode != edit) {
-            recordLayout(target);
-            pic.meshId = mesh.id;
-            pic.revision = mesh.revision;
-            pic.targetStamp = targetCache.stamp;
-            pic.selectionStamp = selectionStamp;
-            pic.canvasPos = canvasPos;
-            pic.canvasSize = canvasSize;
-            pic.view = view();
-            pic.mode = mode;
-            pic.editMode = edit;
-            pic.valid = true;
-        }
-        for (const UvCanvasPrim& prim : pic.prims) {
-            switch (prim.kind) {
-                case UvCanvasPrim::Line:
-                    draw->AddLine(prim.a, prim.b, prim.color, prim.size);
-                    break;
-                case UvCanvasPrim::Rect:
-                    draw->AddRectFilled(prim.a, prim.b, prim.color);
-                    break;
-                case UvCanvasPrim::Poly:
-                    draw->AddConvexPolyFilled(pic.polyPoints.data() + prim.polyStart, static_cast<int>(prim.polyCount),
-                                              prim.color);
-                    break;
-                case UvCanvasPrim::Dot:
-                    draw->AddCircleFilled(prim.a, prim.size, prim.color);
-                    break;
-            }
-        }
-    }
     const bool edit = target.editMode;
     const ElementSelectMode mode = document->state.edit.selectMode;
-    const glm::vec2 clipLo = lo - glm::vec2(4.0f), clipHi = hi + glm::vec2(4.0f);
+    const uint64_t selectionStamp = edit ? (selectionInfo(mesh), selectionInfoCache.stamp) : 0;
+    const UvPictureKey key{mesh.id, mesh.revision, targetCache.stamp, selectionStamp, canvas, mode, edit};
+    replayUvLayout(draw, picture.get(key, [&](UvCanvasPicture& recorded) {
+        static const UvCornerFlags noFlags;
+        recordUvLayout(recorded, mesh, target.faces, edit ? selectionInfo(mesh).flags : noFlags, canvas, mode, edit);
+    }));
 
-    const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const glm::vec2 mouseScreen(mouse.x, mouse.y);
+    const ImVec2 mousePos = ImGui::GetIO().MousePos;
+    const glm::vec2 mouse(mousePos.x, mousePos.y);
     if (edit && modal == UvModalState::None && ImGui::IsItemHovered()) {
-        const std::vector<UvPoint>& hits = hoverHits(target, mouseScreen);
-        if (!hits.empty() && mode == ElementSelectMode::Face) {
-            const Face& face = mesh.faces[hits.front().face];
-            std::vector<ImVec2> outline;
-            for (const glm::vec2& uv : face.uvs) {
-                outline.push_back(im(glm::clamp(uvToScreenPos(uv), clipLo - glm::vec2(1e5f), clipHi + glm::vec2(1e5f))));
-            }
-            draw->AddPolyline(outline.data(), static_cast<int>(outline.size()), kHoverColor, ImDrawFlags_Closed, 2.0f);
-        } else {
-            for (const UvPoint& hit : hits) {
-                draw->AddCircle(im(uvToScreenPos(mesh.faces[hit.face].uvs[hit.corner])), 5.0f, kHoverColor, 0, 1.5f);
-            }
-        }
+        drawUvHover(draw, canvas, mesh, hoverHits(target, mouse), mode);
     }
     if (modal == UvModalState::BoxSelect) {
-        const ImVec2 a(std::min(boxStart.x, mouse.x), std::min(boxStart.y, mouse.y));
-        const ImVec2 b(std::max(boxStart.x, mouse.x), std::max(boxStart.y, mouse.y));
-        draw->AddRectFilled(a, b, rgba(120, 200, 255, 30));
-        draw->AddRect(a, b, rgba(120, 200, 255, 200), 0.0f, 0, 1.0f);
+        drawUvSelectionBox(draw, boxStart, mouse);
     }
     if (modal == UvModalState::Rotate || modal == UvModalState::Scale) {
-        const glm::vec2 p = uvToScreenPos(pivot);
-        if (finite2(p)) {
-            draw->AddLine(im(p), mouse, rgba(255, 255, 255, 120), 1.0f);
-        }
+        drawUvPivotLine(draw, canvas, pivot, mouse);
     }
-
-    char text[64];
-    if (edit && target.faces.size() < mesh.faces.size()) {
-        std::snprintf(text, sizeof text, "%zu selected face(s)", target.faces.size());
-    } else {
-        std::snprintf(text, sizeof text, "%zu face(s)", target.faces.size());
-    }
-    draw->AddText(ImVec2(lo.x + 6.0f, lo.y + 4.0f), rgba(220, 220, 225, 170), text);
-    if (target.faces.empty()) {
-        draw->AddText(ImVec2(lo.x + 6.0f, lo.y + 22.0f), rgba(220, 220, 225, 200),
-                      "No UVs yet: use UV Mapping in the Tools panel.");
-    }
-    draw->PopClipRect();
-    draw->AddRect(im(lo), im(hi), rgba(255, 255, 255, 40), 0.0f, 0, 1.0f);
-}
-
-void UvEditorPanel::recordLayout(const UvEditTarget& target) {
-    UvCanvasPicture& pic = picture;
-    pic.prims.clear();
-    pic.polyPoints.clear();
-    const Mesh& mesh = *target.mesh;
-    const glm::vec2 lo = canvasPos, hi = canvasPos + canvasSize;
-    uint32_t polyStart = 0;
-    const auto line = [&](const glm::vec2& a, const glm::vec2& b, ImU32 color, float thickness) {
-        UvCanvasPrim prim;
-        prim.kind = UvCanvasPrim::Line;
-        prim.a = im(a);
-        prim.b = im(b);
-        prim.color = color;
-        prim.size = thickness;
-        pic.prims.push_back(prim);
-    };
-    const auto rect = [&](const ImVec2& a, const ImVec2& b, ImU32 color) {
-        UvCanvasPrim prim;
-        prim.kind = UvCanvasPrim::Rect;
-        prim.a = a;
-        prim.b = b;
-        prim.color = color;
-        pic.prims.push_back(prim);
-    };
-    const auto poly = [&](ImU32 color) {
-        UvCanvasPrim prim;
-        prim.kind = UvCanvasPrim::Poly;
-        prim.polyStart = polyStart;
-        prim.polyCount = static_cast<uint32_t>(pic.polyPoints.size()) - polyStart;
-        prim.color = color;
-        pic.prims.push_back(prim);
-    };
-    const auto dot = [&](const glm::vec2& c, float radius, ImU32 color) {
-        UvCanvasPrim prim;
-        prim.kind = UvCanvasPrim::Dot;
-        prim.a = im(c);
-        prim.size = radius;
-        prim.color = color;
-        pic.prims.push_back(prim);
-    };
-    // Faces and points. Far-off corners are clipped in double precision; corners that are not
-    // finite leave their edges out. A face smaller than a pixel or two shows as a dot, and dense
-    // layouts draw one dot per few pixels: the picture is the same, the draw list stays small.
-    const bool edit = target.editMode;
-    const ElementSelectMode mode = document->state.edit.selectMode;
-    static const UvCornerFlags noFlags;
-    const UvCornerFlags& flags = edit ? selectionInfo(mesh).flags : noFlags;
-    // uvToScreen, inlined for the per-corner loop.
-    const glm::vec2 screenCentre = canvasCentre();
-    const auto toScreen = [&](const glm::vec2& uv) {
-        return glm::vec2(screenCentre.x + (uv.x - viewCenter.x) * zoom, screenCentre.y + (viewCenter.y - uv.y) * zoom);
-    };
-    const glm::vec2 clipLo = lo - glm::vec2(4.0f), clipHi = hi + glm::vec2(4.0f);
-    const glm::vec2 fillLo = clipLo - glm::vec2(1e5f), fillHi = clipHi + glm::vec2(1e5f);
-    const ImU32 plainEdge = rgba(230, 230, 235, 170);
-    std::vector<glm::vec2> screen;
-    DotCells plainDots, selectedDots, pointDots, selectedPointDots;
-    plainDots.reset(lo, canvasSize);
-    selectedDots.reset(lo, canvasSize);
-    pointDots.reset(lo, canvasSize);
-    selectedPointDots.reset(lo, canvasSize);
-    const bool points = edit && (mode == ElementSelectMode::Vertex || mode == ElementSelectMode::Edge);
-    for (uint32_t f : target.faces) {
-        const Face& face = mesh.faces[f];
-        const size_t n = face.uvs.size();
-        screen.resize(n);
-        glm::vec2 mean(0.0f), boxLo(HUGE_VALF), boxHi(-HUGE_VALF);
-        bool allFinite = true;
-        for (size_t i = 0; i < n; ++i) {
-            screen[i] = toScreen(face.uvs[i]);
-            mean += face.uvs[i];
-            allFinite = allFinite && finite2(screen[i]);
-            boxLo = glm::min(boxLo, screen[i]);
-            boxHi = glm::max(boxHi, screen[i]);
-        }
-        if (allFinite && (boxHi.x < clipLo.x || boxHi.y < clipLo.y || boxLo.x > clipHi.x || boxLo.y > clipHi.y)) {
-            continue;  // wholly off the canvas
-        }
-        const bool faceSelected = edit && flags.allSelected(f);
-        const bool tiny = allFinite && boxHi.x - boxLo.x < DotCells::kCell && boxHi.y - boxLo.y < DotCells::kCell;
-        if (tiny) {
-            // Edges this close together read as a solid patch: the face fills its cell.
-            const glm::vec2 c = (boxLo + boxHi) * 0.5f;
-            DotCells& cells = faceSelected ? selectedDots : plainDots;
-            if (cells.claim(c)) {
-                const glm::vec2 cell = cells.cellOrigin(c);
-                rect(im(cell), im(cell + glm::vec2(DotCells::kCell)),
-                                    faceSelected ? kSelectedColor : plainEdge);
-            }
-        } else {
-            if (faceSelected && n > 2 && allFinite) {
-                const auto first = static_cast<uint32_t>(pic.polyPoints.size());
-                for (size_t i = 0; i < n; ++i) {
-                    pic.polyPoints.push_back(im(glm::clamp(screen[i], fillLo, fillHi)));
-                }
-                polyStart = first;
-                poly(rgba(255, 150, 40, 45));
-            }
-            for (size_t i = 0; i < n; ++i) {
-                const size_t j = (i + 1) % n;
-                glm::vec2 a = screen[i], b = screen[j];
-                if (!finite2(a) || !finite2(b) || !clipSegment(a, b, clipLo, clipHi)) {
-                    continue;
-                }
-                const bool both = edit && flags.isSelected(f, uint32_t(i)) && flags.isSelected(f, uint32_t(j));
-                if (std::fabs(a.x - b.x) < 1.0f && std::fabs(a.y - b.y) < 1.0f) {
-                    // A sub-pixel edge shows as a dot; one per cell is enough.
-                    if ((both ? selectedDots : plainDots).claim(a)) {
-                        rect(im(a), ImVec2(a.x + 1.0f, a.y + 1.0f), both ? kSelectedColor : plainEdge);
-                    }
-                } else if (both) {
-                    line(a, b, kSelectedColor, 2.0f);
-                } else {
-                    line(a, b, plainEdge, 1.0f);
-                }
-            }
-        }
-        if (edit && mode == ElementSelectMode::Face && n > 0) {
-            const glm::vec2 c = uvToScreenPos(mean / float(n));
-            if (finite2(c) && (faceSelected ? selectedPointDots : pointDots).claim(c)) {
-                dot(c, 2.5f, faceSelected ? kSelectedColor : rgba(200, 200, 205, 160));
-            }
-        }
-        if (points && tiny) {
-            // Every corner lies within one cell: one square for the selected corners and one for
-            // the others stand for them all.
-            bool anySelected = false, anyPlain = false;
-            for (size_t i = 0; i < n; ++i) {
-                (flags.isSelected(f, uint32_t(i)) ? anySelected : anyPlain) = true;
-            }
-            const glm::vec2 p = (boxLo + boxHi) * 0.5f;
-            if (anyPlain && mode == ElementSelectMode::Vertex && pointDots.claim(p)) {
-                rect(ImVec2(p.x - 2.5f, p.y - 2.5f), ImVec2(p.x + 2.5f, p.y + 2.5f), rgba(20, 20, 22, 255));
-            }
-            if (anySelected && selectedPointDots.claim(p)) {
-                rect(ImVec2(p.x - 2.5f, p.y - 2.5f), ImVec2(p.x + 2.5f, p.y + 2.5f), kSelectedColor);
-            }
-        } else if (points) {
-            for (size_t i = 0; i < n; ++i) {
-                const glm::vec2 p = screen[i];
-                const bool selected = flags.isSelected(f, uint32_t(i));
-                if (!selected && mode != ElementSelectMode::Vertex) {
-                    continue;
-                }
-                if (finite2(p) && (selected ? selectedPointDots : pointDots).claim(p)) {
-                    rect(ImVec2(p.x - 2.5f, p.y - 2.5f), ImVec2(p.x + 2.5f, p.y + 2.5f),
-                                        selected ? kSelectedColor : rgba(20, 20, 22, 255));
-                }
-            }
-        }
-    }
-
+    endUvCanvas(draw, canvas, target.faces.size(), mesh.faces.size(), edit);
 }
 
 void UvEditorPanel::handleInput(const UvEditTarget& target, bool hovered) {

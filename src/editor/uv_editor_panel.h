@@ -6,20 +6,21 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <imgui.h>
 
+#include "editor/keyed_cache.h"
+#include "editor/uv_canvas.h"
 #include "editor/uv_selection.h"
 #include "editor/uv_view.h"
+#include "viewport/panel_services.h"
 
 namespace kivo {
 
 struct EditorDocument;
-struct Renderer;
 struct SceneObject;
 struct Mesh;
 
@@ -33,74 +34,51 @@ struct UvEditTarget {
     bool editMode = false;
 };
 
-// What the sidebar and the canvas read about the selection every frame, rebuilt only when the
-// mesh (id or revision) or the selected points changed, so a frame with a large selection stays
-// cheap.
-struct UvSelectionInfo {
-    uint64_t meshId = 0;
-    uint64_t revision = 0;
-    std::vector<UvPoint> points;
-    uint64_t stamp = 0;  // raised whenever the info is rebuilt
-    UvCornerFlags flags;
-    glm::vec2 centre = glm::vec2(0.5f);
-    size_t vertexCount = 0;
-    bool valid = false;
-};
-
-// The faces shown, kept while the object, its mesh and the vertex selection stay the same.
-struct UvTargetCache {
+// The faces shown are kept while the object, its mesh and (in Edit Mode) the vertex selection
+// stay the same.
+struct UvTargetKey {
     int32_t objectId = 0;
     uint64_t meshId = 0;
     uint64_t revision = 0;
     bool editMode = false;
-    std::vector<uint8_t> vertexSelected;
-    std::vector<uint32_t> faces;
-    uint64_t stamp = 0;  // raised whenever `faces` is rebuilt
-    bool valid = false;
+    std::vector<uint8_t> vertexSelected;  // empty outside Edit Mode
+    bool operator==(const UvTargetKey&) const = default;
 };
 
-// The layout's drawing (faces, edges, points) as recorded primitives, replayed while the mesh,
-// the faces shown, the selection, the mode and the view stay the same: a still frame with a
-// large mesh costs a replay of at most one primitive per few pixels.
-struct UvCanvasPrim {
-    enum Kind : uint8_t { Line, Rect, Poly, Dot } kind = Line;
-    ImU32 color = 0;
-    float size = 1.0f;  // line thickness or dot radius
-    ImVec2 a, b;
-    uint32_t polyStart = 0, polyCount = 0;
+// What the sidebar and the canvas read about the selection every frame, rebuilt only when the
+// mesh (id or revision) or the selected points changed, so a frame with a large selection stays
+// cheap.
+struct UvSelectionKey {
+    uint64_t meshId = 0;
+    uint64_t revision = 0;
+    std::vector<UvPoint> points;
+    bool operator==(const UvSelectionKey&) const = default;
 };
-struct UvCanvasPicture {
-    uint64_t meshId = 0, revision = 0, targetStamp = 0, selectionStamp = 0;
-    glm::vec2 canvasPos = glm::vec2(0.0f), canvasSize = glm::vec2(0.0f);
-    UvView view;
-    int32_t mode = -1;
-    bool editMode = false;
-    bool valid = false;
-    std::vector<UvCanvasPrim> prims;
-    std::vector<ImVec2> polyPoints;
+struct UvSelectionInfo {
+    UvCornerFlags flags;
+    glm::vec2 centre = glm::vec2(0.5f);
+    size_t vertexCount = 0;
 };
 
 // The points under the mouse for the hover highlight, kept while nothing they depend on moved.
-struct UvHoverCache {
+struct UvHoverKey {
     uint64_t meshId = 0;
     uint64_t revision = 0;
     glm::vec2 mouse = glm::vec2(0.0f);
     glm::vec2 canvasCentre = glm::vec2(0.0f);
     UvView view;
-    int32_t mode = -1;
-    uint64_t targetStamp = 0;
-    std::vector<UvPoint> hits;
-    bool valid = false;
+    ElementSelectMode mode = ElementSelectMode::Vertex;
+    uint64_t facesStamp = 0;
+    bool operator==(const UvHoverKey&) const = default;
 };
 
 struct UvEditorPanel {
-    std::function<void(const std::string&)> onStatus;
-    std::function<void()> onToggleLayout;  // the layout button is hidden when empty
-    bool largeView = false;
-    // Flags of the docked window this frame (set by the editor with the window's place).
-    ImGuiWindowFlags dockFlags = 0;
-    EditorDocument* document = nullptr;
-    Renderer* renderer = nullptr;  // texture previews; none drawn while null
+    // Texture previews come from the services' renderer (none without one); the layout button
+    // is hidden without their layout toggle.
+    UvEditorPanel(EditorDocument* document, PanelServices services);
+
+    EditorDocument* document;
+    PanelServices services;
     glm::vec2 viewCenter = glm::vec2(0.5f);
     float zoom = 200.0f;
     bool refitPending = true;
@@ -130,18 +108,17 @@ struct UvEditorPanel {
     std::vector<glm::vec2> centerDragStartUvs;
     glm::vec2 centerDragStart = glm::vec2(0.0f);
 
-    UvSelectionInfo selectionInfoCache;
-    UvHoverCache hoverCache;
-    UvTargetCache targetCache;
-    UvCanvasPicture picture;
+    KeyedCache<UvTargetKey, std::vector<uint32_t>> targetCache;
+    KeyedCache<UvSelectionKey, UvSelectionInfo> selectionInfoCache;
+    KeyedCache<UvHoverKey, std::vector<UvPoint>> hoverCache;
+    KeyedCache<UvPictureKey, UvCanvasPicture> picture;
 
-    UvEditorPanel(EditorDocument* document, Renderer* renderer);
-
-    // The window; `open` is its close box.
-    void draw(bool* open);
+    // The window; `open` is its close box, `flags` the dock layer's window flags, `largeView`
+    // whether the UV Editing layout is in force.
+    void draw(bool* open, ImGuiWindowFlags flags = 0, bool largeView = false);
     UvEditTarget gatherTarget();
     void syncWithScene(const UvEditTarget& target);
-    void drawSidebar(const UvEditTarget& target);
+    void drawSidebar(const UvEditTarget& target, bool largeView);
     void drawCanvas(const UvEditTarget& target);
     void handleInput(const UvEditTarget& target, bool hovered);
     void fitView(const UvEditTarget& target);
@@ -161,13 +138,12 @@ struct UvEditorPanel {
     void weldSelected(const UvEditTarget& target);
 
     UvView view() const { return UvView{viewCenter, zoom}; }
+    UvCanvasArea area() const { return UvCanvasArea{canvasPos, canvasSize, view()}; }
     glm::vec2 canvasCentre() const { return canvasPos + canvasSize * 0.5f; }
     glm::vec2 uvToScreenPos(const glm::vec2& uv) const;
     glm::vec2 screenToUvPos(const glm::vec2& screen) const;
 
     void status(const std::string& text) const;
-    // Records the layout's primitives into `picture` for the current view.
-    void recordLayout(const UvEditTarget& target);
     // Flags, centre and vertex count of the current selection on `mesh` (cached).
     const UvSelectionInfo& selectionInfo(const Mesh& mesh);
     // pickAt at the mouse, recomputed only when the mouse, view, mesh or mode changed.

@@ -20,6 +20,7 @@ constexpr float kUvMaxZoom = 200000.0f;
 struct UvView {
     glm::vec2 center = glm::vec2(0.5f);
     float zoom = 200.0f;
+    bool operator==(const UvView&) const = default;
 };
 
 // `zoom` within kUvMinZoom … kUvMaxZoom; NaN becomes the minimum.

@@ -1,6 +1,7 @@
 #include "viewport/viewport_panel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include <imgui.h>
@@ -41,8 +42,10 @@ void extendByMesh(Bounds3& box, const Mesh& mesh, const glm::mat4& world) {
 
 }  // namespace
 
-ViewportPanel::ViewportPanel(EditorDocument* document_, Renderer* renderer_, ViewportSettings* settings_)
-    : document(document_), renderer(renderer_), settings(settings_) {}
+ViewportPanel::ViewportPanel(EditorDocument* document_, const PanelServices& services)
+    : document(document_), renderer(services.renderer), settings(services.viewportSettings) {
+    assert(renderer != nullptr && settings != nullptr && "the viewport draws with a renderer and its settings");
+}
 
 PickContext ViewportPanel::cameraMatrices() const {
     PickContext context;

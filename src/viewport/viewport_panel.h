@@ -5,14 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "scene/document/editor_document.h"
+#include "viewport/panel_services.h"
 #include "viewport/picking.h"
 #include "viewport/renderer.h"
 #include "viewport/transform_gizmo.h"
@@ -33,9 +32,9 @@ struct GizmoVertexStart {
 };
 
 struct ViewportPanel {
-    ViewportPanel(EditorDocument* document, Renderer* renderer, ViewportSettings* settings);
+    // Draws with the services' renderer and edits their viewport settings; both must be set.
+    ViewportPanel(EditorDocument* document, const PanelServices& services);
 
-    std::function<void(const std::string&)> onStatus;
     EditorDocument* document;
     Renderer* renderer;
     ViewportSettings* settings;

@@ -27,19 +27,19 @@ class Explorer : public PanelTest {
         }
         std::ofstream(root + "/Scenes/Loose.kivo") << "{}";  // not in the manifest
         std::ofstream(root + "/%s%n%s.txt") << "x";
-        e().explorerRoot.clear();
+        e().explorer.root.clear();
         h().frames(2);
     }
     void TearDown() override { e().project = Project(); }
     std::vector<std::string> listed() {
         std::vector<std::string> result;
-        for (const auto& row : e().explorerRows) {
+        for (const auto& row : e().explorer.rows) {
             result.push_back(fileNameOf(row.first));
         }
         return result;
     }
     ImVec2 rowSpot(const std::string& name) {
-        for (const auto& row : e().explorerRows) {
+        for (const auto& row : e().explorer.rows) {
             if (fileNameOf(row.first) == name) {
                 return ImVec2(row.second.min.x + 40, (row.second.min.y + row.second.max.y) * 0.5f);
             }
@@ -61,13 +61,13 @@ class Explorer : public PanelTest {
 TEST_F(Explorer, ListsTheProjectFolderAndEntersFolders) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"Assets", "Scenes", "%s%n%s.txt", "project.json"}));
     doubleClick("Scenes");
-    EXPECT_EQ(e().explorerFolder, root + "/Scenes");
+    EXPECT_EQ(e().explorer.folder, root + "/Scenes");
     EXPECT_EQ(listed(), (std::vector<std::string>{"Level.kivo", "Loose.kivo", "Main.kivo"}));
 
     // The folder vanishing from outside sends the panel back to the root.
     fs::remove_all(root + "/Scenes");
     h().frames(2);
-    EXPECT_EQ(e().explorerFolder, root);
+    EXPECT_EQ(e().explorer.folder, root);
     EXPECT_EQ(listed().size(), 3u);
 }
 
@@ -96,8 +96,8 @@ TEST_F(Explorer, F2RenamesTheSceneAndRefusesWhatTheProjectRefuses) {
     const ImVec2 level = rowSpot("Level.kivo");
     h().click(level.x, level.y);
     pressChord(h(), ImGuiKey_F2);
-    ASSERT_TRUE(e().explorerRenaming);
-    EXPECT_EQ(e().explorerRenameText, "Level");
+    ASSERT_TRUE(e().explorer.renaming);
+    EXPECT_EQ(e().explorer.renameText, "Level");
 
     // An existing name: the error box, and the field stays.
     h().click(level.x, level.y);
@@ -105,7 +105,7 @@ TEST_F(Explorer, F2RenamesTheSceneAndRefusesWhatTheProjectRefuses) {
     typeLine(h(), "Main");
     h().frame();
     EXPECT_EQ(e().errorTitle, "Could not rename scene");
-    EXPECT_TRUE(e().explorerRenaming);
+    EXPECT_TRUE(e().explorer.renaming);
     EXPECT_TRUE(fs::exists(root + "/Scenes/Level.kivo"));
     closePopups(h());
 
@@ -113,7 +113,7 @@ TEST_F(Explorer, F2RenamesTheSceneAndRefusesWhatTheProjectRefuses) {
     clearField(h());
     typeLine(h(), "Castle");
     h().frame();
-    EXPECT_FALSE(e().explorerRenaming);
+    EXPECT_FALSE(e().explorer.renaming);
     EXPECT_TRUE(fs::exists(root + "/Scenes/Castle.kivo"));
     EXPECT_FALSE(fs::exists(root + "/Scenes/Level.kivo"));
     EXPECT_EQ(fileNameOf(e().document.scenePath), "Castle.kivo");
@@ -123,13 +123,13 @@ TEST_F(Explorer, F2RenamesTheSceneAndRefusesWhatTheProjectRefuses) {
     const ImVec2 loose = rowSpot("Loose.kivo");
     h().click(loose.x, loose.y);
     pressChord(h(), ImGuiKey_F2);
-    EXPECT_FALSE(e().explorerRenaming);
+    EXPECT_FALSE(e().explorer.renaming);
 }
 
 TEST_F(Explorer, WithoutAProjectOnlyTheHintIsShown) {
     e().project = Project();
     h().frames(2);
-    EXPECT_TRUE(e().explorerRows.empty());
+    EXPECT_TRUE(e().explorer.rows.empty());
 }
 
 }  // namespace

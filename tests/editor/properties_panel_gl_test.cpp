@@ -127,11 +127,11 @@ TEST_F(Properties, ColourEditAndTextureButtonsAreOneEntryEach) {
 TEST_F(Properties, LoadButtonAsksForTheMaterialsTexture) {
     activate("Cube");
     int32_t asked = -2;
-    auto saved = e().properties.onLoadTexture;
-    e().properties.onLoadTexture = [&](int32_t index) { asked = index; };
+    auto saved = e().properties.services.loadTexture;
+    e().properties.services.loadTexture = [&](int32_t index) { asked = index; };
     const ImVec2 load = field("Load...");
     h().click(load.x, load.y);
-    e().properties.onLoadTexture = saved;
+    e().properties.services.loadTexture = saved;
     EXPECT_EQ(asked, objectNamed(e(), "Cube").material);
     EXPECT_EQ(undoCount(e()), 0u);
 }

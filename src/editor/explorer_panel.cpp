@@ -1,16 +1,17 @@
-// The "Explorer" window: the open project's folder, one level at a time. Double-clicks enter
-// folders and open the project's scenes (through the editor's deferred actions); F2 or the
-// context menu renames a scene through the project. The disk is listed anew every frame.
+#include "editor/explorer_panel.h"
+
 #include <algorithm>
+#include <cassert>
 #include <filesystem>
 #include <system_error>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "editor/editor.h"
 #include "editor/explorer_entries.h"
 #include "io/files.h"
+#include "io/project.h"
+#include "scene/document/editor_document.h"
 
 namespace kivo {
 
@@ -38,50 +39,55 @@ bool isProjectScene(const Project& project, const std::string& path) {
 
 }  // namespace
 
-void Editor::drawExplorer(bool* open, ImGuiWindowFlags flags) {
-    explorerRows.clear();
+ExplorerPanel::ExplorerPanel(EditorDocument* document_, PanelServices services_)
+    : document(document_), services(std::move(services_)) {
+    assert(services.project != nullptr && "the Explorer lists the project");
+}
+
+void ExplorerPanel::draw(bool* open, ImGuiWindowFlags flags) {
+    rows.clear();
     if (!ImGui::Begin("Explorer", open, flags)) {
         ImGui::End();
         return;
     }
-    const std::string& root = project.root;
-    if (root.empty()) {
+    const Project& project = *services.project;
+    if (project.root.empty()) {
         ImGui::TextDisabled("Open or create a project to browse its files.");
         ImGui::End();
         return;
     }
-    if (root != explorerRoot) {
-        explorerRoot = root;
-        explorerFolder = root;
-        explorerSelection.clear();
-        explorerRenaming = false;
+    if (project.root != root) {
+        root = project.root;
+        folder = root;
+        selection.clear();
+        renaming = false;
     }
     std::error_code error;
-    if (explorerFolder.empty() || !fs::exists(utf8ToPath(explorerFolder), error) || error) {
-        explorerFolder = root;
+    if (folder.empty() || !fs::exists(utf8ToPath(folder), error) || error) {
+        folder = root;
     }
     if (ImGui::Button("Project Root")) {
-        explorerFolder = root;
-        explorerSelection.clear();
+        folder = root;
+        selection.clear();
     }
-    const bool atRoot = samePath(explorerFolder, root);
+    const bool atRoot = samePath(folder, root);
     if (!atRoot) {
         ImGui::SameLine();
         if (ImGui::Button("Up")) {
-            explorerFolder = pathToUtf8(utf8ToPath(explorerFolder).lexically_normal().parent_path());
-            explorerSelection.clear();
+            folder = pathToUtf8(utf8ToPath(folder).lexically_normal().parent_path());
+            selection.clear();
         }
     }
     ImGui::SameLine();
-    ImGui::TextDisabled("%s", atRoot ? "Project" : relativeToRoot(explorerFolder, root).c_str());
+    ImGui::TextDisabled("%s", atRoot ? "Project" : relativeToRoot(folder, root).c_str());
 
-    const std::vector<ExplorerEntry> entries = listExplorerFolder(explorerFolder);
+    const std::vector<ExplorerEntry> entries = listExplorerFolder(folder);
 
     // The table scrolls in a child window of its own, which takes the focus when a row is clicked.
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows) && !ImGui::GetIO().WantTextInput && ImGui::IsKeyChordPressed(ImGuiKey_F2) &&
-        !explorerSelection.empty() && isProjectScene(project, explorerSelection)) {
-        explorerRenameText = fileStemOf(explorerSelection);
-        explorerRenaming = true;
+        !selection.empty() && isProjectScene(project, selection)) {
+        renameText = fileStemOf(selection);
+        renaming = true;
     }
 
     const ImGuiTableFlags tableFlags = ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersOuterH |
@@ -97,12 +103,12 @@ void Editor::drawExplorer(bool* open, ImGuiWindowFlags flags) {
             ImGui::PushID(entry.path.c_str());
             ImGui::TableNextRow();
             ImGui::TableSetColumnIndex(0);
-            if (explorerRenaming && entry.path == explorerSelection) {
+            if (renaming && entry.path == selection) {
                 ImGui::SetNextItemWidth(-1.0f);
                 const bool entered =
-                    ImGui::InputText("##scene-name", &explorerRenameText, ImGuiInputTextFlags_EnterReturnsTrue);
+                    ImGui::InputText("##scene-name", &renameText, ImGuiInputTextFlags_EnterReturnsTrue);
                 if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Escape)) {
-                    explorerRenaming = false;
+                    renaming = false;
                 }
                 if (entered) {
                     renameScene();
@@ -113,28 +119,29 @@ void Editor::drawExplorer(bool* open, ImGuiWindowFlags flags) {
                 const std::string label =
                     std::string(entry.folder ? "[Folder] " : scene ? "[Scene] " : "[File] ") + entry.name;
                 const ImVec2 at = ImGui::GetCursorPos();
-                const bool clicked = ImGui::Selectable("##entry", entry.path == explorerSelection,
+                const bool clicked = ImGui::Selectable("##entry", entry.path == selection,
                                                        ImGuiSelectableFlags_SpanAllColumns |
                                                            ImGuiSelectableFlags_AllowDoubleClick |
                                                            ImGuiSelectableFlags_AllowOverlap);
-                explorerRows.push_back({entry.path, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}});
+                rows.push_back({entry.path, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}});
                 if (clicked) {
-                    explorerSelection = entry.path;
+                    selection = entry.path;
                     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
                         if (entry.folder) {
-                            explorerFolder = entry.path;
-                            explorerRenaming = false;
-                        } else if (scene && entry.path != document.scenePath) {
-                            pendingPath = entry.path;
-                            requestAction(PendingAction::OpenProjectScene);
+                            folder = entry.path;
+                            renaming = false;
+                        } else if (scene && entry.path != document->scenePath) {
+                            if (services.openProjectScene) {
+                                services.openProjectScene(entry.path);
+                            }
                         }
                     }
                 }
                 if (scene && ImGui::BeginPopupContextItem("scene-context")) {
-                    explorerSelection = entry.path;
+                    selection = entry.path;
                     if (ImGui::MenuItem("Rename", "F2")) {
-                        explorerRenameText = fileStemOf(entry.path);
-                        explorerRenaming = true;
+                        renameText = fileStemOf(entry.path);
+                        renaming = true;
                     }
                     ImGui::EndPopup();
                 }
@@ -156,23 +163,27 @@ void Editor::drawExplorer(bool* open, ImGuiWindowFlags flags) {
     ImGui::End();
 }
 
-void Editor::renameScene() {
+void ExplorerPanel::renameScene() {
     std::string newPath;
     std::string error;
-    if (!project.renameScene(explorerSelection, explorerRenameText, &newPath, &error)) {
-        showError("Could not rename scene", error);
+    if (!services.project->renameScene(selection, renameText, &newPath, &error)) {
+        if (services.showError) {
+            services.showError("Could not rename scene", error);
+        }
         return;
     }
     std::error_code oldError, currentError;
-    const fs::path oldPath = fs::weakly_canonical(utf8ToPath(explorerSelection), oldError);
-    const fs::path current = document.scenePath.empty() ? fs::path()
-                                                        : fs::weakly_canonical(utf8ToPath(document.scenePath), currentError);
-    if (!document.scenePath.empty() && !currentError && !oldError && oldPath == current) {
-        document.scenePath = newPath;
+    const fs::path oldPath = fs::weakly_canonical(utf8ToPath(selection), oldError);
+    const fs::path current = document->scenePath.empty() ? fs::path()
+                                                        : fs::weakly_canonical(utf8ToPath(document->scenePath), currentError);
+    if (!document->scenePath.empty() && !currentError && !oldError && oldPath == current) {
+        document->scenePath = newPath;
     }
-    explorerSelection = newPath;
-    explorerRenaming = false;
-    setStatus("Renamed scene to " + fileNameOf(newPath));
+    selection = newPath;
+    renaming = false;
+    if (services.setStatus) {
+        services.setStatus("Renamed scene to " + fileNameOf(newPath));
+    }
 }
 
 }  // namespace kivo
