@@ -11,7 +11,7 @@
 #include "editor/explorer_entries.h"
 #include "io/files.h"
 #include "io/project.h"
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 
 namespace kivo {
 

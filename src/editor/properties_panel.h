@@ -12,7 +12,7 @@
 #include <imgui.h>
 
 #include "editor/widget_log.h"
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "viewport/panel_services.h"
 
 namespace kivo {

@@ -10,7 +10,7 @@
 
 #include <glm/glm.hpp>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "viewport/panel_services.h"
 #include "viewport/picking.h"
 #include "viewport/renderer.h"
