@@ -138,7 +138,7 @@ int Application::run(const LaunchOptions& options) {
     }
     const bool screenshotMode = !options.screenshotPath.empty();
     if (screenshotMode) {
-        editor->splashDone = true;
+        editor->splash.done = true;
     }
     if (!options.projectPath.empty()) {
         editor->handleDroppedFile(options.projectPath);

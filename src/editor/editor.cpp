@@ -17,10 +17,10 @@ bool Editor::initialize(std::string* error) {
     if (!renderer.initialize(error)) {
         return false;
     }
-    dockInstallSettingsHandler(&dock);
+    dockInstallSettingsHandler(&layoutState.dock);
     fileDialogs.window = window;
     // Without brand images there is no splash.
-    splashDone = !loadBrandImages(&brandImages);
+    splash.done = !loadBrandImages(&brandImages);
     viewportPanel = std::make_unique<ViewportPanel>(&document, panelServices());
     setStatus(std::string("Welcome to ") + KIVO_PRODUCT_NAME + " " + KIVO_VERSION);
     return true;
@@ -59,12 +59,12 @@ void Editor::frame() {
     drawStatusBar();
     updateLayout();
     bool* shown[kDockPanelCount] = {&showTools, nullptr, &showOutliner, &showUvEditor, &showProperties, &showExplorer};
-    dockBeginFrame(dock, shown);
+    dockBeginFrame(layoutState.dock, shown);
     drawPanels();
     // A layout read from the layout file brings its mode with it, once.
-    if (!layoutDetected && dock.hasLayout) {
-        layoutDetected = true;
-        uvEditingLayout = dock.layout.uvEditing;
+    if (!layoutState.detected && layoutState.dock.hasLayout) {
+        layoutState.detected = true;
+        uvEditingLayout = layoutState.dock.layout.uvEditing;
     }
     drawHelpWindows();
     drawModals();
@@ -72,16 +72,16 @@ void Editor::frame() {
 }
 
 void Editor::drawSplash() {
-    if (splashDone || brandImages.logo.texture == 0) {
+    if (splash.done || brandImages.logo.texture == 0) {
         return;
     }
     const double now = ImGui::GetTime();
-    if (splashStartTime < 0) {
-        splashStartTime = now;
+    if (splash.startTime < 0) {
+        splash.startTime = now;
     }
-    const float elapsed = static_cast<float>(now - splashStartTime);
+    const float elapsed = static_cast<float>(now - splash.startTime);
     if (elapsed > 2.1f) {
-        splashDone = true;
+        splash.done = true;
         return;
     }
     const float alpha = elapsed < 1.6f ? 1.0f : 1.0f - (elapsed - 1.6f) * 2.0f;
@@ -113,7 +113,7 @@ void Editor::drawSplash() {
     ImGui::SetCursorScreenPos(min);
     if (ImGui::InvisibleButton("##dismiss", viewport->Size) || ImGui::IsKeyPressed(ImGuiKey_Escape) ||
         ImGui::IsKeyPressed(ImGuiKey_Enter) || ImGui::IsKeyPressed(ImGuiKey_Space)) {
-        splashDone = true;
+        splash.done = true;
     }
     ImGui::End();
 }
@@ -121,60 +121,60 @@ void Editor::drawSplash() {
 void Editor::updateLayout() {
     // A layout file without the dock's section, or with the section of another layout version
     // (one saved before the UV Editor and Explorer windows existed), leaves no layout.
-    if (!layoutRebuildRequested && dock.hasLayout) {
+    if (!layoutState.rebuildRequested && layoutState.dock.hasLayout) {
         return;
     }
-    dockBuild(dock, uvEditingLayout);
+    dockBuild(layoutState.dock, uvEditingLayout);
     showOutliner = showProperties = showTools = showUvEditor = showExplorer = true;
-    layoutRebuildRequested = false;
-    outlinerFocusFrames = 3;
+    layoutState.rebuildRequested = false;
+    layoutState.outlinerFocusFrames = 3;
 }
 
 void Editor::drawPanels() {
     viewportHovered = false;
-    if (viewportPanel && dockPlaceWindow(dock, DockPanel::Viewport)) {
-        viewportPanel->draw(dockWindowFlags(dock, DockPanel::Viewport));
+    if (viewportPanel && dockPlaceWindow(layoutState.dock, DockPanel::Viewport)) {
+        viewportPanel->draw(dockWindowFlags(layoutState.dock, DockPanel::Viewport));
         viewportHovered = viewportPanel->imageHovered;
     }
     if (showOutliner) {
-        if (outlinerFocusFrames > 0) {
-            dockSelectTab(dock, DockPanel::Outliner);
-            --outlinerFocusFrames;
+        if (layoutState.outlinerFocusFrames > 0) {
+            dockSelectTab(layoutState.dock, DockPanel::Outliner);
+            --layoutState.outlinerFocusFrames;
         }
-        if (dockPlaceWindow(dock, DockPanel::Outliner)) {
-            outliner.draw(&showOutliner, dockWindowFlags(dock, DockPanel::Outliner));
+        if (dockPlaceWindow(layoutState.dock, DockPanel::Outliner)) {
+            outliner.draw(&showOutliner, dockWindowFlags(layoutState.dock, DockPanel::Outliner));
         }
     }
     if (showProperties) {
-        if (dockPlaceWindow(dock, DockPanel::Properties)) {
-            properties.draw(&showProperties, dockWindowFlags(dock, DockPanel::Properties));
+        if (dockPlaceWindow(layoutState.dock, DockPanel::Properties)) {
+            properties.draw(&showProperties, dockWindowFlags(layoutState.dock, DockPanel::Properties));
         }
     }
     if (showTools) {
-        if (dockPlaceWindow(dock, DockPanel::Tools)) {
-            drawToolsPanel(&showTools, dockWindowFlags(dock, DockPanel::Tools));
+        if (dockPlaceWindow(layoutState.dock, DockPanel::Tools)) {
+            drawToolsPanel(&showTools, dockWindowFlags(layoutState.dock, DockPanel::Tools));
         }
     }
     if (showExplorer) {
-        if (dockPlaceWindow(dock, DockPanel::Explorer)) {
-            explorer.draw(&showExplorer, dockWindowFlags(dock, DockPanel::Explorer));
+        if (dockPlaceWindow(layoutState.dock, DockPanel::Explorer)) {
+            explorer.draw(&showExplorer, dockWindowFlags(layoutState.dock, DockPanel::Explorer));
         }
     }
-    if (showUvEditor && dockPlaceWindow(dock, DockPanel::UvEditor)) {
-        uvEditor.draw(&showUvEditor, dockWindowFlags(dock, DockPanel::UvEditor), uvEditingLayout);
+    if (showUvEditor && dockPlaceWindow(layoutState.dock, DockPanel::UvEditor)) {
+        uvEditor.draw(&showUvEditor, dockWindowFlags(layoutState.dock, DockPanel::UvEditor), uvEditingLayout);
     }
 }
 
 void Editor::toggleUvEditingLayout() {
     const bool old = uvEditingLayout;
     uvEditingLayout = !old;
-    layoutRebuildRequested = true;
+    layoutState.rebuildRequested = true;
     setStatus(old ? "Default layout" : "UV Editing layout: View > Reset Layout (or Small View) goes back");
 }
 
 void Editor::resetLayout() {
     uvEditingLayout = false;
-    layoutRebuildRequested = true;
+    layoutState.rebuildRequested = true;
 }
 
 }  // namespace kivo

@@ -12,6 +12,7 @@
 
 #include "editor/brand_images.h"
 #include "editor/dock_layer.h"
+#include "editor/editor_state.h"
 #include "editor/explorer_panel.h"
 #include "editor/file_dialogs.h"
 #include "editor/outliner_panel.h"
@@ -53,7 +54,9 @@ struct Editor {
     // Installs the layout's settings handler and sets the welcome status. Call once, with a
     // Dear ImGui context current, before the layout file is loaded.
     bool initialize(std::string* error);
-    // One frame of the whole interface, between ImGui::NewFrame and ImGui::Render.
+    // One frame of the whole interface, between ImGui::NewFrame and ImGui::Render. In order:
+    // finished file dialogs, shortcuts, menu bar, status line, layout, panels, help windows,
+    // modal popups, splash.
     void frame();
     // Releases what needs the Dear ImGui context or the OpenGL context; idempotent.
     void shutdown();
@@ -165,76 +168,63 @@ struct Editor {
     void drawProjectFolderPopup();
     void drawErrorPopup();
 
-    // ---- Members ----
+    // ---- What is edited ----
     SDL_Window* window;
     EditorDocument document;
     Project project;
+
+    // ---- Shared parts: the panels and commands use them ----
     ViewportSettings viewportSettings;
+    // Tool settings read by the mesh and UV commands.
     float extrudeDistance = 0.5f;
     float mergeDistance = 0.001f;
     float uvTileSize = 1.0f;
     // Draws the scene for the viewport; initialised at start, released at shutdown.
     Renderer renderer;
-    // Brand images and the preview server join here.
     FileDialogs fileDialogs;
     BrandImages brandImages;  // textures made by initialize, released by shutdown
     // Serves the last Build and Run; its destructor stops and joins the worker.
     HttpServer gameServer;
     bool allowLan = false;  // used at the next start of the server
 
-    bool showOutliner = true;
-    bool showProperties = true;
-    bool showTools = true;
-    bool showUvEditor = true;
-    bool showExplorer = true;
-
-    double splashStartTime = -1.0;  // the splash's first drawn frame
-    bool splashDone = false;
-    // The logo over a dark veil, fading out; the last thing each frame draws.
-    void drawSplash();
-    // What every panel is built with: the editor's shared parts and its services.
+    // ---- The panels, placed and drawn by drawPanels ----
+    // What every panel is built with: the shared parts above and the editor's services.
     PanelServices panelServices();
     std::unique_ptr<ViewportPanel> viewportPanel;  // made by initialize, released by shutdown
     OutlinerPanel outliner{&document, panelServices()};
     PropertiesPanel properties{&document, panelServices()};
     UvEditorPanel uvEditor{&document, panelServices()};
     ExplorerPanel explorer{&document, panelServices()};
-
+    // The windows shown; a close box or the View menu changes them, a layout rebuild shows all.
+    bool showOutliner = true;
+    bool showProperties = true;
+    bool showTools = true;
+    bool showUvEditor = true;
+    bool showExplorer = true;
+    bool uvEditingLayout = false;
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;
 
+    // ---- State between frames, by the frame step that keeps it ----
+    EditorLayout layoutState;  // updateLayout, drawPanels
+    StatusLine statusLine;     // setStatus, drawStatusBar
+    ModalPrompts prompts;      // drawModals (and the dialogs that stand in for native ones)
+    SplashState splash;        // drawSplash
+    // An action waiting behind the "Unsaved Changes" prompt (requestAction, runPendingAction).
     bool quitRequested = false;
     PendingAction pendingAction = PendingAction::None;
     std::string pendingPath;  // file of OpenSceneFile and OpenProjectScene
     int32_t textureMaterialIndex = -1;
-    bool openUnsavedPrompt = false;
-
-    DockLayer dock;
-    int32_t outlinerFocusFrames = 3;
-    bool layoutRebuildRequested = false;
-    bool uvEditingLayout = false;
-    bool layoutDetected = false;
+    // drawHelpWindows: the controls table, and the About box opened on the next frame.
     bool showControlsHelp = false;
     bool openAboutRequest = false;
-
-    bool openTypedPathPrompt = false;
-    int32_t projectFolderMode = 0;  // 1 create, 2 open
-    bool openProjectFolderPrompt = false;
-    FileDialogPurpose typedPathPurpose = FileDialogPurpose::None;
-    bool typedPathIsSave = false;
-    std::string typedPath;
-    std::string typedPathNote;
-
-    std::string status;
-    double statusTime = 0;
-    std::string errorTitle;
-    std::string errorDetail;
-    bool openErrorPrompt = false;
 
     // ---- Frame steps (editor.cpp) ----
     // The first-frame check of the saved layout, and a rebuild when one is due.
     void updateLayout();
     void drawPanels();
+    // The logo over a dark veil, fading out; the last thing each frame draws.
+    void drawSplash();
 
     // ---- Tools panel (editor_tools_panel.cpp) ----
     void drawToolsPanel(bool* open, ImGuiWindowFlags flags);

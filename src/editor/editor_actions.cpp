@@ -41,7 +41,7 @@ void Editor::requestQuit() { requestAction(PendingAction::Quit); }
 void Editor::requestAction(PendingAction action) {
     pendingAction = action;
     if (document.dirty) {
-        openUnsavedPrompt = true;
+        prompts.openUnsaved = true;
     } else {
         runPendingAction();
     }
@@ -55,9 +55,9 @@ void Editor::runPendingAction() {
             break;
         case PendingAction::NewProject:
         case PendingAction::OpenProject:
-            projectFolderMode = action == PendingAction::NewProject ? 1 : 2;
-            typedPath.clear();
-            openProjectFolderPrompt = true;
+            prompts.projectFolderMode = action == PendingAction::NewProject ? 1 : 2;
+            prompts.typedPath.clear();
+            prompts.openProjectFolder = true;
             break;
         case PendingAction::NewScene:
             newSceneInProject();

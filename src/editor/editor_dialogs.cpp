@@ -29,8 +29,8 @@ void Editor::showFileDialog(bool save, FileDialogPurpose purpose) {
         location = pathToUtf8(utf8ToPath(folder) / utf8ToPath(stem + fileDialogExtension(purpose)));
     }
     // Should the dialog fail, the "Enter File Path" popup starts from the same proposal.
-    typedPath = location;
-    typedPathIsSave = save;
+    prompts.typedPath = location;
+    prompts.typedPathIsSave = save;
     fileDialogs.show(save, static_cast<int32_t>(purpose), fileDialogFilters(purpose), location);
 }
 
@@ -53,14 +53,14 @@ void Editor::processFileDialogResults() {
         if (purpose == FileDialogPurpose::ProjectFolder) {
             // Without a folder chooser the user types the folder into the open popup.
             if (result.accepted) {
-                typedPath = result.path;
+                prompts.typedPath = result.path;
             } else if (result.failed) {
                 setStatus("No folder chooser is available (" + result.error + "); type the folder path instead.");
             }
         } else if (result.failed) {
-            typedPathPurpose = purpose;
-            typedPathNote = result.error.empty() ? "unknown error" : result.error;
-            openTypedPathPrompt = true;
+            prompts.typedPathPurpose = purpose;
+            prompts.typedPathNote = result.error.empty() ? "unknown error" : result.error;
+            prompts.openTypedPath = true;
         } else if (result.accepted) {
             handleFileDialogResult(purpose, result.path);
         } else if (purpose == FileDialogPurpose::SaveSceneAs) {

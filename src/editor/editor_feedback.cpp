@@ -19,14 +19,14 @@ double uiTime() { return ImGui::GetCurrentContext() != nullptr ? ImGui::GetTime(
 }  // namespace
 
 void Editor::setStatus(const std::string& text) {
-    status = text;
-    statusTime = uiTime();
+    statusLine.text = text;
+    statusLine.time = uiTime();
 }
 
 void Editor::showError(const std::string& title, const std::string& detail) {
-    errorTitle = title;
-    errorDetail = detail;
-    openErrorPrompt = true;
+    prompts.errorTitle = title;
+    prompts.errorDetail = detail;
+    prompts.openError = true;
     setStatus(title + ": " + detail);
 }
 
@@ -51,10 +51,10 @@ void Editor::drawStatusBar() {
             ImGui::TextColored(ImVec4(0.6f, 0.75f, 1.0f, 1.0f), "Object Mode");
         }
         ImGui::Separator();
-        if (!status.empty()) {
-            const bool fresh = ImGui::GetTime() - statusTime < kStatusFreshSeconds;
+        if (!statusLine.text.empty()) {
+            const bool fresh = ImGui::GetTime() - statusLine.time < kStatusFreshSeconds;
             const ImVec4 colour = fresh ? ImVec4(0.9f, 0.9f, 0.9f, 1.0f) : ImVec4(0.55f, 0.55f, 0.57f, 1.0f);
-            ImGui::TextColored(colour, "%s", status.c_str());
+            ImGui::TextColored(colour, "%s", statusLine.text.c_str());
         }
         const size_t selected =
             editMode ? document.selectedVertexCount() : document.state.selection.selectedIds.size();
@@ -73,8 +73,8 @@ void Editor::drawStatusBar() {
 void Editor::drawErrorPopup() {
     ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Appearing);
     if (ImGui::BeginPopupModal("Error##modal", nullptr, 0)) {
-        ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", errorTitle.c_str());
-        ImGui::TextWrapped("%s", errorDetail.c_str());
+        ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", prompts.errorTitle.c_str());
+        ImGui::TextWrapped("%s", prompts.errorDetail.c_str());
         if (ImGui::Button("OK", ImVec2(120, 0)) || ImGui::IsKeyPressed(ImGuiKey_Enter) ||
             ImGui::IsKeyPressed(ImGuiKey_Escape)) {
             ImGui::CloseCurrentPopup();

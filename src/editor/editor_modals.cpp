@@ -26,13 +26,13 @@ void openRequested(bool& flag, const char* name) {
 void Editor::drawModals() {
     drawUnsavedChangesPopup();
     drawTypedPathPopup();
-    openRequested(openErrorPrompt, "Error##modal");
+    openRequested(prompts.openError, "Error##modal");
     drawProjectFolderPopup();
     drawErrorPopup();
 }
 
 void Editor::drawUnsavedChangesPopup() {
-    openRequested(openUnsavedPrompt, "Unsaved Changes");
+    openRequested(prompts.openUnsaved, "Unsaved Changes");
     if (!ImGui::BeginPopupModal("Unsaved Changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         return;
     }
@@ -64,28 +64,28 @@ void Editor::drawUnsavedChangesPopup() {
 }
 
 void Editor::drawTypedPathPopup() {
-    openRequested(openTypedPathPrompt, "Enter File Path");
+    openRequested(prompts.openTypedPath, "Enter File Path");
     ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
     if (!ImGui::BeginPopupModal("Enter File Path", nullptr, 0)) {
         return;
     }
     ImGui::TextWrapped("A native file dialog is not available (%s). Type the full path instead:",
-                       typedPathNote.c_str());
+                       prompts.typedPathNote.c_str());
     ImGui::SetNextItemWidth(-1);
     if (ImGui::IsWindowAppearing()) {
         ImGui::SetKeyboardFocusHere();
     }
-    const bool entered = ImGui::InputText("##path", &typedPath, ImGuiInputTextFlags_EnterReturnsTrue);
-    if (ImGui::Button(typedPathIsSave ? "Save" : "Open", ImVec2(kButtonWidth, 0)) || entered) {
+    const bool entered = ImGui::InputText("##path", &prompts.typedPath, ImGuiInputTextFlags_EnterReturnsTrue);
+    if (ImGui::Button(prompts.typedPathIsSave ? "Save" : "Open", ImVec2(kButtonWidth, 0)) || entered) {
         ImGui::CloseCurrentPopup();
-        if (!typedPath.empty()) {
-            handleFileDialogResult(typedPathPurpose, typedPath);
+        if (!prompts.typedPath.empty()) {
+            handleFileDialogResult(prompts.typedPathPurpose, prompts.typedPath);
         }
     }
     ImGui::SameLine();
     if (ImGui::Button("Cancel", ImVec2(kButtonWidth, 0)) || escapePressed()) {
         ImGui::CloseCurrentPopup();
-        if (typedPathPurpose == FileDialogPurpose::SaveSceneAs) {
+        if (prompts.typedPathPurpose == FileDialogPurpose::SaveSceneAs) {
             pendingAction = PendingAction::None;
         }
     }
@@ -93,34 +93,35 @@ void Editor::drawTypedPathPopup() {
 }
 
 void Editor::drawProjectFolderPopup() {
-    openRequested(openProjectFolderPrompt, "Project Folder");
+    openRequested(prompts.openProjectFolder, "Project Folder");
     ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
     if (!ImGui::BeginPopupModal("Project Folder", nullptr, 0)) {
         return;
     }
-    ImGui::TextWrapped(projectFolderMode == 1 ? "Enter the directory where the new KIVO project should be created:"
-                                              : "Enter the KIVO project directory (or its project.json path):");
+    ImGui::TextWrapped(prompts.projectFolderMode == 1
+                           ? "Enter the directory where the new KIVO project should be created:"
+                           : "Enter the KIVO project directory (or its project.json path):");
     ImGui::SetNextItemWidth(-1);
-    const bool entered = ImGui::InputText("##project-folder", &typedPath, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool entered = ImGui::InputText("##project-folder", &prompts.typedPath, ImGuiInputTextFlags_EnterReturnsTrue);
     if (ImGui::Button("Browse...")) {
         browseForProjectFolder();
     }
-    if (ImGui::Button(projectFolderMode == 1 ? "Create Project" : "Open Project", ImVec2(140, 0)) || entered) {
+    if (ImGui::Button(prompts.projectFolderMode == 1 ? "Create Project" : "Open Project", ImVec2(140, 0)) || entered) {
         ImGui::CloseCurrentPopup();
-        const int32_t mode = projectFolderMode;
-        projectFolderMode = 0;
-        if (!typedPath.empty()) {
+        const int32_t mode = prompts.projectFolderMode;
+        prompts.projectFolderMode = 0;
+        if (!prompts.typedPath.empty()) {
             if (mode == 1) {
-                createProject(typedPath);
+                createProject(prompts.typedPath);
             } else {
-                openProject(typedPath);
+                openProject(prompts.typedPath);
             }
         }
     }
     ImGui::SameLine();
     if (ImGui::Button("Cancel", ImVec2(kButtonWidth, 0)) || escapePressed()) {
         ImGui::CloseCurrentPopup();
-        projectFolderMode = 0;
+        prompts.projectFolderMode = 0;
     }
     ImGui::EndPopup();
 }

@@ -6,6 +6,8 @@
 
 #include <imgui_stdlib.h>
 
+#include "editor/panel_widgets.h"
+
 namespace kivo {
 
 namespace {
@@ -280,9 +282,7 @@ bool OutlinerPanel::drawNode(const SceneObject& object, bool hasChildren, bool n
         if (object.visible) {
             ImGui::TextUnformatted(object.name.c_str());
         } else {
-            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-            ImGui::TextUnformatted(object.name.c_str());
-            ImGui::PopStyleColor();
+            disabledText(object.name.c_str());
         }
     }
 
@@ -299,9 +299,7 @@ bool OutlinerPanel::drawNode(const SceneObject& object, bool hasChildren, bool n
     }
     ImGui::PopStyleVar();
     const bool boxHovered = ImGui::IsItemHovered();
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
-        ImGui::SetTooltip("Visible in viewport");
-    }
+    itemTooltip("Visible in viewport");
     if (doubleClicked && !boxHovered && renamingId != id) {
         startRename(object);
     }

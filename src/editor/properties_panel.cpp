@@ -7,6 +7,7 @@
 
 #include <imgui_stdlib.h>
 
+#include "editor/panel_widgets.h"
 #include "scene/image.h"
 #include "viewport/renderer.h"
 
@@ -29,20 +30,6 @@ const char* typeName(ObjectType type) {
 }
 
 const char* const kLightTypeNames[] = {"Point", "Directional", "Spot"};
-
-// Label at the left, the widget filling the rest of the row.
-void propertyRow(const char* label) {
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine(6.5f * ImGui::GetFontSize(), -1.0f);
-    ImGui::SetNextItemWidth(-1.0f);
-}
-
-void disabledText(const std::string& text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopStyleColor();
-}
 
 bool allFinite(const float* values, int count) {
     for (int i = 0; i < count; ++i) {
@@ -176,7 +163,7 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     disabledText(typeName(object->type));
     if (const SceneObject* parent = doc.state.scene.findObject(object->parent)) {
         propertyRow("Parent");
-        disabledText(parent->name);
+        disabledText(parent->name.c_str());
     }
     ImGui::Spacing();
 
@@ -349,9 +336,7 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
         doc.state.scene.findObject(objectId)->material = static_cast<int32_t>(after.size() - 1);
     }
     remember("New");
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
-        ImGui::SetTooltip("Create a new material (copy of the current one) and assign it");
-    }
+    itemTooltip("Create a new material (copy of the current one) and assign it");
 
     SceneObject* current = doc.state.scene.findObject(objectId);
     if (current == nullptr || !validIndex(current->material, doc.state.scene.materials.size())) {
@@ -409,17 +394,13 @@ void PropertiesPanel::drawBaseColorTexture(int32_t materialIndex) {
         services.loadTexture(materialIndex);
     }
     remember("Load...");
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
-        ImGui::SetTooltip("PNG, JPG, TGA, BMP, ... (you can also drag & drop an image onto the window)");
-    }
+    itemTooltip("PNG, JPG, TGA, BMP, ... (you can also drag & drop an image onto the window)");
     ImGui::SameLine();
     if (ImGui::Button("Checker")) {
         doc.setMaterialTexture(materialIndex, makeCheckerTexture(512, 8), "Checker");
     }
     remember("Checker");
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
-        ImGui::SetTooltip("A checker pattern to inspect the UV mapping");
-    }
+    itemTooltip("A checker pattern to inspect the UV mapping");
     if (hasTexture) {
         ImGui::SameLine();
         if (ImGui::Button("Remove")) {

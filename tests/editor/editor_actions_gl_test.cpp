@@ -52,7 +52,7 @@ class EditorActions : public ::testing::Test {
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(h.start(&error)) << error;
-        h.editor().splashDone = true;
+        h.editor().splash.done = true;
         h.frames(2);
     }
     Editor& e() { return h.editor(); }
@@ -79,9 +79,9 @@ TEST_F(EditorActions, UnsavedChangesPromptGuardsEveryDiscardingActionWithEachAns
     writeScene(loose, 2);
     const Action actions[] = {
         {"new project", false, [](EditorActions& t) { pressChord(t.h, ImGuiMod_Ctrl | ImGuiKey_N); },
-         [](Editor& ed) { return topPopup() == "Project Folder" && ed.projectFolderMode == 1; }},
+         [](Editor& ed) { return topPopup() == "Project Folder" && ed.prompts.projectFolderMode == 1; }},
         {"open project", false, [](EditorActions& t) { pressChord(t.h, ImGuiMod_Ctrl | ImGuiKey_O); },
-         [](Editor& ed) { return topPopup() == "Project Folder" && ed.projectFolderMode == 2; }},
+         [](Editor& ed) { return topPopup() == "Project Folder" && ed.prompts.projectFolderMode == 2; }},
         {"new scene", true, [](EditorActions& t) { ASSERT_TRUE(t.menus.click({"Scene", "New Scene..."})); },
          [](Editor& ed) { return ed.project.scenes.size() == 3; }},
         {"open a project scene", true, [](EditorActions& t) { ASSERT_TRUE(t.menus.click({"Scene", "Second@1"})); },
@@ -150,7 +150,7 @@ TEST_F(EditorActions, UnsavedChangesPromptGuardsEveryDiscardingActionWithEachAns
                 EXPECT_EQ(objectCount(e()), 6u);
             }
             if (answer == SaveFails) {
-                EXPECT_EQ(e().errorTitle, "Save failed");
+                EXPECT_EQ(e().prompts.errorTitle, "Save failed");
                 EXPECT_EQ(topPopup(), "Error##modal");
             }
             closePopups(h);
@@ -170,8 +170,8 @@ TEST_F(EditorActions, SaveOfAnUntitledSceneAsksForAPathThenRunsTheWaitingAction)
     // No dialog helper: the typed-path popup stands in, proposing Untitled.kivo in the home or
     // Documents folder, with the keyboard in its field.
     ASSERT_EQ(topPopup(), "Enter File Path");
-    EXPECT_EQ(fileNameOf(e().typedPath), "Untitled.kivo");
-    EXPECT_FALSE(e().typedPathNote.empty());
+    EXPECT_EQ(fileNameOf(e().prompts.typedPath), "Untitled.kivo");
+    EXPECT_FALSE(e().prompts.typedPathNote.empty());
     EXPECT_FALSE(e().quitRequested);
     EXPECT_EQ(e().pendingAction, PendingAction::Quit);
     clearField(h);
@@ -204,7 +204,7 @@ TEST_F(EditorActions, SaveOfAnUntitledSceneAsksForAPathThenRunsTheWaitingAction)
     h.frame();
     EXPECT_EQ(topPopup(), "");
     EXPECT_TRUE(e().document.dirty);
-    EXPECT_EQ(e().errorTitle, "");
+    EXPECT_EQ(e().prompts.errorTitle, "");
 }
 
 TEST_F(EditorActions, TypedPathsExportAndImport) {
@@ -216,17 +216,17 @@ TEST_F(EditorActions, TypedPathsExportAndImport) {
         {{"File", "Export", "glTF Binary (.glb)", "Entire Scene..."}, dir.file("scene"),
          [&](EditorActions& t) {
              EXPECT_TRUE(fileExists(dir.file("scene.glb")));
-             EXPECT_EQ(t.e().status, "Exported " + dir.file("scene.glb"));
+             EXPECT_EQ(t.e().statusLine.text, "Exported " + dir.file("scene.glb"));
          }},
         {{"File", "Export", "OBJ (.obj)", "Entire Scene..."}, dir.file("scene.OBJ"),
          [&](EditorActions& t) {
              EXPECT_TRUE(fileExists(dir.file("scene.OBJ")));
-             EXPECT_EQ(t.e().status, "Exported 2 object(s) to " + dir.file("scene.OBJ"));
+             EXPECT_EQ(t.e().statusLine.text, "Exported 2 object(s) to " + dir.file("scene.OBJ"));
          }},
         {{"File", "Import", "Wavefront OBJ (.obj)..."}, fixture("import/shapes.obj"),
          [&](EditorActions& t) {
              EXPECT_GT(objectCount(t.e()), 5u);
-             EXPECT_EQ(t.e().status.rfind("Imported shapes.obj: ", 0), 0u) << t.e().status;
+             EXPECT_EQ(t.e().statusLine.text.rfind("Imported shapes.obj: ", 0), 0u) << t.e().statusLine.text;
          }},
     };
     for (const auto& c : cases) {
@@ -260,7 +260,7 @@ TEST_F(EditorActions, ProjectFolderPopupCreatesAndOpensProjects) {
     EXPECT_EQ(e().document.scenePath, root + "/Scenes/Main.kivo");
     EXPECT_FALSE(e().document.dirty);
     EXPECT_EQ(objectsInFile(root + "/Scenes/Main.kivo"), 5);
-    EXPECT_EQ(e().status, "Created project " + root);
+    EXPECT_EQ(e().statusLine.text, "Created project " + root);
 
     // Open it again from a fresh editor state, through the button this time.
     e().project = Project();
@@ -268,21 +268,21 @@ TEST_F(EditorActions, ProjectFolderPopupCreatesAndOpensProjects) {
     pressChord(h, ImGuiMod_Ctrl | ImGuiKey_O);
     h.frame();
     ASSERT_EQ(topPopup(), "Project Folder");
-    e().typedPath = root + "/project.json";
+    e().prompts.typedPath = root + "/project.json";
     h.frame();
     ASSERT_TRUE(clickPopupButton(h, "Project Folder", "Open Project", 0, 0, 140));
     EXPECT_EQ(e().project.root, root);
     EXPECT_EQ(e().document.scenePath, root + "/Scenes/Main.kivo");
-    EXPECT_EQ(e().status, "Opened project " + root);
+    EXPECT_EQ(e().statusLine.text, "Opened project " + root);
 
     // Creating where a project already is fails and changes nothing.
     pressChord(h, ImGuiMod_Ctrl | ImGuiKey_N);
     h.frame();
-    e().typedPath = root;
+    e().prompts.typedPath = root;
     h.frame();
     ASSERT_TRUE(clickPopupButton(h, "Project Folder", "Create Project", 0, 0, 140));
     h.frame();
-    EXPECT_EQ(e().errorTitle, "Could not create project");
+    EXPECT_EQ(e().prompts.errorTitle, "Could not create project");
     EXPECT_EQ(topPopup(), "Error##modal");
     EXPECT_EQ(e().project.root, root);
 }
@@ -326,27 +326,27 @@ TEST_F(EditorActions, DroppedFilesAreRoutedByType) {
              const SceneObject* cube = ed.document.activeObject();
              const Material& material = ed.document.state.scene.materials[cube->material];
              EXPECT_GE(material.baseColorTexture, 0);
-             EXPECT_EQ(ed.status.rfind("Texture PHOTO.PNG (", 0), 0u) << ed.status;
+             EXPECT_EQ(ed.statusLine.text.rfind("Texture PHOTO.PNG (", 0), 0u) << ed.statusLine.text;
          }},
         {"image without a mesh object", selectOnly("Light"), dir.file("PHOTO.PNG"),
          [](Editor& ed) {
-             EXPECT_EQ(ed.status, "Select a mesh object, then drop the image to use it as its texture");
+             EXPECT_EQ(ed.statusLine.text, "Select a mesh object, then drop the image to use it as its texture");
              EXPECT_TRUE(ed.document.history.undoStack.empty());
          }},
         {"model", nullptr, fixture("import/shapes.obj"),
          [](Editor& ed) {
              EXPECT_GT(objectCount(ed), 5u);
-             EXPECT_EQ(ed.status.rfind("Imported shapes.obj: ", 0), 0u);
+             EXPECT_EQ(ed.statusLine.text.rfind("Imported shapes.obj: ", 0), 0u);
          }},
         {"fbx model", nullptr, fixture("import/nested.fbx"),
-         [](Editor& ed) { EXPECT_EQ(ed.status.rfind("Imported nested.fbx: ", 0), 0u) << ed.status; }},
+         [](Editor& ed) { EXPECT_EQ(ed.statusLine.text.rfind("Imported nested.fbx: ", 0), 0u) << ed.statusLine.text; }},
         {"loose scene closes the project",
          [&](Editor& ed) { ASSERT_TRUE(ed.project.open(root, nullptr)); }, loose,
          [&](Editor& ed) {
              EXPECT_EQ(ed.document.scenePath, loose);
              EXPECT_EQ(objectCount(ed), 8u);
              EXPECT_TRUE(ed.project.root.empty());
-             EXPECT_EQ(ed.status, "Opened scene " + loose);
+             EXPECT_EQ(ed.statusLine.text, "Opened scene " + loose);
          }},
         {"scene of a project opens the project", nullptr, root + "/Scenes/Second.kivo",
          [&](Editor& ed) {
@@ -356,16 +356,16 @@ TEST_F(EditorActions, DroppedFilesAreRoutedByType) {
              EXPECT_NE(readText(root + "/project.json").find("Scenes/Second.kivo"), std::string::npos);
          }},
         {"folder", nullptr, dir.file("folder.kivo"),
-         [](Editor& ed) { EXPECT_EQ(ed.errorTitle, "Could not open project"); }},
+         [](Editor& ed) { EXPECT_EQ(ed.prompts.errorTitle, "Could not open project"); }},
         {"anything else", nullptr, dir.file("notes.txt"),
-         [](Editor& ed) { EXPECT_EQ(ed.status, "Cannot open notes.txt: drop a .fbx, .obj or .kivo file"); }},
+         [](Editor& ed) { EXPECT_EQ(ed.statusLine.text, "Cannot open notes.txt: drop a .fbx, .obj or .kivo file"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         closePopups(h);
         e().document = EditorDocument();
         e().project = Project();
-        e().errorTitle.clear();
+        e().prompts.errorTitle.clear();
         if (c.setup) {
             c.setup(e());
         }
@@ -382,7 +382,7 @@ TEST_F(EditorActions, DialogsStartInTheProjectTheScenesFolderOrHome) {
     ASSERT_NE(userFolder, nullptr);
     e().showFileDialog(true, FileDialogPurpose::ExportGlb);
     h.frame();
-    EXPECT_EQ(e().typedPath, pathToUtf8(utf8ToPath(userFolder) / "Untitled.glb"));
+    EXPECT_EQ(e().prompts.typedPath, pathToUtf8(utf8ToPath(userFolder) / "Untitled.glb"));
     closePopups(h);
     // A saved loose scene: its folder and its name.
     const std::string scenes = dir.file("scenes");
@@ -390,28 +390,28 @@ TEST_F(EditorActions, DialogsStartInTheProjectTheScenesFolderOrHome) {
     ASSERT_TRUE(e().document.saveSceneAs(scenes + "/Level.kivo", nullptr));
     e().showFileDialog(true, FileDialogPurpose::ExportObj);
     h.frame();
-    EXPECT_EQ(e().typedPath, scenes + "/Level.obj");
+    EXPECT_EQ(e().prompts.typedPath, scenes + "/Level.obj");
     closePopups(h);
     e().showFileDialog(false, FileDialogPurpose::ImportFbx);
     h.frame();
-    EXPECT_EQ(e().typedPath, scenes);
-    EXPECT_FALSE(e().typedPathIsSave);
+    EXPECT_EQ(e().prompts.typedPath, scenes);
+    EXPECT_FALSE(e().prompts.typedPathIsSave);
     EXPECT_EQ(topPopup(), "Enter File Path");
     ASSERT_TRUE(clickPopupButton(h, "Enter File Path", "Open", 0, buttonLeft(0)));
-    EXPECT_EQ(e().errorTitle, "Import failed") << "the proposed folder is no model";
+    EXPECT_EQ(e().prompts.errorTitle, "Import failed") << "the proposed folder is no model";
     closePopups(h);
     // A project: its root, whatever the scene.
     const std::string root = dir.file("Proj");
     ASSERT_TRUE(e().project.create(root, nullptr));
     e().showFileDialog(false, FileDialogPurpose::LoadTexture);
     h.frame();
-    EXPECT_EQ(e().typedPath, root);
+    EXPECT_EQ(e().prompts.typedPath, root);
     closePopups(h);
     // Save As with a project open only explains why not.
     e().saveSceneAs(PendingAction::None);
     h.frame();
-    EXPECT_EQ(e().errorTitle, "Save Scene As unavailable");
-    EXPECT_EQ(e().errorDetail, "Use Scene > New Scene to add another scene to this project.");
+    EXPECT_EQ(e().prompts.errorTitle, "Save Scene As unavailable");
+    EXPECT_EQ(e().prompts.errorDetail, "Use Scene > New Scene to add another scene to this project.");
     EXPECT_FALSE(e().fileDialogs.isBusy());
     closePopups(h);
     // Without a folder chooser, "Browse..." leaves the typed folder to the user and says so.
@@ -421,8 +421,8 @@ TEST_F(EditorActions, DialogsStartInTheProjectTheScenesFolderOrHome) {
     ASSERT_TRUE(clickPopupButton(h, "Project Folder", "Browse...", 1, 0, browseWidth));
     h.frame();
     EXPECT_EQ(topPopup(), "Project Folder");
-    EXPECT_EQ(e().typedPath, "");
-    EXPECT_EQ(e().status.rfind("No folder chooser is available (", 0), 0u) << e().status;
+    EXPECT_EQ(e().prompts.typedPath, "");
+    EXPECT_EQ(e().statusLine.text.rfind("No folder chooser is available (", 0), 0u) << e().statusLine.text;
 }
 
 // The state a failed operation must leave alone.
@@ -495,10 +495,10 @@ TEST_F(EditorActions, FailedFileOperationsLeaveDocumentProjectAndFilesAsTheyWere
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Snapshot before = Snapshot::of(e());
-        e().errorTitle.clear();
+        e().prompts.errorTitle.clear();
         c.act(e());
         h.frame();
-        EXPECT_EQ(e().errorTitle, c.title);
+        EXPECT_EQ(e().prompts.errorTitle, c.title);
         EXPECT_EQ(topPopup(), "Error##modal");
         EXPECT_TRUE(Snapshot::of(e()) == before);
         closePopups(h);
@@ -524,8 +524,8 @@ TEST_F(EditorActions, FailedFileOperationsLeaveDocumentProjectAndFilesAsTheyWere
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(e().errorTitle, "Save failed");
-    EXPECT_NE(e().errorDetail.find("Failed to write file"), std::string::npos) << e().errorDetail;
+    EXPECT_EQ(e().prompts.errorTitle, "Save failed");
+    EXPECT_NE(e().prompts.errorDetail.find("Failed to write file"), std::string::npos) << e().prompts.errorDetail;
     EXPECT_EQ(readText(goodScene), savedBytes);
     EXPECT_FALSE(fileExists(goodScene + ".tmp"));
     EXPECT_TRUE(e().document.dirty);

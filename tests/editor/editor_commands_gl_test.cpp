@@ -55,11 +55,11 @@ void resetEditor(Editor& e) {
     e.openAboutRequest = false;
     e.allowLan = false;
     e.uvEditingLayout = false;
-    e.layoutRebuildRequested = false;
-    e.projectFolderMode = 0;
-    e.typedPathPurpose = FileDialogPurpose::None;
-    e.typedPath.clear();
-    e.status.clear();
+    e.layoutState.rebuildRequested = false;
+    e.prompts.projectFolderMode = 0;
+    e.prompts.typedPathPurpose = FileDialogPurpose::None;
+    e.prompts.typedPath.clear();
+    e.statusLine.text.clear();
 }
 
 struct Row {
@@ -92,10 +92,11 @@ void expectPopup(const char* name) { EXPECT_EQ(topPopup(), name); }
 
 void expectTypedPath(Editor& e, FileDialogPurpose purpose, bool save, const std::string& ending) {
     expectPopup("Enter File Path");
-    EXPECT_EQ(e.typedPathPurpose, purpose);
-    EXPECT_EQ(e.typedPathIsSave, save);
-    EXPECT_GE(e.typedPath.size(), ending.size());
-    EXPECT_EQ(e.typedPath.substr(e.typedPath.size() - std::min(e.typedPath.size(), ending.size())), ending);
+    EXPECT_EQ(e.prompts.typedPathPurpose, purpose);
+    EXPECT_EQ(e.prompts.typedPathIsSave, save);
+    EXPECT_GE(e.prompts.typedPath.size(), ending.size());
+    const std::string& typed = e.prompts.typedPath;
+    EXPECT_EQ(typed.substr(typed.size() - std::min(typed.size(), ending.size())), ending);
 }
 
 void nothing(Editor&) {}
@@ -107,7 +108,7 @@ class EditorCommands : public ::testing::Test {
         harness = new EditorHarness;
         std::string error;
         ASSERT_TRUE(harness->start(&error)) << error;
-        harness->editor().splashDone = true;
+        harness->editor().splash.done = true;
         harness->frames(3);
         menus = new MenuDriver(*harness);
     }
@@ -123,7 +124,7 @@ class EditorCommands : public ::testing::Test {
         harness->frame();
     }
     static void overViewport() {
-        const DockRect r = harness->editor().dock.geometry.panels[static_cast<int>(DockPanel::Viewport)];
+        const DockRect r = harness->editor().layoutState.dock.geometry.panels[static_cast<int>(DockPanel::Viewport)];
         harness->mouseMove(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
         harness->frame();
     }
@@ -156,18 +157,18 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
     // ---- File ----
     s.both("new project", nothing, ctrl | ImGuiKey_N, {"File", "New Project..."}, [](Editor& e) {
         expectPopup("Project Folder");
-        EXPECT_EQ(e.projectFolderMode, 1);
+        EXPECT_EQ(e.prompts.projectFolderMode, 1);
     });
     s.both("open project", nothing, ctrl | ImGuiKey_O, {"File", "Open Project..."}, [](Editor& e) {
         expectPopup("Project Folder");
-        EXPECT_EQ(e.projectFolderMode, 2);
+        EXPECT_EQ(e.prompts.projectFolderMode, 2);
     });
     s.both(
         "save", [&](Editor& e) { e.document.scenePath = savedScene; e.document.addCamera(); }, ctrl | ImGuiKey_S,
         {"File", "Save"}, [&](Editor& e) {
             EXPECT_FALSE(e.document.dirty);
             EXPECT_TRUE(fileExists(savedScene));
-            EXPECT_EQ(e.status, "Saved " + savedScene);
+            EXPECT_EQ(e.statusLine.text, "Saved " + savedScene);
             std::remove(savedScene.c_str());
         });
     s.both("save as", nothing, ctrl | shift | ImGuiKey_S, {"File", "Save Scene As..."}, [](Editor& e) {
@@ -189,8 +190,8 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
 
     // ---- Scene ----
     s.menu("new scene without a project", nothing, {"Scene", "New Scene..."}, [](Editor& e) {
-        EXPECT_EQ(e.errorTitle, "No project is open");
-        EXPECT_EQ(e.errorDetail, "Create or open a KIVO project before adding a scene.");
+        EXPECT_EQ(e.prompts.errorTitle, "No project is open");
+        EXPECT_EQ(e.prompts.errorDetail, "Create or open a KIVO project before adding a scene.");
         expectPopup("Error##modal");
     });
     const std::string projectDir = dir.file("project");
@@ -207,7 +208,7 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
             EXPECT_EQ(e.document.scenePath, projectDir + "/Scenes/Scene 2.kivo");
             EXPECT_TRUE(fileExists(e.document.scenePath));
             EXPECT_FALSE(e.document.dirty);
-            EXPECT_EQ(e.status, "Created scene Scene 2.kivo");
+            EXPECT_EQ(e.statusLine.text, "Created scene Scene 2.kivo");
             std::filesystem::remove_all(projectDir);
         });
     s.menu(
@@ -266,14 +267,14 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
         [](Editor& e) { EXPECT_EQ(e.document.selectedVertexCount(), 6u); });
     const auto duplicated = [](Editor& e) {
         EXPECT_EQ(objectCount(e), 6u);
-        EXPECT_EQ(e.status, "Duplicated 1 object(s)");
+        EXPECT_EQ(e.statusLine.text, "Duplicated 1 object(s)");
     };
     s.both("duplicate", selectCube, shift | ImGuiKey_D, {"Edit", "Duplicate"}, duplicated);
     s.menu("object duplicate", selectCube, {"Object", "Duplicate"}, duplicated);
     const auto deletedOne = [](Editor& e) {
         EXPECT_EQ(objectCount(e), 4u);
         EXPECT_EQ(idOf(e, "Cube"), 0);
-        EXPECT_EQ(e.status, "Deleted 1 object(s)");
+        EXPECT_EQ(e.statusLine.text, "Deleted 1 object(s)");
     };
     s.both("delete objects", selectCube, ImGuiKey_X, {"Edit", "Delete"}, deletedOne);
     s.key("delete objects with Delete", selectCube, ImGuiKey_Delete, deletedOne);
@@ -317,7 +318,7 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
             const Scene& scene = e.document.state.scene;
             EXPECT_EQ(scene.findObject(idOf(e, "Plane"))->parent, idOf(e, "Cube"));
             EXPECT_EQ(scene.findObject(idOf(e, "Light"))->parent, idOf(e, "Cube"));
-            EXPECT_EQ(e.status, "Parented 2 object(s)");
+            EXPECT_EQ(e.statusLine.text, "Parented 2 object(s)");
         });
     s.menu(
         "set parent to active refuses a cycle",
@@ -328,7 +329,7 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
         {"Object", "Parent", "Set Parent to Active"},
         [](Editor& e) {
             EXPECT_EQ(e.document.state.scene.findObject(idOf(e, "Plane"))->parent, 0);
-            EXPECT_EQ(e.status, "Parented 1 object(s)");
+            EXPECT_EQ(e.statusLine.text, "Parented 1 object(s)");
         });
     s.menu(
         "clear parent",
@@ -373,13 +374,13 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
     s.menu("object shade flat", smoothCube, {"Object", "Shade Flat"}, [=](Editor& e) { EXPECT_FALSE(cubeSmooth(e)); });
     const auto inEditMode = [](Editor& e) {
         EXPECT_EQ(e.document.state.mode, EditorMode::Edit);
-        EXPECT_EQ(e.status, "Edit Mode: click vertices to select them, drag the gizmo to move them");
+        EXPECT_EQ(e.statusLine.text, "Edit Mode: click vertices to select them, drag the gizmo to move them");
     };
     s.both("enter edit mode", selectCube, ImGuiKey_Tab, {"Object", "Enter Edit Mode"}, inEditMode);
     s.menu("mesh enter edit mode", selectCube, {"Mesh", "Enter Edit Mode"}, inEditMode);
     s.both("exit edit mode", editCube, ImGuiKey_Tab, {"Mesh", "Exit Edit Mode"}, [](Editor& e) {
         EXPECT_EQ(e.document.state.mode, EditorMode::Object);
-        EXPECT_EQ(e.status, "Object Mode");
+        EXPECT_EQ(e.statusLine.text, "Object Mode");
     });
 
     // ---- Mesh ----
@@ -408,38 +409,38 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
         e.document.selectVertices(top, SelectOp::Replace);
     };
     s.both("extrude", topFaceSelected, ImGuiKey_E, {"Mesh", "Extrude"}, [](Editor& e) {
-        EXPECT_EQ(e.status, "Extruded");
+        EXPECT_EQ(e.statusLine.text, "Extruded");
         EXPECT_EQ(e.document.editMesh()->positions.size(), 12u);
     });
     s.key("extrude refused", editCube, ImGuiKey_E, [](Editor& e) {
-        EXPECT_NE(e.status, "Extruded");
-        EXPECT_FALSE(e.status.empty());
+        EXPECT_NE(e.statusLine.text, "Extruded");
+        EXPECT_FALSE(e.statusLine.text.empty());
         EXPECT_TRUE(e.document.history.undoStack.empty());
     });
     s.both("merge at center", topFaceSelected, ImGuiKey_M, {"Mesh", "Merge", "At Center"}, [](Editor& e) {
-        EXPECT_EQ(e.status, "Merged vertices at center");
+        EXPECT_EQ(e.statusLine.text, "Merged vertices at center");
         EXPECT_EQ(e.document.editMesh()->positions.size(), 5u);
     });
     s.menu("merge by distance", topFaceSelected, {"Mesh", "Merge", "By Distance"}, [](Editor& e) {
-        EXPECT_FALSE(e.status.empty());
+        EXPECT_FALSE(e.statusLine.text.empty());
     });
     s.menu("split edges", topFaceSelected, {"Mesh", "Split Edges"}, [](Editor& e) {
-        EXPECT_FALSE(e.status.empty());
+        EXPECT_FALSE(e.statusLine.text.empty());
     });
     s.menu("flip normals", topFaceSelected, {"Mesh", "Flip Normals"}, [](Editor& e) {
-        EXPECT_EQ(e.status, "Flipped normals");
+        EXPECT_EQ(e.statusLine.text, "Flipped normals");
         EXPECT_EQ(e.document.history.undoStack.size(), 1u);
     });
     s.both("delete vertices", topFaceSelected, ImGuiKey_X, {"Mesh", "Delete Vertices"}, [](Editor& e) {
-        EXPECT_EQ(e.status, "Deleted");
+        EXPECT_EQ(e.statusLine.text, "Deleted");
         EXPECT_EQ(e.document.editMesh()->positions.size(), 4u);
     });
     s.menu("delete edges by the select mode",
            [=](Editor& e) { topFaceSelected(e); e.document.setElementSelectMode(ElementSelectMode::Edge); },
-           {"Mesh", "Delete Edges"}, [](Editor& e) { EXPECT_EQ(e.status, "Deleted"); });
+           {"Mesh", "Delete Edges"}, [](Editor& e) { EXPECT_EQ(e.statusLine.text, "Deleted"); });
     s.menu("delete faces by the select mode",
            [=](Editor& e) { topFaceSelected(e); e.document.setElementSelectMode(ElementSelectMode::Face); },
-           {"Mesh", "Delete Faces"}, [](Editor& e) { EXPECT_EQ(e.status, "Deleted"); });
+           {"Mesh", "Delete Faces"}, [](Editor& e) { EXPECT_EQ(e.statusLine.text, "Deleted"); });
     s.menu("mesh shade smooth", editCube, {"Mesh", "Shade Smooth"}, [=](Editor& e) { EXPECT_TRUE(cubeSmooth(e)); });
     s.menu("mesh shade flat", [=](Editor& e) { smoothCube(e); editCube(e); }, {"Mesh", "Shade Flat"},
            [=](Editor& e) { EXPECT_FALSE(cubeSmooth(e)); });
@@ -449,7 +450,7 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
                              "Rotate 90\xC2\xB0"};
     for (const char* item : uvItems) {
         s.menu(std::string("uv ") + item, selectCube, {"Mesh", "UV Mapping", item}, [](Editor& e) {
-            EXPECT_EQ(e.status, "UVs updated");
+            EXPECT_EQ(e.statusLine.text, "UVs updated");
             EXPECT_EQ(e.document.history.undoStack.size(), 1u);
         });
     }
@@ -507,7 +508,7 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
     }
     s.menu("uv editing layout", nothing, {"View", "UV Editing Layout"}, [](Editor& e) {
         EXPECT_TRUE(e.uvEditingLayout);
-        EXPECT_EQ(e.status, "UV Editing layout: View > Reset Layout (or Small View) goes back");
+        EXPECT_EQ(e.statusLine.text, "UV Editing layout: View > Reset Layout (or Small View) goes back");
     });
     s.menu(
         "reset layout", [](Editor& e) { e.uvEditingLayout = true; e.showTools = false; }, {"View", "Reset Layout"},
@@ -545,13 +546,13 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
 
     // ---- Game and Help ----
     const auto gameServed = [](Editor& e) {
-        EXPECT_EQ(e.status.rfind("Game running at http://127.0.0.1:", 0), 0u) << e.status;
+        EXPECT_EQ(e.statusLine.text.rfind("Game running at http://127.0.0.1:", 0), 0u) << e.statusLine.text;
         EXPECT_TRUE(e.gameServer.isRunning());
         e.gameServer.stop();
     };
     s.both("build and run", nothing, ImGuiKey_F5, {"Game", "Build and Run (Web)"}, gameServed);
     s.menu("build only", nothing, {"Game", "Build Only (Web)"}, [](Editor& e) {
-        EXPECT_EQ(e.status.rfind("Built web game in ", 0), 0u) << e.status;
+        EXPECT_EQ(e.statusLine.text.rfind("Built web game in ", 0), 0u) << e.statusLine.text;
         EXPECT_FALSE(e.gameServer.isRunning()) << "Build Only never serves";
     });
     const auto serving = [](Editor& e) {
@@ -563,11 +564,11 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
     });
     s.menu("stop game server", serving, {"Game", "Stop Game Server"}, [](Editor& e) {
         EXPECT_FALSE(e.gameServer.isRunning());
-        EXPECT_EQ(e.status, "Game server stopped");
+        EXPECT_EQ(e.statusLine.text, "Game server stopped");
     });
     s.menu("allow phones", nothing, {"Game", "Allow Phones on My Network"}, [](Editor& e) {
         EXPECT_TRUE(e.allowLan);
-        EXPECT_TRUE(e.status.empty()) << "no server runs, so nothing is rebuilt";
+        EXPECT_TRUE(e.statusLine.text.empty()) << "no server runs, so nothing is rebuilt";
     });
     s.menu("controls help", nothing, {"Help", "Keyboard & Mouse Controls"},
            [](Editor& e) { EXPECT_TRUE(e.showControlsHelp); });
@@ -592,7 +593,7 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
 TEST_F(EditorCommands, ViewportKeysNeedThePointerOverTheViewportAndNoHeldButton) {
     Editor& e = harness->editor();
     // Over the Outliner's area the viewport keys do nothing, the global ones still work.
-    const DockRect outliner = e.dock.geometry.panels[static_cast<int>(DockPanel::Properties)];
+    const DockRect outliner = e.layoutState.dock.geometry.panels[static_cast<int>(DockPanel::Properties)];
     harness->mouseMove(outliner.x + 40, outliner.y + 60);
     harness->frame();
     selectCube(e);

@@ -63,7 +63,9 @@ constexpr float kWorkHeight = 854;
 const Rgb kClearColour{20, 20, 23};
 const Rgb kPanelColour{37, 37, 39};
 
-DockRect panelRect(Editor& editor, DockPanel panel) { return editor.dock.geometry.panels[static_cast<int>(panel)]; }
+DockRect panelRect(Editor& editor, DockPanel panel) {
+    return editor.layoutState.dock.geometry.panels[static_cast<int>(panel)];
+}
 
 // Counts pixels of a colour inside a rectangle.
 int countColour(const Image& image, int x0, int y0, int x1, int y1, Rgb colour, int tolerance = 6) {
@@ -94,9 +96,9 @@ struct EditorFrame : ::testing::Test {
 TEST_F(EditorFrame, FirstStartBuildsTheDefaultLayoutWithTheOutlinerInFront) {
     start(harness);
     Editor& editor = harness.editor();
-    EXPECT_TRUE(editor.dock.hasLayout);
+    EXPECT_TRUE(editor.layoutState.dock.hasLayout);
     EXPECT_FALSE(editor.uvEditingLayout);
-    EXPECT_EQ(editor.dock.layout.frontTab, DockPanel::Outliner);
+    EXPECT_EQ(editor.layoutState.dock.layout.frontTab, DockPanel::Outliner);
     const DockRect tools = panelRect(editor, DockPanel::Tools);
     EXPECT_FLOAT_EQ(tools.x, 0);
     EXPECT_FLOAT_EQ(tools.y, kWorkTop);
@@ -110,7 +112,7 @@ TEST_F(EditorFrame, FirstStartBuildsTheDefaultLayoutWithTheOutlinerInFront) {
     EXPECT_TRUE(near(image.at(244, 400), kClearColour));
     EXPECT_TRUE(near(image.at(150, 400), kPanelColour));
     EXPECT_FALSE(near(image.at(600, 400), kPanelColour)) << "the viewport shows the rendered scene";
-    EXPECT_EQ(editor.status, "Welcome to KIVO 3D Studio 0.1.0");
+    EXPECT_EQ(editor.statusLine.text, "Welcome to KIVO 3D Studio 0.1.0");
     const char* title = SDL_GetWindowTitle(harness.app.window);
     EXPECT_STREQ(title, "KIVO 3D Studio - Untitled");
 }
@@ -121,7 +123,7 @@ TEST_F(EditorFrame, DraggingASplitterResizesAndResetRestoresTheDefault) {
     harness.drag(245, 400, 345, 400);
     harness.mouseMove(700, 300);  // off the bar, which is drawn lit while hovered
     harness.frame();
-    EXPECT_NEAR(editor.dock.layout.ratios[static_cast<int>(DockSplit::Left)], 345.0f / 1440, 1.0f / 1440);
+    EXPECT_NEAR(editor.layoutState.dock.layout.ratios[static_cast<int>(DockSplit::Left)], 345.0f / 1440, 1.0f / 1440);
     EXPECT_NEAR(panelRect(editor, DockPanel::Tools).w, 344, 1);
     const Image& moved = harness.capture();
     EXPECT_TRUE(near(moved.at(345, 400), kClearColour));
@@ -129,9 +131,9 @@ TEST_F(EditorFrame, DraggingASplitterResizesAndResetRestoresTheDefault) {
 
     // The bottom splitter moves vertically.
     const DockSplitter* bottom = nullptr;
-    for (int i = 0; i < editor.dock.geometry.splitterCount; ++i) {
-        if (editor.dock.geometry.splitters[i].split == DockSplit::Bottom) {
-            bottom = &editor.dock.geometry.splitters[i];
+    for (int i = 0; i < editor.layoutState.dock.geometry.splitterCount; ++i) {
+        if (editor.layoutState.dock.geometry.splitters[i].split == DockSplit::Bottom) {
+            bottom = &editor.layoutState.dock.geometry.splitters[i];
         }
     }
     ASSERT_NE(bottom, nullptr);
@@ -142,15 +144,15 @@ TEST_F(EditorFrame, DraggingASplitterResizesAndResetRestoresTheDefault) {
 
     editor.resetLayout();
     harness.frame();
-    EXPECT_FLOAT_EQ(editor.dock.layout.ratios[static_cast<int>(DockSplit::Left)], 0.17f);
-    EXPECT_FLOAT_EQ(editor.dock.layout.ratios[static_cast<int>(DockSplit::Bottom)], 0.22f);
+    EXPECT_FLOAT_EQ(editor.layoutState.dock.layout.ratios[static_cast<int>(DockSplit::Left)], 0.17f);
+    EXPECT_FLOAT_EQ(editor.layoutState.dock.layout.ratios[static_cast<int>(DockSplit::Bottom)], 0.22f);
     EXPECT_FLOAT_EQ(panelRect(editor, DockPanel::Tools).w, 244);
 }
 
 TEST_F(EditorFrame, TabsCloseBoxesAndResetShowEveryPanelAgain) {
     start(harness);
     Editor& editor = harness.editor();
-    const DockRect strip = editor.dock.geometry.tabStrip;
+    const DockRect strip = editor.layoutState.dock.geometry.tabStrip;
     ASSERT_FALSE(strip.empty());
     // Second tab: past the Outliner tab's label, padding and close button.
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -158,7 +160,7 @@ TEST_F(EditorFrame, TabsCloseBoxesAndResetShowEveryPanelAgain) {
                            style.ItemInnerSpacing.x * 2;
     harness.click(strip.x + style.FramePadding.x + firstTab + 30, strip.y + strip.h - ImGui::GetFrameHeight() * 0.5f);
     harness.frames(2);
-    EXPECT_EQ(editor.dock.layout.frontTab, DockPanel::UvEditor);
+    EXPECT_EQ(editor.layoutState.dock.layout.frontTab, DockPanel::UvEditor);
     EXPECT_FALSE(panelRect(editor, DockPanel::UvEditor).empty());
     EXPECT_TRUE(panelRect(editor, DockPanel::Outliner).empty());
 
@@ -174,14 +176,14 @@ TEST_F(EditorFrame, TabsCloseBoxesAndResetShowEveryPanelAgain) {
     harness.frames(4);
     EXPECT_TRUE(editor.showTools && editor.showOutliner && editor.showUvEditor && editor.showProperties &&
                 editor.showExplorer);
-    EXPECT_EQ(editor.dock.layout.frontTab, DockPanel::Outliner);
+    EXPECT_EQ(editor.layoutState.dock.layout.frontTab, DockPanel::Outliner);
     EXPECT_FALSE(panelRect(editor, DockPanel::Outliner).empty());
 }
 
 TEST_F(EditorFrame, ClosingATabLeavesTheOtherPanelTheWholeNode) {
     start(harness);
     Editor& editor = harness.editor();
-    const DockRect strip = editor.dock.geometry.tabStrip;
+    const DockRect strip = editor.layoutState.dock.geometry.tabStrip;
     ASSERT_FALSE(strip.empty());
     // The selected Outliner tab is the first one; its close button ends it.
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -194,7 +196,7 @@ TEST_F(EditorFrame, ClosingATabLeavesTheOtherPanelTheWholeNode) {
     harness.frame();
     EXPECT_FALSE(editor.showOutliner);
     EXPECT_TRUE(editor.showUvEditor);
-    EXPECT_TRUE(editor.dock.geometry.tabStrip.empty());
+    EXPECT_TRUE(editor.layoutState.dock.geometry.tabStrip.empty());
     const DockRect uv = panelRect(editor, DockPanel::UvEditor);
     EXPECT_FLOAT_EQ(uv.y, strip.y) << "the UV Editor takes the node with a title bar of its own";
     EXPECT_FLOAT_EQ(uv.w, strip.w);
@@ -205,19 +207,19 @@ TEST_F(EditorFrame, UvEditingLayoutToggles) {
     Editor& editor = harness.editor();
     editor.toggleUvEditingLayout();
     harness.frame();
-    EXPECT_EQ(editor.status, "UV Editing layout: View > Reset Layout (or Small View) goes back");
-    EXPECT_TRUE(editor.dock.layout.uvEditing);
+    EXPECT_EQ(editor.statusLine.text, "UV Editing layout: View > Reset Layout (or Small View) goes back");
+    EXPECT_TRUE(editor.layoutState.dock.layout.uvEditing);
     const DockRect viewport = panelRect(editor, DockPanel::Viewport);
     const DockRect uv = panelRect(editor, DockPanel::UvEditor);
     EXPECT_NEAR(uv.x, viewport.x + viewport.w + 2, 0.01);
     EXPECT_FLOAT_EQ(uv.y, viewport.y);
     EXPECT_NEAR(uv.w, viewport.w, 1);
-    EXPECT_TRUE(editor.dock.geometry.tabStrip.empty());
+    EXPECT_TRUE(editor.layoutState.dock.geometry.tabStrip.empty());
 
     editor.toggleUvEditingLayout();
     harness.frame();
-    EXPECT_EQ(editor.status, "Default layout");
-    EXPECT_FALSE(editor.dock.layout.uvEditing);
+    EXPECT_EQ(editor.statusLine.text, "Default layout");
+    EXPECT_FALSE(editor.layoutState.dock.layout.uvEditing);
     EXPECT_TRUE(panelRect(editor, DockPanel::UvEditor).empty());
 }
 
@@ -235,7 +237,7 @@ TEST_F(EditorFrame, LayoutSurvivesARestart) {
     start(second);
     Editor& editor = second.editor();
     EXPECT_TRUE(editor.uvEditingLayout) << "the mode comes back from the layout file";
-    EXPECT_NEAR(editor.dock.layout.ratios[static_cast<int>(DockSplit::Left)], 300.0f / 1440, 1.0f / 1440);
+    EXPECT_NEAR(editor.layoutState.dock.layout.ratios[static_cast<int>(DockSplit::Left)], 300.0f / 1440, 1.0f / 1440);
     EXPECT_FALSE(panelRect(editor, DockPanel::UvEditor).empty());
 }
 
@@ -257,7 +259,7 @@ TEST_F(EditorFrame, DamagedOrOldLayoutFilesGiveTheDefaultLayout) {
         start(run);
         Editor& editor = run.editor();
         EXPECT_FALSE(editor.uvEditingLayout);
-        EXPECT_FLOAT_EQ(editor.dock.layout.ratios[0], 0.17f);
+        EXPECT_FLOAT_EQ(editor.layoutState.dock.layout.ratios[0], 0.17f);
         EXPECT_FLOAT_EQ(panelRect(editor, DockPanel::Tools).w, 244);
     }
 }
@@ -276,7 +278,7 @@ TEST_F(EditorFrame, ErrorBoxShowsTitleAndDetailUntilDismissed) {
     EXPECT_GT(redPixels, 20) << "the title is drawn in the error colour";
     // The detail is wrapped text in the normal text colour inside the popup.
     EXPECT_GT(countColour(open, 300, 200, 1140, 700, Rgb{224, 224, 227}, 20), 50);
-    EXPECT_EQ(editor.status, "Save failed: Cannot open file for writing: /nowhere/scene.kivo");
+    EXPECT_EQ(editor.statusLine.text, "Save failed: Cannot open file for writing: /nowhere/scene.kivo");
 
     harness.key(ImGuiKey_Escape, true);
     harness.frame();
@@ -293,7 +295,7 @@ TEST_F(EditorFrame, StatusMessageDimsAfterEightSeconds) {
     editor.setStatus("Scene saved");
     EXPECT_GT(brightest(harness.capture(), 100, 877, 500, 900), 200);
 
-    editor.statusTime = ImGui::GetTime() - 8.5;
+    editor.statusLine.time = ImGui::GetTime() - 8.5;
     const int dim = brightest(harness.capture(), 100, 877, 500, 900);
     EXPECT_GT(dim, 110);
     EXPECT_LT(dim, 150);

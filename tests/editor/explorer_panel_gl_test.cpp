@@ -104,7 +104,7 @@ TEST_F(Explorer, F2RenamesTheSceneAndRefusesWhatTheProjectRefuses) {
     clearField(h());
     typeLine(h(), "Main");
     h().frame();
-    EXPECT_EQ(e().errorTitle, "Could not rename scene");
+    EXPECT_EQ(e().prompts.errorTitle, "Could not rename scene");
     EXPECT_TRUE(e().explorer.renaming);
     EXPECT_TRUE(fs::exists(root + "/Scenes/Level.kivo"));
     closePopups(h());
@@ -117,7 +117,7 @@ TEST_F(Explorer, F2RenamesTheSceneAndRefusesWhatTheProjectRefuses) {
     EXPECT_TRUE(fs::exists(root + "/Scenes/Castle.kivo"));
     EXPECT_FALSE(fs::exists(root + "/Scenes/Level.kivo"));
     EXPECT_EQ(fileNameOf(e().document.scenePath), "Castle.kivo");
-    EXPECT_EQ(e().status, "Renamed scene to Castle.kivo");
+    EXPECT_EQ(e().statusLine.text, "Renamed scene to Castle.kivo");
 
     // F2 on a file the manifest does not list does nothing.
     const ImVec2 loose = rowSpot("Loose.kivo");

@@ -57,23 +57,23 @@ TEST(WindowTitle, NamesProjectSceneAndUnsavedChanges) {
 // The feedback operations work before Dear ImGui runs (the shell may report start-up results).
 TEST(EditorFeedback, WithoutInterfaceContextStatusTimeIsZero) {
     Editor editor(nullptr);
-    editor.statusTime = 5;
+    editor.statusLine.time = 5;
     editor.setStatus("Saved");
-    EXPECT_EQ(editor.status, "Saved");
-    EXPECT_EQ(editor.statusTime, 0);
+    EXPECT_EQ(editor.statusLine.text, "Saved");
+    EXPECT_EQ(editor.statusLine.time, 0);
 
     editor.showError("Save failed", "Cannot open file for writing: /x/y.kivo");
-    EXPECT_EQ(editor.status, "Save failed: Cannot open file for writing: /x/y.kivo");
-    EXPECT_EQ(editor.errorTitle, "Save failed");
-    EXPECT_EQ(editor.errorDetail, "Cannot open file for writing: /x/y.kivo");
-    EXPECT_TRUE(editor.openErrorPrompt);
+    EXPECT_EQ(editor.statusLine.text, "Save failed: Cannot open file for writing: /x/y.kivo");
+    EXPECT_EQ(editor.prompts.errorTitle, "Save failed");
+    EXPECT_EQ(editor.prompts.errorDetail, "Cannot open file for writing: /x/y.kivo");
+    EXPECT_TRUE(editor.prompts.openError);
 
-    editor.openErrorPrompt = false;
+    editor.prompts.openError = false;
     editor.reportResult(false, "Nothing to merge.", "Merged");
-    EXPECT_EQ(editor.status, "Nothing to merge.");
+    EXPECT_EQ(editor.statusLine.text, "Nothing to merge.");
     editor.reportResult(true, "ignored", "Merged");
-    EXPECT_EQ(editor.status, "Merged");
-    EXPECT_FALSE(editor.openErrorPrompt) << "a result never opens the error box";
+    EXPECT_EQ(editor.statusLine.text, "Merged");
+    EXPECT_FALSE(editor.prompts.openError) << "a result never opens the error box";
 }
 
 TEST(EditorFeedback, WindowTitleFollowsTheDocument) {

@@ -94,7 +94,7 @@ TEST_F(NativeDialogs, SaveAndOpenThroughRealDialogsAnsweredWithKeyPresses) {
     std::string error;
     ASSERT_TRUE(h.start(&error)) << error;
     Editor& e = h.editor();
-    e.splashDone = true;
+    e.splash.done = true;
     h.frames(2);
 
     // Save As: the dialog proposes Untitled.kivo; the typed path replaces it.
@@ -134,7 +134,7 @@ TEST_F(NativeDialogs, SaveAndOpenThroughRealDialogsAnsweredWithKeyPresses) {
     answerDialog(folderWindow, "slash", root.substr(1) + "/", {"Return", "Return"});
     ASSERT_TRUE(frameUntil(h, [&] { return !e.fileDialogs.isBusy(); }));
     h.frame();
-    EXPECT_EQ(e.typedPath, root);
+    EXPECT_EQ(e.prompts.typedPath, root);
     ASSERT_TRUE(clickPopupButton(h, "Project Folder", "Open Project", 0, 0, 140));
     EXPECT_EQ(e.project.root, root);
     EXPECT_EQ(e.document.scenePath, root + "/Scenes/Main.kivo");

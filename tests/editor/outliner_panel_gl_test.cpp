@@ -46,7 +46,7 @@ class Outliner : public PanelTest {
         h().frame();
     }
     ImVec2 emptySpace() {
-        const DockRect r = e().dock.geometry.panels[static_cast<int>(DockPanel::Outliner)];
+        const DockRect r = e().layoutState.dock.geometry.panels[static_cast<int>(DockPanel::Outliner)];
         return ImVec2(r.x + r.w * 0.5f, r.y + r.h - 12);
     }
     std::vector<int32_t> selected() { return e().document.state.selection.selectedIds; }

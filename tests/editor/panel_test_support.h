@@ -48,7 +48,7 @@ class PanelTest : public ::testing::Test {
         harness = new EditorHarness;
         std::string error;
         ASSERT_TRUE(harness->start(&error)) << error;
-        harness->editor().splashDone = true;
+        harness->editor().splash.done = true;
         harness->frames(3);
     }
     static void TearDownTestSuite() {

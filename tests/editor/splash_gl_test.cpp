@@ -34,8 +34,8 @@ TEST(Splash, ShowsTheLogoThenGoes) {
     EXPECT_EQ(e.brandImages.logo.width, 441);
     EXPECT_EQ(e.brandImages.logo.height, 512);
 
-    e.splashDone = false;
-    e.splashStartTime = -1.0;
+    e.splash.done = false;
+    e.splash.startTime = -1.0;
     h.frame();
     const Image shown = h.capture();
     // The blue tile's upper left, the cube's white top face, and the veil at the window's edges.
@@ -46,13 +46,13 @@ TEST(Splash, ShowsTheLogoThenGoes) {
     EXPECT_GT(white.r + white.g + white.b, 600);
     EXPECT_TRUE(dark(shown.at(4, shown.height / 2)));
     EXPECT_TRUE(dark(shown.at(shown.width - 4, 4))) << "the veil covers the menu bar too";
-    EXPECT_FALSE(e.splashDone);
+    EXPECT_FALSE(e.splash.done);
 
     // Past its 2.1 seconds the splash ends and later frames show the editor again.
     // The clock moves on instead of the test waiting; a start time before zero would restart it.
     ImGui::GetCurrentContext()->Time += 2.2;
     h.frame();
-    EXPECT_TRUE(e.splashDone);
+    EXPECT_TRUE(e.splash.done);
     const Image after = h.capture();
     EXPECT_FALSE(bluish(after.at(static_cast<int>(tile.x), static_cast<int>(tile.y))));
     EXPECT_FALSE(dark(after.at(shown.width - 4, 4)));
@@ -63,11 +63,11 @@ TEST(Splash, ShowsTheLogoThenGoes) {
     }
 
     // A key dismisses it at once.
-    e.splashDone = false;
-    e.splashStartTime = -1.0;
+    e.splash.done = false;
+    e.splash.startTime = -1.0;
     h.frame();
     pressChord(h, ImGuiKey_Escape);
-    EXPECT_TRUE(e.splashDone);
+    EXPECT_TRUE(e.splash.done);
 }
 
 TEST(Splash, MenuBarLogoOpensTheAboutBox) {

@@ -126,11 +126,11 @@ std::string waitForOpenedUrls(const std::string& file) {
 TEST_F(Tools, BuildAndRunServesTheGameUntilStopped) {
     std::filesystem::remove(h().openedUrlsFile());
     press("Build and Run (Web)  F5");
-    ASSERT_TRUE(e().gameServer.isRunning()) << e().status << " / " << e().errorDetail;
+    ASSERT_TRUE(e().gameServer.isRunning()) << e().statusLine.text << " / " << e().prompts.errorDetail;
     const int32_t port = e().gameServer.boundPort();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
     // The default scene starts at its Spawn Point; an unsaved scene goes to the preference folder.
-    EXPECT_EQ(e().status, "Game running at " + url);
+    EXPECT_EQ(e().statusLine.text, "Game running at " + url);
     const std::string folder = e().webBuildDirectory();
     EXPECT_EQ(folder, h().dataHome + "/KIVO/KIVO 3D Studio/WebBuild/Untitled_web");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/scene.glb"));
@@ -160,14 +160,14 @@ TEST_F(Tools, BuildAndRunServesTheGameUntilStopped) {
 
     press("Stop Server");
     EXPECT_FALSE(e().gameServer.isRunning());
-    EXPECT_EQ(e().status, "Game server stopped");
+    EXPECT_EQ(e().statusLine.text, "Game server stopped");
     EXPECT_EQ(e().toolsWidgets.find("Stop Server").max.x, 0.0f);
     EXPECT_TRUE(httpGet(port, "/").empty());
     // With the server stopped, allowing phones only stores the setting.
     press("Allow phones on my network");
     EXPECT_TRUE(e().allowLan);
     EXPECT_FALSE(e().gameServer.isRunning());
-    EXPECT_EQ(e().status, "Game server stopped");
+    EXPECT_EQ(e().statusLine.text, "Game server stopped");
     e().allowLan = false;
 }
 
@@ -181,7 +181,8 @@ TEST_F(Tools, ProjectSceneBuildsIntoTheProjectsBuildsFolder) {
     e().buildWebGame(false);
     EXPECT_FALSE(e().gameServer.isRunning());
     const std::string folder = project.path + "/Builds/Level1_web";
-    EXPECT_EQ(e().status, "Built web game in " + folder + " (no Spawn Point in the scene: using a default start position)");
+    EXPECT_EQ(e().statusLine.text,
+              "Built web game in " + folder + " (no Spawn Point in the scene: using a default start position)");
     std::string page;
     ASSERT_TRUE(readFile(folder + "/index.html", &page, nullptr));
     EXPECT_NE(page.find("<title>Level1</title>"), std::string::npos);
@@ -194,8 +195,8 @@ TEST_F(Tools, FailedBuildShowsTheErrorAndLeavesTheServerAlone) {
     e().project.root = blocker;  // the Builds folder cannot be made beneath a file
     e().document.scenePath = project.path + "/Level1.kivo";
     e().buildWebGame(true);
-    EXPECT_EQ(e().errorTitle, "Web build failed");
-    EXPECT_FALSE(e().errorDetail.empty());
+    EXPECT_EQ(e().prompts.errorTitle, "Web build failed");
+    EXPECT_FALSE(e().prompts.errorDetail.empty());
     EXPECT_FALSE(e().gameServer.isRunning());
     h().frame();
     EXPECT_EQ(topPopup(), "Error##modal");
@@ -234,7 +235,7 @@ TEST_F(Tools, UvButtonsUseTheTileSize) {
     };
     e().uvTileSize = 1.0f;
     press("Box");
-    EXPECT_EQ(e().status, "UVs updated");
+    EXPECT_EQ(e().statusLine.text, "UVs updated");
     const float one = spread();
     e().uvTileSize = 2.0f;
     press("Box");
@@ -246,7 +247,7 @@ TEST_F(Tools, UvButtonsUseTheTileSize) {
     e().document.selectObjects({}, SelectOp::Replace);
     h().frame();
     press("Top");
-    EXPECT_NE(e().status, "UVs updated");
+    EXPECT_NE(e().statusLine.text, "UVs updated");
     EXPECT_EQ(undoCount(e()), 2u);
 }
 
@@ -272,7 +273,7 @@ TEST_F(Tools, MeshToolsUseTheirDistancesAndAreDisabledInObjectMode) {
     e().extrudeDistance = 0.75f;
     h().frame();
     press("Extrude");
-    EXPECT_EQ(e().status, "Extruded");
+    EXPECT_EQ(e().statusLine.text, "Extruded");
     EXPECT_NEAR(maxY(), top + 0.75f, 1e-5f);
 
     e().document.setAllVerticesSelected(true);
@@ -283,7 +284,7 @@ TEST_F(Tools, MeshToolsUseTheirDistancesAndAreDisabledInObjectMode) {
     e().mergeDistance = 10.0f;
     h().frame();
     press("Merge by Dist.");
-    EXPECT_EQ(e().status, "Merged vertices by distance");
+    EXPECT_EQ(e().statusLine.text, "Merged vertices by distance");
     EXPECT_LT(objectNamed(e(), "Cube").mesh->positions.size(), vertices);  // everything within 10 m merged
 
     press("Exit Edit Mode (Tab)");

@@ -37,10 +37,10 @@ class UvEditorPanelTest : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(harness->start(&error)) << error;
         Editor& e = harness->editor();
-        e.splashDone = true;
+        e.splash.done = true;
         // The large UV Editor of the UV Editing layout.
         e.uvEditingLayout = true;
-        e.layoutRebuildRequested = true;
+        e.layoutState.rebuildRequested = true;
         harness->frames(4);
     }
     static void TearDownTestSuite() { delete harness; }
@@ -57,7 +57,7 @@ class UvEditorPanelTest : public ::testing::Test {
         }
         ASSERT_TRUE(e.document.enterEditMode());
         e.document.history.clear();
-        e.status.clear();
+        e.statusLine.text.clear();
         e.uvEditor.selection.points.clear();
         e.uvEditor.refitPending = true;
         // Clicks of consecutive steps land on the same spot; they are not double-clicks here.
@@ -373,18 +373,18 @@ TEST_F(UvEditorPanelTest, TypedSelectionCentreMovesTheSelectionAsOneEntry) {
 
 TEST_F(UvEditorPanelTest, WeldJoinsSplitPointsOnce) {
     clickButton("Weld");
-    EXPECT_EQ(editor().status, "Select the UV points to weld first.");
+    EXPECT_EQ(editor().statusLine.text, "Select the UV points to weld first.");
     EXPECT_EQ(undoCount(), 0u);
 
     panel().selection.points = {{0, 0}, {0, 3}};  // two vertices, nothing split
     harness->frame();
     clickButton("Weld");
-    EXPECT_EQ(editor().status, "Nothing to weld: the selected points are not split.");
+    EXPECT_EQ(editor().statusLine.text, "Nothing to weld: the selected points are not split.");
     EXPECT_EQ(undoCount(), 0u);
 
     selectAll();
     clickButton("Weld");
-    EXPECT_EQ(editor().status, "Welded 2 UV point(s)");
+    EXPECT_EQ(editor().statusLine.text, "Welded 2 UV point(s)");
     EXPECT_EQ(uv(0, 1), glm::vec2(0.5f, 0.0f));
     EXPECT_EQ(uv(1, 0), glm::vec2(0.5f, 0.0f));
     EXPECT_EQ(uv(0, 2), glm::vec2(0.5f, 0.4f));
@@ -425,7 +425,7 @@ TEST_F(UvEditorPanelTest, IslandKeyAndDoubleClick) {
     EXPECT_EQ(panel().selection.points.size(), 8u);
     moveTo(at(0.5f, 0.8f));
     press(ImGuiKey_L);
-    EXPECT_EQ(editor().status, "No UV island under the mouse.");
+    EXPECT_EQ(editor().statusLine.text, "No UV island under the mouse.");
 }
 
 TEST_F(UvEditorPanelTest, ViewZoomPanAndHome) {

@@ -71,7 +71,7 @@ bool EditorHarness::start(std::string* error) {
         return false;
     }
     // The start-up splash would cover every window; a test that wants it clears this again.
-    app.editor->splashDone = true;
+    app.editor->splash.done = true;
     return true;
 }
 

@@ -1,0 +1,30 @@
+#include "editor/panel_widgets.h"
+
+#include <imgui.h>
+
+namespace kivo {
+
+void propertyRow(const char* label) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine(6.5f * ImGui::GetFontSize(), -1.0f);
+    ImGui::SetNextItemWidth(-1.0f);
+}
+
+void itemTooltip(const char* text) {
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+        ImGui::SetTooltip("%s", text);
+    }
+}
+
+void disabledText(const char* text, bool wrapped) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    if (wrapped) {
+        ImGui::TextWrapped("%s", text);
+    } else {
+        ImGui::TextUnformatted(text);
+    }
+    ImGui::PopStyleColor();
+}
+
+}  // namespace kivo
