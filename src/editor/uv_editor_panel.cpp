@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include <imgui.h>
 
 #include "document/editor_document.h"
+#include "editor/panel_widgets.h"
 #include "viewport/renderer.h"
 
 namespace kivo {
@@ -29,13 +29,6 @@ const char* transformLabel(UvModalState kind) {
             return "UV Edit";
     }
 }
-
-bool isTransform(UvModalState m) {
-    return m == UvModalState::Move || m == UvModalState::Rotate || m == UvModalState::Scale;
-}
-
-// Nearest multiple of `step`, halves away from zero.
-float snapTo(float value, float step) { return std::round(value / step) * step; }
 
 ImVec2 im(const glm::vec2& v) { return ImVec2(v.x, v.y); }
 
@@ -157,7 +150,7 @@ void UvEditorPanel::syncWithScene(const UvEditTarget& target) {
     guardSelection(target);
     const bool editable = target.editMode && target.mesh != nullptr && target.mesh->id == transformMeshId &&
                           !editedElsewhere;
-    if (isTransform(modal) && !editable) {
+    if (isUvTransform(modal) && !editable) {
         document->endContinuousEdit(transformLabel(modal), false);
         modal = UvModalState::None;
     }
@@ -193,7 +186,7 @@ void UvEditorPanel::draw(bool* open, ImGuiWindowFlags flags, bool largeView) {
     const char* editHint = "Click: select  \xC2\xB7  Drag: move  \xC2\xB7  G / R / S: move, rotate, scale  \xC2\xB7  L / "
                            "double-click: island  \xC2\xB7  Wheel: zoom  \xC2\xB7  Right drag: pan";
     const char* hint = !target.editMode ? "Wheel: zoom  \xC2\xB7  Right/middle drag: pan"
-                       : isTransform(modal) ? transformHint
+                       : isUvTransform(modal) ? transformHint
                                             : editHint;
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     float reserved = 0.0f;
@@ -230,9 +223,7 @@ void UvEditorPanel::draw(bool* open, ImGuiWindowFlags flags, bool largeView) {
     handleInput(target, hovered);
     drawCanvas(target);
     if (hint != nullptr) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-        ImGui::TextWrapped("%s", hint);
-        ImGui::PopStyleColor();
+        disabledText(hint, true);
     }
     ImGui::End();
 }
@@ -319,7 +310,10 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
     ImGui::TextUnformatted("Selection U/V");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(12.0f * ImGui::GetFontSize());
-    const glm::vec2 before = selectionInfo(mesh).centre;
+    // A move of the centre changes no point's vertex, so the count read here still holds below.
+    const UvSelectionInfo& info = selectionInfo(mesh);
+    const glm::vec2 before = info.centre;
+    const size_t vertexCount = info.vertexCount;
     float value[2] = {before.x, before.y};
     const bool changed = ImGui::DragFloat2("##uvcenter", value, 0.005f, 0.0f, 0.0f, "%.3f");
     if (ImGui::IsItemActivated() && modal == UvModalState::None) {
@@ -340,7 +334,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
         centerDragActive = false;
     }
     ImGui::SameLine();
-    ImGui::TextDisabled("%zu vertex(es)", selectionInfo(mesh).vertexCount);
+    ImGui::TextDisabled("%zu vertex(es)", vertexCount);
 }
 
 void UvEditorPanel::drawCanvas(const UvEditTarget& target) {
@@ -364,11 +358,12 @@ void UvEditorPanel::drawCanvas(const UvEditTarget& target) {
     // Faces and points, recorded when something they show changed, else replayed.
     const bool edit = target.editMode;
     const ElementSelectMode mode = document->state.edit.selectMode;
-    const uint64_t selectionStamp = edit ? (selectionInfo(mesh), selectionInfoCache.stamp) : 0;
+    static const UvCornerFlags noFlags;
+    const UvCornerFlags& flags = edit ? selectionInfo(mesh).flags : noFlags;
+    const uint64_t selectionStamp = edit ? selectionInfoCache.stamp : 0;
     const UvPictureKey key{mesh.id, mesh.revision, targetCache.stamp, selectionStamp, canvas, mode, edit};
     replayUvLayout(draw, picture.get(key, [&](UvCanvasPicture& recorded) {
-        static const UvCornerFlags noFlags;
-        recordUvLayout(recorded, mesh, target.faces, edit ? selectionInfo(mesh).flags : noFlags, canvas, mode, edit);
+        recordUvLayout(recorded, mesh, target.faces, flags, canvas, mode, edit);
     }));
 
     const ImVec2 mousePos = ImGui::GetIO().MousePos;
@@ -406,12 +401,12 @@ void UvEditorPanel::handleInput(const UvEditTarget& target, bool hovered) {
     }
     const glm::vec2 mouseUv = screenToUvPos(mouse);
 
-    if (isTransform(modal)) {
+    if (isUvTransform(modal)) {
         if (ImGui::IsKeyPressed(ImGuiKey_X, false)) {
-            axisLock = axisLock == 0 ? -1 : 0;
+            axisLock = axisLock == UvAxisLock::U ? UvAxisLock::Free : UvAxisLock::U;
         }
         if (ImGui::IsKeyPressed(ImGuiKey_Y, false)) {
-            axisLock = axisLock == 1 ? -1 : 1;
+            axisLock = axisLock == UvAxisLock::V ? UvAxisLock::Free : UvAxisLock::V;
         }
         updateTransform(target);
         const bool commit = (dragTransform && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) ||
@@ -603,7 +598,7 @@ void UvEditorPanel::beginTransform(const UvEditTarget& target, UvModalState kind
     pivot = uvSelectionCenter(*target.mesh, points);
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     startMouseUv = screenToUvPos({mouse.x, mouse.y});
-    axisLock = -1;
+    axisLock = UvAxisLock::Free;
 }
 
 void UvEditorPanel::updateTransform(const UvEditTarget& target) {
@@ -611,43 +606,14 @@ void UvEditorPanel::updateTransform(const UvEditTarget& target) {
         return;
     }
     const ImGuiIO& io = ImGui::GetIO();
-    const glm::vec2 m = screenToUvPos({io.MousePos.x, io.MousePos.y});
-    const bool ctrl = io.KeyCtrl;
-    glm::vec2 translation(0.0f), scale(1.0f);
-    float angle = 0.0f;
-    if (modal == UvModalState::Move) {
-        glm::vec2 d = m - startMouseUv;
-        if (ctrl) {
-            d = {snapTo(d.x, 1.0f / 16.0f), snapTo(d.y, 1.0f / 16.0f)};
-        }
-        if (axisLock == 0) {
-            d.y = 0.0f;
-        } else if (axisLock == 1) {
-            d.x = 0.0f;
-        }
-        translation = d;
-    } else if (modal == UvModalState::Rotate) {
-        const glm::vec2 a = m - pivot, b = startMouseUv - pivot;
-        angle = (std::atan2(a.y, a.x) - std::atan2(b.y, b.x)) * 57.29578f;
-        if (ctrl) {
-            angle = snapTo(angle, 15.0f);
-        }
-    } else if (modal == UvModalState::Scale) {
-        const float d0 = glm::length(startMouseUv - pivot);
-        float s = d0 > 0.000001f ? glm::length(m - pivot) / d0 : 1.0f;
-        if (ctrl) {
-            s = snapTo(s, 0.1f);
-        }
-        scale = axisLock == 0 ? glm::vec2(s, 1.0f) : axisLock == 1 ? glm::vec2(1.0f, s) : glm::vec2(s);
-    } else {
-        return;
-    }
-    if (!finite2(translation) || !std::isfinite(angle) || !finite2(scale)) {
+    const glm::vec2 mouse = screenToUvPos({io.MousePos.x, io.MousePos.y});
+    UvTransformChange change;
+    if (!uvTransformChange(modal, startMouseUv, mouse, pivot, axisLock, io.KeyCtrl, &change)) {
         return;  // a degenerate mouse position leaves the last applied state
     }
     UvSelection points;
     points.points = transformPoints;
-    transformUvPoints(*target.mesh, points, transformStartUvs, pivot, translation, angle, scale);
+    transformUvPoints(*target.mesh, points, transformStartUvs, pivot, change.translation, change.degrees, change.scale);
     selectionGuard.revision = target.mesh->revision;  // our own change keeps every point valid
 }
 
@@ -677,7 +643,7 @@ void UvEditorPanel::cancelTransform() {
     if (modal == UvModalState::BoxSelect) {
         modal = UvModalState::None;
         mousePressed = false;
-    } else if (isTransform(modal)) {
+    } else if (isUvTransform(modal)) {
         endTransform(false);
     }
 }

@@ -15,6 +15,7 @@
 #include "editor/keyed_cache.h"
 #include "editor/uv_canvas.h"
 #include "editor/uv_selection.h"
+#include "editor/uv_transform.h"
 #include "editor/uv_view.h"
 #include "viewport/panel_services.h"
 
@@ -23,8 +24,6 @@ namespace kivo {
 struct EditorDocument;
 struct SceneObject;
 struct Mesh;
-
-enum class UvModalState : int32_t { None = 0, Move = 1, Rotate = 2, Scale = 3, BoxSelect = 4 };
 
 // What the panel shows this frame.
 struct UvEditTarget {
@@ -102,7 +101,7 @@ struct UvEditorPanel {
     std::vector<glm::vec2> transformStartUvs;
     glm::vec2 pivot = glm::vec2(0.0f);
     glm::vec2 startMouseUv = glm::vec2(0.0f);
-    int32_t axisLock = -1;  // -1 free, 0 U only, 1 V only
+    UvAxisLock axisLock = UvAxisLock::Free;
     glm::vec2 boxStart = glm::vec2(0.0f);
     bool centerDragActive = false;
     std::vector<glm::vec2> centerDragStartUvs;
