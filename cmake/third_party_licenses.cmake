@@ -1,5 +1,5 @@
 # THIRD_PARTY_LICENSES.md beside the program: the licence text of every component that the
-# program, the model reader or the exported web games carry, gathered at build time from the
+# program, the import worker or the exported web games carry, gathered at build time from the
 # files the installed components ship (write_third_party_licenses.cmake). The About box lists
 # the same components with the same licence names.
 
@@ -29,7 +29,7 @@ set(_doc "${KIVO_DEBIAN_DOC_DIR}")
 # (headers).
 kivo_third_party("SDL 3" "zlib License" "${KIVO_DEPS}/sdl3/prefix/share/licenses/SDL3/LICENSE.txt")
 kivo_third_party("Dear ImGui" "MIT License" "${KIVO_IMGUI_DIR}/LICENSE.txt")
-# The model reader: assimp and what it links, zlib and minizip.
+# The import worker: assimp and what it links, zlib and minizip.
 kivo_third_party("Open Asset Import Library" "BSD 3-Clause License"
   "${_doc}/libassimp-dev/copyright" "${_doc}/libassimp5/copyright")
 kivo_third_party("stb_image / stb_image_write" "MIT License / public domain"

@@ -115,7 +115,7 @@ TEST(ThirdPartyLicenses, FileHoldsTheShippedTextOfEveryComponentTheBuildLists) {
     const std::vector<ListedComponent> listed = readList(KIVO_THIRD_PARTY_LIST);
     std::set<std::string> names;
     for (const ListedComponent& component : listed) names.insert(component.name);
-    // What the program links or compiles in, what the model reader links and what web games carry.
+    // What the program links or compiles in, what the import worker links and what web games carry.
     for (const char* name : {"SDL 3", "Dear ImGui", "Open Asset Import Library", "stb_image / stb_image_write",
                              "nlohmann/json", "GLM", "zlib", "minizip", "three.js (in exported web games)"}) {
         EXPECT_EQ(names.count(name), 1u) << name << " is not listed";
