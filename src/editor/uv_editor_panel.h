@@ -1,8 +1,10 @@
 // The "UV Editor" window: the texture coordinates of one mesh object drawn over its base colour
 // texture, with picking, box selection, modal move / rotate / scale, flips, fit and weld in Edit
 // Mode and a read-only preview in Object Mode. Every UV change goes through the document's undo.
-// The geometry itself (picking, islands, transforms, weld) lives in uv_selection.h; the canvas
-// maths in uv_view.h. The editor owns one panel and places its window.
+// This pair holds the panel's state, its input and its edits; the geometry (picking, islands,
+// transforms, weld) lives in uv_selection.h, the canvas maths in uv_view.h, the canvas drawing
+// in uv_canvas.h and the modal transforms' arithmetic in uv_transform.h. The editor owns one
+// panel and places its window.
 #pragma once
 
 #include <cstdint>
