@@ -148,7 +148,9 @@ bool toggleEditMode(Editor& e, EditorMode, std::string*) {
     return true;
 }
 
-std::string editModeLabel(Editor& e) { return inEditMode(e) ? "Exit Edit Mode" : editorAction(C::ToggleEditMode).label; }
+std::string editModeLabel(Editor& e) {
+    return inEditMode(e) ? "Exit Edit Mode" : editorAction(C::ToggleEditMode).label;
+}
 
 bool selectAll(Editor& e, EditorMode modeAtStart, std::string*) {
     if (modeAtStart == EditorMode::Edit) {
@@ -372,7 +374,8 @@ std::vector<EditorAction> buildTable() {
         {.command = C::ExportGlbSelected, .label = selectedObjects, .enabled = anySelected,
          .run = saveDialog<FileDialogPurpose::ExportGlbSelected>},
         {.command = C::AddCube, .label = primitiveName(PrimitiveType::Cube), .run = addPrimitive<PrimitiveType::Cube>},
-        {.command = C::AddPlane, .label = primitiveName(PrimitiveType::Plane), .run = addPrimitive<PrimitiveType::Plane>},
+        {.command = C::AddPlane, .label = primitiveName(PrimitiveType::Plane),
+         .run = addPrimitive<PrimitiveType::Plane>},
         {.command = C::AddSphere, .label = primitiveName(PrimitiveType::Sphere),
          .run = addPrimitive<PrimitiveType::Sphere>},
         {.command = C::AddCylinder, .label = primitiveName(PrimitiveType::Cylinder),
@@ -466,7 +469,8 @@ std::vector<EditorAction> buildTable() {
              e.buildWebGame(false);
              return true;
          }},
-        {.command = C::OpenGameInBrowser, .label = "Open Game in Browser", .buttonLabel = "Open", .enabled = gameServing,
+        {.command = C::OpenGameInBrowser, .label = "Open Game in Browser", .buttonLabel = "Open",
+         .enabled = gameServing,
          .run = [](Editor& e, EditorMode, std::string*) {
              e.openGameInBrowser();
              return true;
@@ -477,7 +481,8 @@ std::vector<EditorAction> buildTable() {
              e.stopGameServer();
              return true;
          }},
-        {.command = C::ToggleAllowLan, .label = "Allow Phones on My Network", .buttonLabel = "Allow phones on my network",
+        {.command = C::ToggleAllowLan, .label = "Allow Phones on My Network",
+         .buttonLabel = "Allow phones on my network",
          .tooltip = "Serve the game to other devices on your Wi-Fi so you can test touch controls on a phone.\n"
                     "Only enable this on networks you trust.",
          .checked = [](Editor& e) { return e.allowLan; },

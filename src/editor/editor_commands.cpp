@@ -16,11 +16,11 @@ void Editor::handleShortcuts() {
     // No key's command has run yet, so this is the mode before any of them acted.
     const EditorMode mode = document.state.mode;
     for (const EditorAction& action : editorActions()) {
-        const bool inScope = action.scope == ShortcutScope::Global ||
-                             (viewportKeys && (action.scope == ShortcutScope::Viewport ||
-                                               (action.scope == ShortcutScope::ViewportEdit && mode == EditorMode::Edit) ||
-                                               (action.scope == ShortcutScope::ViewportObject &&
-                                                mode == EditorMode::Object)));
+        const ShortcutScope scope = action.scope;
+        const bool inScope = scope == ShortcutScope::Global ||
+                             (viewportKeys && (scope == ShortcutScope::Viewport ||
+                                               (scope == ShortcutScope::ViewportEdit && mode == EditorMode::Edit) ||
+                                               (scope == ShortcutScope::ViewportObject && mode == EditorMode::Object)));
         if (!inScope) {
             continue;
         }

@@ -159,7 +159,11 @@ const std::vector<CommandCase>& commandCases() {
          flag([](D& d) { return d.clearTransform(TransformPart::Location); }), true, "Clear Location", ""},
         {"clear rotation", selecting({kCamera}), flag([](D& d) { return d.clearTransform(TransformPart::Rotation); }),
          true, "Clear Rotation", ""},
-        {"clear scale", [](D& d) { selecting({kPlane, kLight})(d); d.state.scene.findObject(kPlane)->transform.scale = {2, 2, 2}; },
+        {"clear scale",
+         [](D& d) {
+             selecting({kPlane, kLight})(d);
+             d.state.scene.findObject(kPlane)->transform.scale = {2, 2, 2};
+         },
          flag([](D& d) { return d.clearTransform(TransformPart::Scale); }),
          true, "Clear Scale", ""},
         {"clear in Edit Mode", editingCube({0}), flag([](D& d) { return d.clearTransform(TransformPart::Location); }),
