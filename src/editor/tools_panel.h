@@ -11,7 +11,7 @@
 
 #include "editor/action_table.h"
 #include "editor/widget_log.h"
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "viewport/viewport_settings.h"
 #include "web/http_server.h"
 
