@@ -66,7 +66,7 @@ void Editor::frame() {
     bool* shown[kDockPanelCount] = {&showTools, nullptr, &showOutliner, &showUvEditor, &showProperties, &showExplorer};
     dockBeginFrame(dock, shown);
     drawPanels();
-    // The Tools panel's buttons.
+    // What the Tools panel's buttons requested.
     runRequestedCommands();
     // A layout read from the layout file brings its mode with it, once.
     if (!layoutDetected && dock.hasLayout) {
