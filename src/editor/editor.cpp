@@ -19,6 +19,15 @@ bool Editor::initialize(std::string* error) {
     }
     dockInstallSettingsHandler(&layoutState.dock);
     fileDialogs.window = window;
+    tools.document = &document;
+    tools.viewportSettings = &viewportSettings;
+    tools.gameServer = &gameServer;
+    tools.uvTileSize = &uvTileSize;
+    tools.extrudeDistance = &extrudeDistance;
+    tools.mergeDistance = &mergeDistance;
+    tools.requestCommand = [this](EditorCommand command) { requestCommand(command); };
+    tools.commandChecked = [this](EditorCommand command) { return commandChecked(command); };
+    tools.commandLabel = [this](EditorCommand command) { return actionLabel(*this, command); };
     // Without brand images there is no splash.
     splash.done = !loadBrandImages(&brandImages);
     viewportPanel = std::make_unique<ViewportPanel>(&document, panelServices());
@@ -54,13 +63,18 @@ void Editor::shutdown() {
 
 void Editor::frame() {
     processFileDialogResults();
+    // Keys and menu items request commands; they run before the status line and the panels
+    // are drawn, so both show their outcome in this frame.
     handleShortcuts();
     drawMainMenuBar();
+    runRequestedCommands();
     drawStatusBar();
     updateLayout();
     bool* shown[kDockPanelCount] = {&showTools, nullptr, &showOutliner, &showUvEditor, &showProperties, &showExplorer};
     dockBeginFrame(layoutState.dock, shown);
     drawPanels();
+    // What the Tools panel's buttons requested.
+    runRequestedCommands();
     // A layout read from the layout file brings its mode with it, once.
     if (!layoutState.detected && layoutState.dock.hasLayout) {
         layoutState.detected = true;
@@ -152,7 +166,7 @@ void Editor::drawPanels() {
     }
     if (showTools) {
         if (dockPlaceWindow(layoutState.dock, DockPanel::Tools)) {
-            drawToolsPanel(&showTools, dockWindowFlags(layoutState.dock, DockPanel::Tools));
+            tools.draw(&showTools, dockWindowFlags(layoutState.dock, DockPanel::Tools));
         }
     }
     if (showExplorer) {

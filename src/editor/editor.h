@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/action_table.h"
 #include "editor/brand_images.h"
 #include "editor/dock_layer.h"
 #include "editor/editor_state.h"
@@ -17,8 +18,7 @@
 #include "editor/file_dialogs.h"
 #include "editor/outliner_panel.h"
 #include "editor/properties_panel.h"
-#include "editor/widget_log.h"
-#include "editor/shortcuts.h"
+#include "editor/tools_panel.h"
 #include "editor/uv_editor_panel.h"
 #include "io/project.h"
 #include "document/editor_document.h"
@@ -93,8 +93,6 @@ struct Editor {
     // The "Project Folder" popup's confirmed path, by `projectFolderMode`.
     void createProject(const std::string& folder);
     void openProject(const std::string& path);
-    void deleteSelection();
-    void toggleEditMode();
 
     // ---- File dialogs (editor_dialogs.cpp) ----
 
@@ -108,15 +106,22 @@ struct Editor {
     // Where dialogs start: the project, the scene's folder, Documents or home.
     std::string defaultDialogFolder() const;
 
-    // ---- Commands of keys and menus (editor_commands.cpp) ----
+    // ---- Commands of the action table (editor_commands.cpp) ----
 
-    // Tests the shortcut table against this frame's keys.
+    // Requests the commands whose keys went down this frame.
     void handleShortcuts();
-    // `modeAtStart` is the mode read before any key of this frame acted.
+    // Keys, menu items and Tools buttons only request; the requests run in order, each with
+    // the mode of its request, at the next `runRequestedCommands`.
+    void requestCommand(EditorCommand command);
+    void runRequestedCommands();
+    // Runs the row and reports its result when the row has a status text.
     void runCommand(EditorCommand command, EditorMode modeAtStart);
-    void runCommand(EditorCommand command) { runCommand(command, document.state.mode); }
-    void deselectAll();
-    void duplicateSelection();
+    bool commandEnabled(EditorCommand command);
+    bool commandChecked(EditorCommand command);
+    // A menu item of the row, with its key text, check mark and enabled state; a click
+    // requests it. `label` replaces the row's label.
+    void commandMenuItem(EditorCommand command, const char* label = nullptr);
+    std::vector<std::pair<EditorCommand, EditorMode>> requestedCommands;
 
     // ---- View commands (editor_view.cpp): they act on the document camera ----
 
@@ -193,6 +198,7 @@ struct Editor {
     std::unique_ptr<ViewportPanel> viewportPanel;  // made by initialize, released by shutdown
     OutlinerPanel outliner{&document, panelServices()};
     PropertiesPanel properties{&document, panelServices()};
+    ToolsPanel tools;  // wired by initialize
     UvEditorPanel uvEditor{&document, panelServices()};
     ExplorerPanel explorer{&document, panelServices()};
     // The windows shown; a close box or the View menu changes them, a layout rebuild shows all.
@@ -225,10 +231,6 @@ struct Editor {
     void drawPanels();
     // The logo over a dark veil, fading out; the last thing each frame draws.
     void drawSplash();
-
-    // ---- Tools panel (editor_tools_panel.cpp) ----
-    void drawToolsPanel(bool* open, ImGuiWindowFlags flags);
-    WidgetLog toolsWidgets;
 
     // ---- Help windows (editor_help.cpp): the controls table and the About box ----
     void drawHelpWindows();
