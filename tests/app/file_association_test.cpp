@@ -265,11 +265,11 @@ TEST(FileAssociation, ProgramPathsAreQuotedForLaunchers) {
         run(home.env() + "gio launch " + shellQuote(home.entryPath()) + " " + shellQuote(scene), &status);
         ASSERT_EQ(status, 0);
         // The launched program runs detached: wait for its whole record (60 s at most).
-        const std::string expected = program + "\n" + scene + "\n";
+        const std::string launched = program + "\n" + scene + "\n";
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (test::readText(record) != expected && std::chrono::steady_clock::now() < giveUp)
+        while (test::readText(record) != launched && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(test::readText(record), expected);
+        EXPECT_EQ(test::readText(record), launched);
     }
 }
 
