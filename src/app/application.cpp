@@ -8,6 +8,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
+#include "app/key_event_batch.h"
 #include "app/screenshot.h"
 #include "editor/brand_images.h"
 #include "editor/editor.h"
@@ -170,8 +171,17 @@ int Application::run(const LaunchOptions& options) {
 }
 
 void Application::pollEvents() {
+    KeyEventBatch batch;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (true) {
+        // Peeking leaves an event that must wait in SDL's queue, which owns its data.
+        if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 1 && batch.endsBefore(event)) {
+            break;
+        }
+        if (!SDL_PollEvent(&event)) {
+            break;
+        }
+        batch.add(event);
         ImGui_ImplSDL3_ProcessEvent(&event);
         if (event.type == SDL_EVENT_DROP_FILE && event.drop.data != nullptr) {
             editor->handleDroppedFile(event.drop.data);
