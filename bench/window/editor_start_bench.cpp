@@ -3,7 +3,9 @@
 //   (screenshot mode, frame 1), for the editor and for a bare SDL3 + Dear ImGui program,
 //   alternating in the same run; reports the medians and their ratio.
 //   IdleEditorFrame: one frame of the idle editor in this process, and how much the heap in
-//   use grew over the measured frames.
+//   use grew over the measured frames and over their second half (growth that goes on there
+//   grows with time). 5,000 frames; 500 with KIVO_SHORT_BENCH=1; 50,000 with KIVO_LONG_IDLE=1
+//   (for runs by hand: over an hour on software OpenGL).
 // Needs a display (the test command runs it on a private Xvfb).
 #include <malloc.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +33,15 @@ double median(std::vector<double> values) {
 }
 
 bool shortMode() { return std::getenv(KIVO_SHORT_BENCH_ENV) != nullptr; }
+
+int idleFrames() {
+    if (std::getenv("KIVO_LONG_IDLE") != nullptr) {
+        return 50000;
+    }
+    return shortMode() ? 500 : 5000;
+}
+
+double heapInUse() { return static_cast<double>(mallinfo2().uordblks); }
 
 // Seconds from fork to the line "Screenshot written to" on the child's standard output.
 double secondsToFirstFrame(const char* program, const std::string& shot, bool editorArguments) {
@@ -127,20 +139,25 @@ void IdleEditorFrame(benchmark::State& state) {
             app.pollEvents();
             app.drawFrame(none, none);
         }
-        const size_t heapBefore = mallinfo2().uordblks;
-        long frames = 0;
+        const double heapBefore = heapInUse();
+        const int64_t half = static_cast<int64_t>(state.max_iterations / 2);
+        double heapAtHalf = heapBefore;
+        int64_t frames = 0;
         for (auto _ : state) {
             app.pollEvents();
             app.drawFrame(none, none);
-            ++frames;
+            if (++frames == half) {
+                heapAtHalf = heapInUse();
+            }
         }
-        const double growth = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
-        state.counters["heap_growth_bytes"] = growth;
+        const double heapAfter = heapInUse();
+        state.counters["heap_growth_bytes"] = heapAfter - heapBefore;
+        state.counters["second_half_growth_bytes"] = heapAfter - heapAtHalf;
         state.counters["frames"] = static_cast<double>(frames);
     }
     std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
-BENCHMARK(IdleEditorFrame)->Iterations(shortMode() ? 500 : 5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleEditorFrame)->Iterations(idleFrames())->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
