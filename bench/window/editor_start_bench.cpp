@@ -4,8 +4,11 @@
 //   alternating in the same run; reports the medians and their ratio.
 //   IdleEditorFrame: one frame of the idle editor in this process, and how much the heap in
 //   use grew over the measured frames and over their second half (growth that goes on there
-//   grows with time). 5,000 frames; 500 with KIVO_SHORT_BENCH=1; 50,000 with KIVO_LONG_IDLE=1
-//   (for runs by hand: over an hour on software OpenGL).
+//   grows with time). The heap in use swings within each frame by a few MB as the software
+//   OpenGL driver takes and returns its buffers, so one reading after a frame says little: the
+//   growth is the lowest reading over the last frames against the lowest over the first ones,
+//   and heap_swing_bytes shows the swing. 5,000 frames; 500 with KIVO_SHORT_BENCH=1; 50,000
+//   with KIVO_LONG_IDLE=1 (for runs by hand: over an hour on software OpenGL).
 // Needs a display (the test command runs it on a private Xvfb).
 #include <malloc.h>
 #include <sys/wait.h>
@@ -42,6 +45,18 @@ int idleFrames() {
 }
 
 double heapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
+// The lowest and highest heap reading over a stretch of frames.
+struct HeapRange {
+    double lowest = 0, highest = 0;
+    int64_t readings = 0;
+
+    void add(double heap) {
+        lowest = readings == 0 ? heap : std::min(lowest, heap);
+        highest = readings == 0 ? heap : std::max(highest, heap);
+        ++readings;
+    }
+};
 
 // Seconds from fork to the line "Screenshot written to" on the child's standard output.
 double secondsToFirstFrame(const char* program, const std::string& shot, bool editorArguments) {
@@ -139,20 +154,29 @@ void IdleEditorFrame(benchmark::State& state) {
             app.pollEvents();
             app.drawFrame(none, none);
         }
-        const double heapBefore = heapInUse();
-        const int64_t half = static_cast<int64_t>(state.max_iterations / 2);
-        double heapAtHalf = heapBefore;
+        // The first, middle and last stretch of frames, each this long.
+        const int64_t total = static_cast<int64_t>(state.max_iterations);
+        const int64_t stretch = std::max<int64_t>(1, total / 10);
+        HeapRange first, middle, last;
         int64_t frames = 0;
         for (auto _ : state) {
             app.pollEvents();
             app.drawFrame(none, none);
-            if (++frames == half) {
-                heapAtHalf = heapInUse();
+            const double heap = heapInUse();
+            if (frames < stretch) {
+                first.add(heap);
             }
+            if (frames >= total / 2 && frames < total / 2 + stretch) {
+                middle.add(heap);
+            }
+            if (frames >= total - stretch) {
+                last.add(heap);
+            }
+            ++frames;
         }
-        const double heapAfter = heapInUse();
-        state.counters["heap_growth_bytes"] = heapAfter - heapBefore;
-        state.counters["second_half_growth_bytes"] = heapAfter - heapAtHalf;
+        state.counters["heap_growth_bytes"] = last.lowest - first.lowest;
+        state.counters["second_half_growth_bytes"] = last.lowest - middle.lowest;
+        state.counters["heap_swing_bytes"] = first.highest - first.lowest;
         state.counters["frames"] = static_cast<double>(frames);
     }
     std::system((std::string("rm -rf '") + folder + "'").c_str());
