@@ -5,6 +5,7 @@
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
@@ -171,6 +172,12 @@ int Application::run(const LaunchOptions& options) {
 }
 
 void Application::pollEvents() {
+    // Dear ImGui still holds input it put off to later frames (it splits a frame where a key or
+    // button changes twice): new events wait behind it, so that no batch below runs into the
+    // rest of an earlier one within one frame.
+    if (ImGui::GetCurrentContext()->InputEventsQueue.Size > 0) {
+        return;
+    }
     KeyEventBatch batch;
     SDL_Event event;
     while (true) {
