@@ -37,7 +37,7 @@ TEST(KeyChordFrames, BurstsOfCtrlZNeverReachTheEditorAsABareZ) {
     ASSERT_TRUE(harness.start(&error)) << error;
     Editor& e = harness.editor();
     harness.frame();
-    const DockRect view = e.dock.geometry.panels[static_cast<int>(DockPanel::Viewport)];
+    const DockRect view = e.layoutState.dock.geometry.panels[static_cast<int>(DockPanel::Viewport)];
     harness.mouseMove(view.x + view.w * 0.5f, view.y + view.h * 0.5f);
     harness.frames(2);
 
