@@ -60,8 +60,22 @@ void trackContinuousEdit(EditorDocument& document, const char* label) {
         document.beginContinuousEdit();
     }
     if (ImGui::IsItemDeactivated()) {
-        document.endContinuousEdit(label, ImGui::IsItemDeactivatedAfterEdit());
+        document.endContinuousEdit(label);
     }
+}
+
+void trackContinuousEdit(EditorDocument& document, const char* label, float* values, const float* before,
+                         int count) {
+    if (ImGui::IsItemActivated() && !document.continuousEditOpen) {
+        // A slider writes the clicked value in the frame it becomes active: the snapshot must
+        // hold the values from before the widget ran.
+        float after[4] = {0, 0, 0, 0};
+        std::copy_n(values, count, after);
+        std::copy_n(before, count, values);
+        document.beginContinuousEdit();
+        std::copy_n(after, count, values);
+    }
+    trackContinuousEdit(document, label);
 }
 
 void PropertiesPanel::remember(const char* id) {
@@ -102,14 +116,7 @@ bool PropertiesPanel::editFloats(const char* id, float* values, int count, float
             values[i] = std::clamp(values[i], low, high);
         }
     }
-    if (ImGui::IsItemActivated()) {
-        std::copy_n(before, count, editStart);
-        document->beginContinuousEdit();
-    }
-    if (ImGui::IsItemDeactivated()) {
-        const bool differs = !std::equal(values, values + count, editStart);
-        document->endContinuousEdit(undoLabel, ImGui::IsItemDeactivatedAfterEdit() && differs);
-    }
+    trackContinuousEdit(*document, undoLabel, values, before, count);
     return changed;
 }
 
@@ -123,7 +130,7 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
         std::copy_n(before, count, values);
         return false;
     }
-    trackContinuousEdit(*document, undoLabel);
+    trackContinuousEdit(*document, undoLabel, values, before, count);
     // A change from the picker popup arrives without this item being activated: open the edit
     // with the value from before, and close it once the popup's item is released.
     if (changed && !document->continuousEditOpen) {
@@ -226,7 +233,7 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     }
 
     if (!pickerEditLabel.empty() && !ImGui::IsAnyItemActive()) {
-        doc.endContinuousEdit(pickerEditLabel, true);
+        doc.endContinuousEdit(pickerEditLabel);
         pickerEditLabel.clear();
     }
     ImGui::End();

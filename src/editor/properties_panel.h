@@ -29,9 +29,6 @@ struct PropertiesPanel {
     // A colour changed from its picker popup, whose items this window does not see: the edit
     // stays open under this label until no item is active.
     std::string pickerEditLabel;
-    // The float values of the widget being edited when it was activated; the edit records an
-    // undo entry only when the values differ at its end.
-    float editStart[4] = {0, 0, 0, 0};
     // Where each widget was drawn in the last frame, by its id text (tests and tooltips).
     std::vector<std::pair<const char*, WidgetRect>> lastWidgets;
 
@@ -52,7 +49,10 @@ struct PropertiesPanel {
 };
 
 // After an editing widget: opens the document's continuous edit when the widget is activated
-// and closes it under the label when it is released (an entry only when it was edited).
+// and closes it under the label when it is released (an entry only when the scene changed).
 void trackContinuousEdit(EditorDocument& document, const char* label);
+// The same for a widget that edits `count` (at most 4) floats in place: `before` holds them as
+// they were before the widget ran, so a write in its first frame lands after the snapshot.
+void trackContinuousEdit(EditorDocument& document, const char* label, float* values, const float* before, int count);
 
 }  // namespace kivo

@@ -254,11 +254,11 @@ void UvEditorPanel::syncWithScene(const UvEditTarget& target) {
     const bool editable = target.editMode && target.mesh != nullptr && target.mesh->id == transformMeshId &&
                           !editedElsewhere;
     if (isTransform(modal) && !editable) {
-        document->endContinuousEdit(transformLabel(modal), false);
+        document->endContinuousEdit(transformLabel(modal));
         modal = UvModalState::None;
     }
     if (centerDragActive && !editable) {
-        document->endContinuousEdit("Move UVs", false);
+        document->endContinuousEdit("Move UVs");
         centerDragActive = false;
     }
     if (modal == UvModalState::BoxSelect && !target.editMode) {
@@ -432,7 +432,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target) {
         selectionGuard.revision = mesh.revision;  // our own change keeps every point valid
     }
     if (ImGui::IsItemDeactivated() && centerDragActive) {
-        document->endContinuousEdit("Move UVs", ImGui::IsItemDeactivatedAfterEdit());
+        document->endContinuousEdit("Move UVs");
         centerDragActive = false;
     }
     ImGui::SameLine();
@@ -1017,22 +1017,14 @@ void UvEditorPanel::endTransform(bool commit) {
     const UvModalState kind = modal;
     modal = UvModalState::None;
     Mesh* mesh = document->editMesh();
-    bool changed = false;
-    if (mesh != nullptr && mesh->id == transformMeshId) {
+    if (!commit && mesh != nullptr && mesh->id == transformMeshId) {
+        // A cancel puts the UVs back, so the edit ends with nothing to record.
         UvSelection points;
         points.points = transformPoints;
-        if (commit) {
-            const std::vector<glm::vec2> now = captureUvs(*mesh, points);
-            changed = now.size() != transformStartUvs.size();
-            for (size_t i = 0; !changed && i < now.size(); ++i) {
-                changed = now[i] != transformStartUvs[i];
-            }
-        } else {
-            transformUvPoints(*mesh, points, transformStartUvs, glm::vec2(0.0f), glm::vec2(0.0f), 0.0f, glm::vec2(1.0f));
-            selectionGuard.revision = mesh->revision;
-        }
+        transformUvPoints(*mesh, points, transformStartUvs, glm::vec2(0.0f), glm::vec2(0.0f), 0.0f, glm::vec2(1.0f));
+        selectionGuard.revision = mesh->revision;
     }
-    document->endContinuousEdit(transformLabel(kind), changed);
+    document->endContinuousEdit(transformLabel(kind));
 }
 
 void UvEditorPanel::cancelTransform() {

@@ -448,7 +448,6 @@ void ViewportPanel::manipulateGizmo() {
         glm::mat4 start(1.0f);
         currentGizmoMatrix(&start);
         gizmoDragActive = true;
-        gizmoChanged = false;
         gizmoStartMatrix = start;
         objectStarts.clear();
         vertexStarts.clear();
@@ -480,14 +479,13 @@ void ViewportPanel::manipulateGizmo() {
     }
     gizmoMatrix = m;
     if (changed) {
-        gizmoChanged = true;
         applyGizmoChange(m);
     }
     if (gizmoDragActive && !using_) {
         const char* label = settings->gizmoOperation == GizmoOperation::Move     ? "Move"
                             : settings->gizmoOperation == GizmoOperation::Rotate ? "Rotate"
                                                                                  : "Scale";
-        document->endContinuousEdit(label, gizmoChanged);
+        document->endContinuousEdit(label);
         gizmoDragActive = false;
         objectStarts.clear();
         vertexStarts.clear();

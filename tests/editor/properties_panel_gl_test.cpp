@@ -13,7 +13,9 @@ namespace kivo::test {
 namespace {
 
 class Properties : public PanelTest {
-  protected:
+  public:
+    using PanelTest::e;
+    using PanelTest::h;
     void activate(const std::string& name) {
         e().document.selectObjects({objectId(e(), name)}, SelectOp::Replace);
         h().frames(2);
@@ -94,6 +96,109 @@ TEST_F(Properties, TypedValuesThatAreNotFiniteNeverReachTheScene) {
     typeInto(field("##location", 0, 3), "2.5");
     EXPECT_EQ(objectNamed(e(), "Cube").transform.position.x, 2.5f);
     EXPECT_EQ(undoCount(e()), 1u);
+}
+
+TEST_F(Properties, ValueTypedIntoAFieldOfARowAndLeftWithTabIsOneUndoEntry) {
+    // Each row of several fields: how to show it, and the first field's value.
+    struct Row {
+        const char* widget;
+        int parts;
+        std::function<void(Properties&)> setUp;
+        std::function<float(Editor&)> value;
+    };
+    const auto onCube = [](Properties& t) { t.activate("Cube"); };
+    const auto textured = [](Properties& t) {
+        t.activate("Cube");
+        const ImVec2 checker = t.field("Checker");
+        t.h().click(checker.x, checker.y);
+        t.h().frames(2);
+    };
+    const auto cubeMaterial = [](Editor& ed) -> Material& {
+        return ed.document.state.scene.materials[static_cast<size_t>(objectNamed(ed, "Cube").material)];
+    };
+    const Row rows[] = {
+        {"##location", 3, onCube, [](Editor& ed) { return objectNamed(ed, "Cube").transform.position.x; }},
+        {"##rotation", 3, onCube, [](Editor& ed) { return objectNamed(ed, "Cube").transform.rotationEulerDeg.x; }},
+        {"##scale", 3, onCube, [](Editor& ed) { return objectNamed(ed, "Cube").transform.scale.x; }},
+        {"##median", 3,
+         [](Properties& t) {
+             t.activate("Cube");
+             ASSERT_TRUE(t.e().document.enterEditMode());
+             t.e().document.selectVertices({0, 1}, SelectOp::Replace);
+             t.h().frames(2);
+         },
+         [](Editor& ed) {
+             const Mesh& mesh = *objectNamed(ed, "Cube").mesh;
+             return (mesh.positions[0].x + mesh.positions[1].x) * 0.5f;
+         }},
+        {"##uvscale", 2, textured, [&](Editor& ed) { return cubeMaterial(ed).uvScale.x; }},
+        {"##uvoffset", 2, textured, [&](Editor& ed) { return cubeMaterial(ed).uvOffset.x; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.widget);
+        resetPanels(h());
+        row.setUp(*this);
+        const size_t entries = undoCount(e());
+        const float before = row.value(e());
+        const ImVec2 first = field(row.widget, 0, row.parts);
+        h().key(ImGuiMod_Ctrl, true);
+        h().click(first.x, first.y);  // the first field becomes a text field
+        h().key(ImGuiMod_Ctrl, false);
+        h().frame();
+        clearField(h());
+        for (char c : std::string("2.5")) h().character(static_cast<unsigned char>(c));
+        h().frame();
+        pressChord(h(), ImGuiKey_Tab);  // on to the next field of the same row
+        h().frames(2);
+        // Then a click on the row's label, outside every field.
+        const WidgetRect r = e().properties.widgetRect(row.widget);
+        h().click(r.min.x - 30, (r.min.y + r.max.y) * 0.5f);
+        h().frames(2);
+
+        EXPECT_EQ(row.value(e()), 2.5f);
+        EXPECT_FALSE(e().document.continuousEditOpen);
+        EXPECT_EQ(undoCount(e()), entries + 1) << "the typed value was not recorded";
+        EXPECT_TRUE(e().document.dirty);
+        ASSERT_TRUE(e().document.undo());
+        EXPECT_EQ(row.value(e()), before);
+    }
+}
+
+TEST_F(Properties, UndoAfterOneClickOnASliderGivesBackTheValueFromBefore) {
+    struct Slider {
+        const char* object;
+        const char* widget;
+        std::function<float(Editor&)> value;
+    };
+    const auto material = [](Editor& ed) -> Material& {
+        return ed.document.state.scene.materials[static_cast<size_t>(objectNamed(ed, "Cube").material)];
+    };
+    const Slider sliders[] = {
+        {"Cube", "##metallic", [&](Editor& ed) { return material(ed).metallic; }},
+        {"Cube", "##roughness", [&](Editor& ed) { return material(ed).roughness; }},
+        {"Camera", "##fov", [](Editor& ed) { return objectNamed(ed, "Camera").yfovDeg; }},
+        {"Light", "##inner", [](Editor& ed) { return objectNamed(ed, "Light").innerConeDeg; }},
+        {"Light", "##outer", [](Editor& ed) { return objectNamed(ed, "Light").outerConeDeg; }},
+    };
+    for (const Slider& slider : sliders) {
+        for (float at : {0.15f, 0.85f}) {
+            SCOPED_TRACE(std::string(slider.widget) + " clicked at " + std::to_string(at));
+            resetPanels(h());
+            objectNamed(e(), "Light").lightType = LightType::Spot;
+            activate(slider.object);
+            const float before = slider.value(e());
+            field(slider.widget);  // scrolls the row into view
+            const WidgetRect r = e().properties.widgetRect(slider.widget);
+            h().click(r.min.x + (r.max.x - r.min.x) * at, (r.min.y + r.max.y) * 0.5f);
+            h().frames(2);
+            ASSERT_NE(slider.value(e()), before) << "the click did not move the slider";
+            EXPECT_EQ(undoCount(e()), 1u);
+            ASSERT_TRUE(e().document.undo());
+            EXPECT_EQ(slider.value(e()), before);
+            ASSERT_TRUE(e().document.redo());
+            EXPECT_NE(slider.value(e()), before);
+        }
+    }
 }
 
 TEST_F(Properties, ColourEditAndTextureButtonsAreOneEntryEach) {

@@ -519,7 +519,8 @@ TEST_F(UvEditorPanelTest, MeshEditedElsewhereDropsStalePoints) {
     harness->frames(2);
     EXPECT_EQ(panel().selection.points, (std::vector<UvPoint>{{0, 0}, {0, 1}, {0, 2}}));
 
-    // During a move.
+    // During a move: the move stops there, and the change made while it was open is one entry.
+    const SmallVector<glm::vec2, 4> beforeMove = mesh().faces[0].uvs;
     moveTo(at(0.2f, 0.1f));
     press(ImGuiKey_G);
     moveTo(at(0.6f, 0.6f));
@@ -530,7 +531,10 @@ TEST_F(UvEditorPanelTest, MeshEditedElsewhereDropsStalePoints) {
     EXPECT_EQ(panel().modal, UvModalState::None);
     EXPECT_FALSE(editor().document.continuousEditOpen);
     EXPECT_EQ(mesh().faces[1].uvs, fresh.faces[1].uvs);
-    EXPECT_EQ(undoCount(), 0u);
+    ASSERT_EQ(undoCount(), 1u);
+    ASSERT_TRUE(editor().document.undo());
+    EXPECT_EQ(mesh().faces[0].uvs, beforeMove);
+    ASSERT_TRUE(editor().document.redo());
 
     // Undo restores a copy of the mesh under a new id; the selection is pruned against it.
     selectAll();

@@ -5,6 +5,7 @@
 #include "io/files.h"
 #include "io/scene_file_reader.h"
 #include "io/scene_file_writer.h"
+#include "scene/scene_compare.h"
 
 namespace kivo {
 
@@ -115,10 +116,10 @@ void EditorDocument::beginContinuousEdit() {
     continuousEditOpen = true;
 }
 
-void EditorDocument::endContinuousEdit(const std::string& label, bool commit) {
+void EditorDocument::endContinuousEdit(const std::string& label) {
     if (!continuousEditOpen) return;
     continuousEditOpen = false;
-    if (commit) recordUndo(label, std::move(editSnapshot));
+    if (!sameScene(editSnapshot.scene, state.scene)) recordUndo(label, std::move(editSnapshot));
     editSnapshot = SceneState();
 }
 

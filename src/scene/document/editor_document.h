@@ -57,9 +57,11 @@ struct EditorDocument {
     bool undo();
     bool redo();
     // One undo entry for a whole drag: begin snapshots the state (a second begin keeps the
-    // first snapshot); end records it under the label when `commit`, else drops it.
+    // first snapshot); end records it under the label exactly when the scene differs from the
+    // snapshot, so a widget that misreports whether it edited can neither lose an edit nor
+    // record an empty one.
     void beginContinuousEdit();
-    void endContinuousEdit(const std::string& label, bool commit);
+    void endContinuousEdit(const std::string& label);
 
     // The object with the active id, of any type, or null.
     SceneObject* activeObject();
