@@ -78,6 +78,24 @@ void trackContinuousEdit(EditorDocument& document, const char* label, float* val
     trackContinuousEdit(document, label);
 }
 
+void PropertiesPanel::noteOpenEdit(const char* label) {
+    if (document->continuousEditOpen && ImGui::IsItemActive()) {
+        openEditLabel = label;
+    }
+}
+
+void PropertiesPanel::closeAbandonedEdit() {
+    if (openEditLabel.empty()) {
+        return;
+    }
+    if (!document->continuousEditOpen) {
+        openEditLabel.clear();
+    } else if (!ImGui::IsAnyItemActive()) {
+        document->endContinuousEdit(openEditLabel);
+        openEditLabel.clear();
+    }
+}
+
 void PropertiesPanel::remember(const char* id) {
     lastWidgets.push_back({id, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}});
 }
@@ -117,20 +135,23 @@ bool PropertiesPanel::editFloats(const char* id, float* values, int count, float
         }
     }
     trackContinuousEdit(*document, undoLabel, values, before, count);
+    noteOpenEdit(undoLabel);
     return changed;
 }
 
 bool PropertiesPanel::editColor(const char* id, float* values, int count, const char* undoLabel) {
     float before[4] = {0, 0, 0, 0};
     std::copy_n(values, count, before);
-    const bool changed = count == 4 ? ImGui::ColorEdit4(id, values, ImGuiColorEditFlags_Float)
-                                    : ImGui::ColorEdit3(id, values, ImGuiColorEditFlags_Float);
+    bool changed = count == 4 ? ImGui::ColorEdit4(id, values, ImGuiColorEditFlags_Float)
+                              : ImGui::ColorEdit3(id, values, ImGuiColorEditFlags_Float);
     remember(id);
     if (changed && !allFinite(values, count)) {
         std::copy_n(before, count, values);
-        return false;
+        changed = false;
     }
+    // Tracked also after a refused value: its Enter is the release that closes the edit.
     trackContinuousEdit(*document, undoLabel, values, before, count);
+    noteOpenEdit(undoLabel);
     // A change from the picker popup arrives without this item being activated: open the edit
     // with the value from before, and close it once the popup's item is released.
     if (changed && !document->continuousEditOpen) {
@@ -139,13 +160,14 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
         std::copy_n(before, count, values);
         document->beginContinuousEdit();
         std::copy_n(after, count, values);
-        pickerEditLabel = undoLabel;
+        openEditLabel = undoLabel;
     }
     return changed;
 }
 
 void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     lastWidgets.clear();
+    closeAbandonedEdit();
     if (!ImGui::Begin("Properties", open, flags)) {
         ImGui::End();
         return;
@@ -232,10 +254,7 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
             break;
     }
 
-    if (!pickerEditLabel.empty() && !ImGui::IsAnyItemActive()) {
-        doc.endContinuousEdit(pickerEditLabel);
-        pickerEditLabel.clear();
-    }
+    closeAbandonedEdit();
     ImGui::End();
 }
 
@@ -365,6 +384,7 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
     ImGui::InputText("##matname", &material.name);
     remember("##matname");
     trackContinuousEdit(doc, "Rename Material");
+    noteOpenEdit("Rename Material");
     propertyRow("Base Color");
     editColor("##basecolor", &material.baseColor.x, 4, "Edit Base Color");
     propertyRow("Metallic");

@@ -26,9 +26,10 @@ struct PropertiesPanel {
     std::function<ImTextureID(const std::shared_ptr<const TextureData>&)> textureFor;
     std::string nameBuffer;
     int32_t nameObjectId = 0;
-    // A colour changed from its picker popup, whose items this window does not see: the edit
-    // stays open under this label until no item is active.
-    std::string pickerEditLabel;
+    // The label of the continuous edit a widget of this panel opened, while it is open. A widget
+    // that is not drawn again (another object became active, a colour picker popup closed)
+    // never reports its release, so the edit is closed under this label once no item is active.
+    std::string openEditLabel;
     // Where each widget was drawn in the last frame, by its id text (tests and tooltips).
     std::vector<std::pair<const char*, WidgetRect>> lastWidgets;
 
@@ -44,6 +45,10 @@ struct PropertiesPanel {
                     const char* undoLabel, bool slider = false);
     bool editColor(const char* id, float* values, int count, const char* undoLabel);
     void remember(const char* id);
+    // After a tracked widget: keeps its label while the edit it opened is open.
+    void noteOpenEdit(const char* label);
+    // Closes an edit this panel opened once nothing is active any more.
+    void closeAbandonedEdit();
     // The widget's rectangle in the last frame; an empty one when it was not drawn.
     WidgetRect widgetRect(const std::string& id) const;
 };

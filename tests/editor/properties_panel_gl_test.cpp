@@ -34,6 +34,15 @@ class Properties : public PanelTest {
         const float w = (r.max.x - r.min.x) / static_cast<float>(parts);
         return ImVec2(r.min.x + w * (static_cast<float>(part) + 0.5f), (r.min.y + r.max.y) * 0.5f);
     }
+    void typeIntoWithoutEnter(ImVec2 at, const std::string& text) {
+        h().key(ImGuiMod_Ctrl, true);
+        h().click(at.x, at.y);  // Ctrl+click turns a drag into a text field
+        h().key(ImGuiMod_Ctrl, false);
+        h().frame();
+        clearField(h());
+        for (unsigned char c : text) h().character(c);
+        h().frames(2);
+    }
     void typeInto(ImVec2 at, const std::string& text) {
         h().key(ImGuiMod_Ctrl, true);
         h().click(at.x, at.y);  // Ctrl+click turns a drag into a text field
@@ -77,6 +86,10 @@ TEST_F(Properties, TypedValuesThatAreNotFiniteNeverReachTheScene) {
         {"Cube", "##scale", 3, [](Editor& ed) { return objectNamed(ed, "Cube").transform.scale.x; }},
         {"Camera", "##znear", 1, [](Editor& ed) { return objectNamed(ed, "Camera").znear; }},
         {"Light", "##intensity", 1, [](Editor& ed) { return objectNamed(ed, "Light").intensity; }},
+        {"Cube", "##basecolor", 5,
+         [](Editor& ed) {
+             return ed.document.state.scene.materials[static_cast<size_t>(objectNamed(ed, "Cube").material)].baseColor.r;
+         }},
     };
     for (const Case& c : widgets) {
         for (const char* typed : {"nan", "inf", "-inf", "1e999"}) {
@@ -88,6 +101,7 @@ TEST_F(Properties, TypedValuesThatAreNotFiniteNeverReachTheScene) {
             EXPECT_EQ(c.value(e()), before);
             EXPECT_TRUE(std::isfinite(c.value(e())));
             EXPECT_EQ(undoCount(e()), 0u);
+            EXPECT_FALSE(e().document.continuousEditOpen) << "the refused value left the edit open";
         }
     }
     // A finite typed value goes through as one entry.
@@ -199,6 +213,29 @@ TEST_F(Properties, UndoAfterOneClickOnASliderGivesBackTheValueFromBefore) {
             EXPECT_NE(slider.value(e()), before);
         }
     }
+}
+
+TEST_F(Properties, FieldLeftByChoosingAnObjectWithoutItIsOneUndoEntry) {
+    // Typing into the light's intensity, then clicking the cube in the Outliner: the cube has
+    // no such field, so the widget is never drawn again to report its release.
+    activate("Light");
+    const float before = objectNamed(e(), "Light").intensity;
+    typeIntoWithoutEnter(field("##intensity"), "5");
+    ASSERT_EQ(objectNamed(e(), "Light").intensity, 5.0f);
+    const int32_t cube = objectId(e(), "Cube");
+    const OutlinerRow* row = nullptr;
+    for (const OutlinerRow& r : e().outliner.lastRows) {
+        if (r.id == cube) row = &r;
+    }
+    ASSERT_NE(row, nullptr);
+    h().click(row->min.x + 60, (row->min.y + row->max.y) * 0.5f);
+    h().frames(2);
+    ASSERT_EQ(e().document.state.selection.activeId, cube);
+    EXPECT_FALSE(e().document.continuousEditOpen);
+    EXPECT_EQ(undoCount(e()), 1u);
+    EXPECT_TRUE(e().document.dirty);
+    ASSERT_TRUE(e().document.undo());
+    EXPECT_EQ(objectNamed(e(), "Light").intensity, before);
 }
 
 TEST_F(Properties, ColourEditAndTextureButtonsAreOneEntryEach) {
