@@ -20,7 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "io/model_import.h"
-#include "io/model_reader/model_reader.h"
+#include "import_worker/model_reader.h"
 #include "mean_time_reporter.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // object at a time with the single-object operations. Time per object must stay flat in N.
 #include <benchmark/benchmark.h>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "scene/primitives.h"
 
 namespace {

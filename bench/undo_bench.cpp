@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "quad_grid.h"
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 
 namespace {
 

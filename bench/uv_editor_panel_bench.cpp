@@ -10,7 +10,7 @@
 
 #include "editor/uv_editor_panel.h"
 #include "quad_grid.h"
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 
 namespace kivo {
 namespace {

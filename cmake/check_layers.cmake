@@ -1,7 +1,7 @@
 # Checks that every folder includes only its own layer and the layers below it:
-#   scene -> io -> document (src/scene/document) -> viewport, web -> editor -> app
+#   scene -> io -> document, import_worker -> viewport, web -> editor -> app
 # Run as `cmake -DROOT=<tree> -P check_layers.cmake`; scans ROOT/src and the matching test folders
-# ROOT/tests/<folder>, lists each upward include and fails when there is any. Libraries enforce
+# ROOT/tests/<folder> (the folder is the layer), lists each upward include and fails when there is any. Libraries enforce
 # the same order at link time; this also catches inline and template code, which links anyway.
 cmake_minimum_required(VERSION 3.25)
 
@@ -13,21 +13,20 @@ endif()
 set(allowed_scene scene)
 set(allowed_io io scene)
 set(allowed_document document io scene)
+set(allowed_import_worker import_worker io scene)
 set(allowed_viewport viewport document io scene)
 set(allowed_web web document io scene)
 set(allowed_editor editor viewport web document io scene)
 set(allowed_app app editor viewport web document io scene)
-set(layers scene io document viewport web editor app)
+set(layers scene io document import_worker viewport web editor app)
 # Third-party headers that bring a window, OpenGL or Dear ImGui; only the GUI layers may use them.
 set(gui_header_regex "^(imgui|imgui_[a-z0-9_]+|SDL3/[A-Za-z0-9_]+|GL/[a-z0-9_]+|GLES[0-9]*/[a-z0-9_]+)\\.h$")
 set(gui_layers viewport editor app)
 
-# The layer of a path relative to src/ or tests/ ("scene/document/x.h" is the document).
+# The layer of a path relative to src/ or tests/: its first folder.
 function(layer_of path out)
   set(result "")
-  if(path MATCHES "^scene/document/")
-    set(result document)
-  elseif(path MATCHES "^([a-z]+)/")
+  if(path MATCHES "^([a-z_]+)/")
     list(FIND layers "${CMAKE_MATCH_1}" index)
     if(index GREATER_EQUAL 0)
       set(result "${CMAKE_MATCH_1}")

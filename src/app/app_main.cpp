@@ -5,7 +5,7 @@
 #include "app/application.h"
 #include "app/file_association.h"
 #include "app/launch_options.h"
-#include "web/embedded_files.h"
+#include "editor/brand_images.h"
 
 namespace kivo {
 

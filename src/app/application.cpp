@@ -12,7 +12,7 @@
 #include "editor/brand_images.h"
 #include "editor/editor.h"
 #include "io/files.h"
-#include "viewport/editor_theme.h"
+#include "editor/editor_theme.h"
 #include "viewport/gl_loader.h"
 #include "kivo_version.h"
 

@@ -9,7 +9,6 @@
 #include "scene/image.h"
 #include "viewport/gl_loader.h"
 #include "viewport/gl_texture.h"
-#include "web/embedded_files.h"
 
 namespace kivo {
 namespace {

@@ -3,10 +3,13 @@
 // About window, splash). Drawing them is the editor's job.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <GL/glcorearb.h>
 #include <imgui.h>
+
+#include "io/embedded_file.h"
 
 struct SDL_Surface;
 
@@ -31,6 +34,10 @@ struct BrandImages {
     GlImage wordmark;  // "wordmark.png"
     GlImage logo;      // "logo_with_text.png"
 };
+
+// The images compiled into the editor: "icon_256.png" (256 x 256), "wordmark.png" (512 x 152),
+// "logo_with_text.png" (441 x 512), all 8-bit RGBA PNG. `count` (may be null) receives 3.
+const EmbeddedFile* embeddedImageFiles(size_t* count);
 
 // The named embedded image as an RGBA32 surface (bytes R, G, B, A), or null. The caller
 // destroys it.

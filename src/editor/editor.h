@@ -19,7 +19,7 @@
 #include "editor/shortcuts.h"
 #include "editor/uv_editor_panel.h"
 #include "io/project.h"
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "viewport/renderer.h"
 #include "viewport/viewport_panel.h"
 #include "viewport/viewport_settings.h"

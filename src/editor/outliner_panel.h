@@ -11,7 +11,7 @@
 
 #include <imgui.h>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 
 namespace kivo {
 

@@ -14,7 +14,7 @@
 #include <imgui.h>
 
 #include "editor/widget_log.h"
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 
 namespace kivo {
 

@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "viewport/renderer.h"
 
 namespace kivo {

@@ -12,7 +12,7 @@
 
 #include <glm/glm.hpp>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "viewport/picking.h"
 #include "viewport/renderer.h"
 #include "viewport/transform_gizmo.h"

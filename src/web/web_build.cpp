@@ -20,7 +20,6 @@ namespace kivo {
 
 // Generated from the files under resources/ and the three.js package (cmake/embed.cmake).
 const EmbeddedFile* embeddedWebFileTable(size_t* count);
-const EmbeddedFile* embeddedImageFileTable(size_t* count);
 
 namespace {
 
@@ -92,10 +91,6 @@ nlohmann::json gameDescription(const std::string& title, const SpawnInfo& spawn)
 
 const EmbeddedFile* embeddedWebFiles(size_t* count) {
     return embeddedWebFileTable(count);
-}
-
-const EmbeddedFile* embeddedImageFiles(size_t* count) {
-    return embeddedImageFileTable(count);
 }
 
 bool buildWebGame(const Scene& scene, const std::string& buildDir, const std::string& title,

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/brand_images.h"
 #include "io/scene_file_reader.h"
 #include "support/editor_harness.h"
-#include "web/embedded_files.h"
 #include "support/test_support.h"
 
 namespace kivo::test {

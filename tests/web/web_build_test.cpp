@@ -13,6 +13,7 @@
 #include "scene/image.h"
 #include "scene/primitives.h"
 #include "scene/scene.h"
+#include "support/embedded_file_checks.h"
 #include "support/test_meshes.h"
 #include "support/test_support.h"
 
@@ -20,6 +21,8 @@ namespace kivo {
 namespace {
 
 using nlohmann::json;
+using test::expectRgbaPng;
+using test::rowText;
 using test::TempDir;
 
 const std::vector<std::string> kRuntimeNames = {
@@ -32,34 +35,6 @@ const EmbeddedFile* findRow(const EmbeddedFile* rows, size_t count, const std::s
         if (name == rows[i].name) return &rows[i];
     }
     return nullptr;
-}
-
-std::string rowText(const EmbeddedFile& row) {
-    return std::string(reinterpret_cast<const char*>(row.data), row.size);
-}
-
-// Checks the PNG signature, an 8-bit RGBA header of the given size, and that it decodes.
-void expectRgbaPng(const EmbeddedFile& row, int32_t width, int32_t height) {
-    SCOPED_TRACE(row.name);
-    ASSERT_GT(row.size, 33u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.data), 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_EQ(row.data[24], 8);  // bit depth
-    EXPECT_EQ(row.data[25], 6);  // colour type: truecolour with alpha
-    ImageRGBA image;
-    ASSERT_TRUE(decodeImageRGBA(row.data, int32_t(row.size), &image, nullptr));
-    EXPECT_EQ(image.width, width);
-    EXPECT_EQ(image.height, height);
-    // Artwork, not a blank: some pixels are transparent or coloured, and not all alike.
-    const size_t pixelCount = image.pixels.size() / 4;
-    const size_t step = std::max<size_t>(1, pixelCount / 200);
-    size_t changes = 0;
-    size_t transparent = 0;
-    for (size_t p = step; p < pixelCount; p += step) {
-        if (std::memcmp(&image.pixels[4 * p], &image.pixels[4 * (p - step)], 4) != 0) ++changes;
-        if (image.pixels[4 * p + 3] == 0) ++transparent;
-    }
-    EXPECT_GE(changes, 40u);
-    EXPECT_GE(transparent, 1u);  // shaped, not a filled rectangle
 }
 
 TEST(WebRuntimeFiles, TableHoldsTheEightFilesInOrderWithThreeJsByteForByte) {
@@ -97,22 +72,6 @@ TEST(WebRuntimeFiles, PageAndScriptAreCrlfTextWithTheTitleSlotTwice) {
     EXPECT_EQ(replaceAll(page, "{{TITLE}}", "").size(), page.size() - 2 * 9);
     EXPECT_NE(page.find(R"("three":"./lib/three.module.min.js")"), std::string::npos);
     EXPECT_NE(page.find(R"(<script type="module" src="./kivo-player.js">)"), std::string::npos);
-}
-
-TEST(BrandImages, IconWordmarkAndLogoAtTheirSizes) {
-    size_t count = 0;
-    const EmbeddedFile* rows = embeddedImageFiles(&count);
-    ASSERT_EQ(count, 3u);
-    EXPECT_STREQ(rows[0].name, "icon_256.png");
-    EXPECT_STREQ(rows[1].name, "wordmark.png");
-    EXPECT_STREQ(rows[2].name, "logo_with_text.png");
-    expectRgbaPng(rows[0], 256, 256);
-    expectRgbaPng(rows[1], 512, 152);
-    expectRgbaPng(rows[2], 441, 512);
-
-    size_t webCount = 0;
-    const EmbeddedFile* web = embeddedWebFiles(&webCount);
-    EXPECT_EQ(rowText(web[3]), rowText(rows[1]));  // the page shows the editor's wordmark
 }
 
 TEST(HtmlEscape, EntitiesForMarkupBytesOnly) {

@@ -1,4 +1,4 @@
-#include "io/model_reader/model_reader.h"
+#include "import_worker/model_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +25,10 @@
 #include <assimp/metadata.h>
 #include <assimp/scene.h>
 
-#include "io/fbx_embedded_content.h"
+#include "import_worker/fbx_embedded_content.h"
 #include "io/files.h"
-#include "io/model_reader/import_mesh.h"
-#include "io/model_text.h"
+#include "import_worker/import_mesh.h"
+#include "import_worker/model_text.h"
 #include "io/utf8_sanitize.h"
 #include "scene/error_text.h"
 #include "scene/numbers.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "io/imported_model.h"
-#include "io/model_reader/model_reader.h"
+#include "import_worker/model_reader.h"
 #include "io/model_reader_process.h"
 
 #if defined(__SANITIZE_ADDRESS__)

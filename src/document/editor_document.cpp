@@ -1,4 +1,4 @@
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "io/model_text.h"
+#include "import_worker/model_text.h"
 
 #include <cstddef>
 #include <cstdint>

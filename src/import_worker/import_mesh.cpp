@@ -1,4 +1,4 @@
-#include "io/model_reader/import_mesh.h"
+#include "import_worker/import_mesh.h"
 
 #include <algorithm>
 #include <cstdint>

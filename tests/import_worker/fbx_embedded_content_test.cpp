@@ -1,4 +1,4 @@
-#include "io/fbx_embedded_content.h"
+#include "import_worker/fbx_embedded_content.h"
 
 #include <chrono>
 #include <string>

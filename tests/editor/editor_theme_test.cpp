@@ -1,4 +1,4 @@
-#include "viewport/editor_theme.h"
+#include "editor/editor_theme.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 
 namespace kivo {
 

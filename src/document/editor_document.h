@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/document/undo_history.h"
+#include "document/undo_history.h"
 #include "scene/orbit_camera.h"
 #include "scene/primitives.h"
 #include "scene/scene.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "scene/error_text.h"
 
 namespace kivo {

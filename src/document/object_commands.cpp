@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 
 #include "io/files.h"
 #include "io/model_import.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scene/document/editor_document.h"
+#include "document/editor_document.h"
 #include "scene/scene_state_text.h"
 
 namespace kivo {
