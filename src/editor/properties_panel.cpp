@@ -57,7 +57,7 @@ bool validIndex(int32_t index, size_t size) { return index >= 0 && static_cast<s
 
 void trackContinuousEdit(EditorDocument& document, const char* label) {
     if (ImGui::IsItemActivated()) {
-        document.beginContinuousEdit();
+        document.beginContinuousEdit(label);
     }
     if (ImGui::IsItemDeactivated()) {
         document.endContinuousEdit(label);
@@ -72,7 +72,7 @@ void trackContinuousEdit(EditorDocument& document, const char* label, float* val
         float after[4] = {0, 0, 0, 0};
         std::copy_n(values, count, after);
         std::copy_n(before, count, values);
-        document.beginContinuousEdit();
+        document.beginContinuousEdit(label);
         std::copy_n(after, count, values);
     }
     trackContinuousEdit(document, label);
@@ -158,7 +158,7 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
         float after[4] = {0, 0, 0, 0};
         std::copy_n(values, count, after);
         std::copy_n(before, count, values);
-        document->beginContinuousEdit();
+        document->beginContinuousEdit(undoLabel);
         std::copy_n(after, count, values);
         openEditLabel = undoLabel;
     }

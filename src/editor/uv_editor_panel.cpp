@@ -419,7 +419,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target) {
     float value[2] = {before.x, before.y};
     const bool changed = ImGui::DragFloat2("##uvcenter", value, 0.005f, 0.0f, 0.0f, "%.3f");
     if (ImGui::IsItemActivated() && modal == UvModalState::None) {
-        document->beginContinuousEdit();
+        document->beginContinuousEdit("Move UVs");
         centerDragActive = true;
         transformMeshId = mesh.id;
         centerDragStartUvs = captureUvs(mesh, selection);
@@ -954,7 +954,7 @@ void UvEditorPanel::beginTransform(const UvEditTarget& target, UvModalState kind
         status("Select UVs first (click, drag a box, or A for all).");
         return;
     }
-    document->beginContinuousEdit();
+    document->beginContinuousEdit(transformLabel(kind));
     modal = kind;
     dragTransform = byDrag;
     transformMeshId = target.mesh->id;

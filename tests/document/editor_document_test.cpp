@@ -280,6 +280,29 @@ TEST(ContinuousEdit, RecordsExactlyWhenTheSceneChanged) {
     EXPECT_FALSE(document.dirty);
 }
 
+TEST(ContinuousEdit, CommandInTheMiddleRecordsTheEditSoFarFirst) {
+    for (const bool movedFirst : {true, false}) {
+        SCOPED_TRACE(movedFirst ? "moved before the command" : "nothing moved before the command");
+        EditorDocument document;
+        const std::string start = sceneStateText(document.state);
+        document.beginContinuousEdit("Move");
+        if (movedFirst) document.state.scene.findObject(2)->transform.position.x = 3.0f;
+        const std::string moved = sceneStateText(document.state);
+        renameCube(document, "Rename", "Box");
+        document.endContinuousEdit("Move");  // the edit was closed by the command
+        EXPECT_FALSE(document.continuousEditOpen);
+        const std::vector<std::string> labels =
+            movedFirst ? std::vector<std::string>{"Move", "Rename"} : std::vector<std::string>{"Rename"};
+        EXPECT_EQ(labelsOf(document.history.undoStack), labels);
+        ASSERT_TRUE(document.undo());
+        EXPECT_EQ(sceneStateText(document.state), moved);
+        if (movedFirst) {
+            ASSERT_TRUE(document.undo());
+            EXPECT_EQ(sceneStateText(document.state), start);
+        }
+    }
+}
+
 TEST(ContinuousEdit, CommitEndsTheRedoChain) {
     EditorDocument document;
     renameCube(document, "Rename", "Box");
