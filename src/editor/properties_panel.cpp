@@ -78,9 +78,29 @@ void trackContinuousEdit(EditorDocument& document, const char* label, float* val
     trackContinuousEdit(document, label);
 }
 
-void PropertiesPanel::noteOpenEdit(const char* label) {
-    if (document->continuousEditOpen && ImGui::IsItemActive()) {
+void PropertiesPanel::track(const char* label, float* values, const float* before, int count) {
+    const ImGuiID item = ImGui::GetItemID();
+    if (ImGui::IsItemActivated() && item != openEditItem) {
+        if (!openEditLabel.empty()) {
+            document->endContinuousEdit(openEditLabel);
+        }
+        if (values != nullptr) {
+            trackContinuousEdit(*document, label, values, before, count);
+        } else {
+            trackContinuousEdit(*document, label);
+        }
         openEditLabel = label;
+        openEditItem = item;
+        return;
+    }
+    if (ImGui::IsItemDeactivated() && !openEditLabel.empty()) {
+        // Only the item holding the edit closes it; a release reported after another item took
+        // the edit over belongs to an edit already recorded.
+        if (item == openEditItem || !ImGui::IsAnyItemActive()) {
+            document->endContinuousEdit(openEditLabel);
+            openEditLabel.clear();
+            openEditItem = 0;
+        }
     }
 }
 
@@ -90,9 +110,11 @@ void PropertiesPanel::closeAbandonedEdit() {
     }
     if (!document->continuousEditOpen) {
         openEditLabel.clear();
+        openEditItem = 0;
     } else if (!ImGui::IsAnyItemActive()) {
         document->endContinuousEdit(openEditLabel);
         openEditLabel.clear();
+        openEditItem = 0;
     }
 }
 
@@ -134,8 +156,7 @@ bool PropertiesPanel::editFloats(const char* id, float* values, int count, float
             values[i] = std::clamp(values[i], low, high);
         }
     }
-    trackContinuousEdit(*document, undoLabel, values, before, count);
-    noteOpenEdit(undoLabel);
+    track(undoLabel, values, before, count);
     return changed;
 }
 
@@ -150,8 +171,7 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
         changed = false;
     }
     // Tracked also after a refused value: its Enter is the release that closes the edit.
-    trackContinuousEdit(*document, undoLabel, values, before, count);
-    noteOpenEdit(undoLabel);
+    track(undoLabel, values, before, count);
     // A change from the picker popup arrives without this item being activated: open the edit
     // with the value from before, and close it once the popup's item is released.
     if (changed && !document->continuousEditOpen) {
@@ -161,6 +181,7 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
         document->beginContinuousEdit(undoLabel);
         std::copy_n(after, count, values);
         openEditLabel = undoLabel;
+        openEditItem = 0;
     }
     return changed;
 }
@@ -383,8 +404,7 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
     propertyRow("Name");
     ImGui::InputText("##matname", &material.name);
     remember("##matname");
-    trackContinuousEdit(doc, "Rename Material");
-    noteOpenEdit("Rename Material");
+    track("Rename Material");
     propertyRow("Base Color");
     editColor("##basecolor", &material.baseColor.x, 4, "Edit Base Color");
     propertyRow("Metallic");

@@ -30,6 +30,10 @@ struct PropertiesPanel {
     // that is not drawn again (another object became active, a colour picker popup closed)
     // never reports its release, so the edit is closed under this label once no item is active.
     std::string openEditLabel;
+    // The item that opened that edit. Another item activated in the same frame, before the
+    // first one reports its release (a drag started while the material name still had the
+    // keyboard), takes the edit over: the first one's change is recorded and a new edit begins.
+    ImGuiID openEditItem = 0;
     // Where each widget was drawn in the last frame, by its id text (tests and tooltips).
     std::vector<std::pair<const char*, WidgetRect>> lastWidgets;
 
@@ -45,8 +49,9 @@ struct PropertiesPanel {
                     const char* undoLabel, bool slider = false);
     bool editColor(const char* id, float* values, int count, const char* undoLabel);
     void remember(const char* id);
-    // After a tracked widget: keeps its label while the edit it opened is open.
-    void noteOpenEdit(const char* label);
+    // After an editing widget: opens, hands over and closes this panel's continuous edit. With
+    // `values`, `before` holds the `count` floats as they were before the widget ran.
+    void track(const char* label, float* values = nullptr, const float* before = nullptr, int count = 0);
     // Closes an edit this panel opened once nothing is active any more.
     void closeAbandonedEdit();
     // The widget's rectangle in the last frame; an empty one when it was not drawn.

@@ -238,6 +238,26 @@ TEST_F(Properties, FieldLeftByChoosingAnObjectWithoutItIsOneUndoEntry) {
     EXPECT_EQ(objectNamed(e(), "Light").intensity, before);
 }
 
+TEST_F(Properties, DragStartedWhileTheMaterialNameHasTheKeyboardIsOneUndoEntry) {
+    // The name field keeps the keyboard after its click and reports its release only after the
+    // location row above it has taken the press.
+    activate("Cube");
+    const float before = objectNamed(e(), "Cube").transform.position.y;
+    const ImVec2 name = field("##matname");
+    h().click(name.x, name.y);
+    h().frame();
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    const ImVec2 y = field("##location", 1, 3);
+    h().drag(y.x, y.y, y.x + 80, y.y, 6);
+    h().frames(2);
+    EXPECT_GT(objectNamed(e(), "Cube").transform.position.y, before + 0.1f);
+    EXPECT_FALSE(e().document.continuousEditOpen);
+    ASSERT_EQ(undoCount(e()), 1u) << "the drag was not recorded";
+    EXPECT_EQ(e().document.history.undoLabel(), "Edit Location");
+    ASSERT_TRUE(e().document.undo());
+    EXPECT_EQ(objectNamed(e(), "Cube").transform.position.y, before);
+}
+
 TEST_F(Properties, ColourEditAndTextureButtonsAreOneEntryEach) {
     activate("Cube");
     const int32_t material = objectNamed(e(), "Cube").material;
