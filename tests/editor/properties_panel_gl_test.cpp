@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/panel_test_support.h"
+#include "support/test_support.h"
 
 namespace kivo::test {
 namespace {
@@ -319,8 +320,7 @@ TEST_F(Properties, TexturePreviewShowsTheImageFromTheRenderer) {
     }
     EXPECT_GE(changes, 4) << "no checker pattern in the texture preview";
     if (changes < 4) {
-        const char* folder = std::getenv("KIVO_TEST_ARTIFACTS");
-        image.save(std::string(folder != nullptr ? folder : ".") + "/properties_texture_preview.bmp");
+        image.save(test::artifactPath("properties_texture_preview.bmp"));
     }
 }
 

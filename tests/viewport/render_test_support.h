@@ -15,6 +15,7 @@
 
 #include "scene/scene.h"
 #include "support/gl_test_context.h"
+#include "support/test_support.h"
 #include "viewport/gl_loader.h"
 #include "viewport/renderer.h"
 
@@ -121,10 +122,8 @@ protected:
     void TearDown() override {
         if (HasFailure() && frame.width > 0) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            // Beside CTest's log when run by it, else in the working folder.
-            const char* folder = std::getenv("KIVO_TEST_ARTIFACTS");
-            const std::string path = (folder && *folder ? std::string(folder) + "/" : std::string()) +
-                                     info->test_suite_name() + "." + info->name() + ".png";
+            const std::string path =
+                test::artifactPath(std::string(info->test_suite_name()) + "." + info->name() + ".png");
             if (writePng(frame, path)) std::fprintf(stderr, "frame saved to %s\n", path.c_str());
         }
         renderer.shutdown();
