@@ -560,7 +560,7 @@ TEST_F(UvEditorPanelTest, CommandDuringAMoveComesAfterTheMoveInTheHistory) {
     ASSERT_EQ(panel().modal, UvModalState::Move);
     const SmallVector<glm::vec2, 4> moved = mesh().faces[0].uvs;
     ASSERT_NE(moved, start.faces[0].uvs);
-    editor().runCommand(EditorCommand::Delete);
+    editor().runCommand(EditorCommand::Delete, EditorMode::Edit);
     harness->frames(2);
     EXPECT_EQ(panel().modal, UvModalState::None);
     EXPECT_FALSE(editor().document.continuousEditOpen);
