@@ -48,33 +48,29 @@ void trackContinuousEdit(EditorDocument& document, const char* label) {
     }
 }
 
-void trackContinuousEdit(EditorDocument& document, const char* label, float* values, const float* before,
-                         int count) {
-    if (ImGui::IsItemActivated() && !document.continuousEditOpen) {
-        // A slider writes the clicked value in the frame it becomes active: the snapshot must
-        // hold the values from before the widget ran.
-        float after[4] = {0, 0, 0, 0};
-        std::copy_n(values, count, after);
-        std::copy_n(before, count, values);
-        document.beginContinuousEdit(label);
-        std::copy_n(after, count, values);
-    }
-    trackContinuousEdit(document, label);
-}
-
 void PropertiesPanel::track(const char* label, float* values, const float* before, int count) {
     const ImGuiID item = ImGui::GetItemID();
-    if (ImGui::IsItemActivated() && item != openEditItem) {
-        if (!openEditLabel.empty()) {
-            document->endContinuousEdit(openEditLabel);
+    // An active item always holds an open edit: one activated now, one that took the keyboard
+    // from another item (Tab from row to row), or one whose edit something else closed.
+    if (ImGui::IsItemActivated() || ImGui::IsItemActive()) {
+        if (item != openEditItem || !document->continuousEditOpen) {
+            if (!openEditLabel.empty()) {
+                document->endContinuousEdit(openEditLabel);
+            }
+            // The snapshot holds the values from before the widget ran in this frame (a slider
+            // writes the clicked value in the frame it becomes active).
+            float after[4] = {0, 0, 0, 0};
+            if (values != nullptr) {
+                std::copy_n(values, count, after);
+                std::copy_n(before, count, values);
+            }
+            document->beginContinuousEdit(label);
+            if (values != nullptr) {
+                std::copy_n(after, count, values);
+            }
+            openEditLabel = label;
+            openEditItem = item;
         }
-        if (values != nullptr) {
-            trackContinuousEdit(*document, label, values, before, count);
-        } else {
-            trackContinuousEdit(*document, label);
-        }
-        openEditLabel = label;
-        openEditItem = item;
         return;
     }
     if (ImGui::IsItemDeactivated() && !openEditLabel.empty()) {

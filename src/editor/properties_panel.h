@@ -61,8 +61,5 @@ struct PropertiesPanel {
 // After an editing widget: opens the document's continuous edit when the widget is activated
 // and closes it under the label when it is released (an entry only when the scene changed).
 void trackContinuousEdit(EditorDocument& document, const char* label);
-// The same for a widget that edits `count` (at most 4) floats in place: `before` holds them as
-// they were before the widget ran, so a write in its first frame lands after the snapshot.
-void trackContinuousEdit(EditorDocument& document, const char* label, float* values, const float* before, int count);
 
 }  // namespace kivo
