@@ -22,7 +22,7 @@ log() { echo "[setup] $*"; }
 APT_PACKAGES=(build-essential cmake pkg-config git ca-certificates dpkg-dev
   nlohmann-json3-dev libglm-dev libstb-dev libassimp-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
+  xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
   libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev libxss-dev libdbus-1-dev
   rapidjson-dev libpugixml-dev libutfcpp-dev libdraco-dev libminizip-dev
   nodejs npm chromium xdg-utils locales nginx-light wrk

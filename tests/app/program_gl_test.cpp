@@ -1,6 +1,7 @@
 // The real editor program, started as a user starts it, on the test's private X display.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -401,6 +402,73 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     for (const auto& object : saved.scene.objects) {
         EXPECT_NE(object->name, "Cube") << "the cube in the middle of the view was selected and deleted";
     }
+}
+
+// The file's inode: the atomic writer renames a new file over the old, so every save changes it.
+ino_t inodeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Processes that keep the processor busy while they live, so the editor's frames run late and
+// a burst of key events lands in one frame.
+struct BusyLoops {
+    std::vector<pid_t> pids;
+    explicit BusyLoops(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            pids.push_back(pid);
+        }
+    }
+    ~BusyLoops() {
+        for (const pid_t pid : pids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Real X input, as remote-desktop clients and macro tools send it: Ctrl goes down just before S,
+// or is held and let go the moment S goes down, and comes up before S does. Every chord must
+// save the scene; one that arrived as a bare S would pick the Scale tool and save nothing.
+TEST(EditorProgram, CtrlSChordsSentInABurstSaveEveryTime) {
+    Program program;
+    const std::string path = program.home.file("Chords.kivo");
+    {
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
+    }
+    program.start({path});
+    int x = -1, y = -1;
+    const std::string window = findWindow("^KIVO 3D Studio", &x, &y);
+    ASSERT_FALSE(window.empty()) << program.err();
+    shell("xdotool windowfocus --sync " + window);
+    // Over the viewport, where a bare S would reach the Scale tool.
+    shell("xdotool mousemove " + std::to_string(x + 700) + " " + std::to_string(y + 400));
+    const char* const chords[] = {
+        "xdotool key ctrl+s",
+        "xdotool keydown ctrl; sleep 0.001; xdotool key s; xdotool keyup ctrl",
+        "xdotool keydown --delay 0 ctrl sleep 0.1 keydown --delay 0 s keyup --delay 0 ctrl keyup s",
+    };
+    const BusyLoops load(4);
+    for (int round = 0; round < 8; ++round) {
+        for (const char* chord : chords) {
+            SCOPED_TRACE(std::string(chord) + ", round " + std::to_string(round));
+            const ino_t before = inodeOf(path);
+            shell(chord);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (inodeOf(path) == before && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_NE(inodeOf(path), before) << "the chord did not save the scene";
+        }
+    }
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(program.wait(60), 0) << program.err();
 }
 
 }  // namespace
