@@ -173,7 +173,7 @@ bool filled(const Image& image, int x0, int x1, int y0, int y1, Rgb colour) {
 
 void keepOnFailure(const std::string& screenshot, const char* name) {
     if (::testing::Test::HasFailure()) {
-        std::filesystem::copy_file(screenshot, std::string(name) + ".bmp",
+        std::filesystem::copy_file(screenshot, artifactPath(std::string(name) + ".bmp"),
                                    std::filesystem::copy_options::overwrite_existing);
     }
 }

@@ -84,8 +84,8 @@ struct EditorFrame : ::testing::Test {
     }
     void TearDown() override {
         if (HasFailure() && harness.image.width > 0) {
-            const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bmp";
-            harness.image.save(name);
+            const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png";
+            writePng(harness.image, artifactPath(name));
         }
     }
     EditorHarness harness;

@@ -157,8 +157,7 @@ TEST_F(Properties, TexturePreviewShowsTheImageFromTheRenderer) {
     }
     EXPECT_GE(changes, 4) << "no checker pattern in the texture preview";
     if (changes < 4) {
-        const char* folder = std::getenv("KIVO_TEST_ARTIFACTS");
-        image.save(std::string(folder != nullptr ? folder : ".") + "/properties_texture_preview.bmp");
+        writePng(image, artifactPath("properties_texture_preview.png"));
     }
 }
 
