@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kWidth = 1440;
 constexpr int kHeight = 900;
-const Rgb kClearColour{20, 20, 23};
-const Rgb kPanelColour{37, 37, 39};
 const Rgb kTitleColour{28, 28, 30};
 const Rgb kSelectedTabColour{48, 48, 51};
 

@@ -60,9 +60,6 @@ namespace {
 constexpr float kWorkTop = 23;
 constexpr float kWorkHeight = 854;
 
-const Rgb kClearColour{20, 20, 23};
-const Rgb kPanelColour{37, 37, 39};
-
 DockRect panelRect(Editor& editor, DockPanel panel) { return editor.dock.geometry.panels[static_cast<int>(panel)]; }
 
 // Counts pixels of a colour inside a rectangle.

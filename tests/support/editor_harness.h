@@ -17,6 +17,10 @@
 
 namespace kivo::test {
 
+// Colours of the editor's frame: the window behind the panels, and a panel's body.
+inline const Rgb kClearColour{20, 20, 23};
+inline const Rgb kPanelColour{37, 37, 39};
+
 // Native dialogs cannot be shown without a helper program on PATH; while this lives, PATH names
 // an empty folder, so the editor asks for a typed path, which a test can enter.
 struct NoDialogHelpers {
