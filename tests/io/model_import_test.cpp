@@ -20,6 +20,7 @@ namespace kivo {
 namespace {
 
 using test::copyFixture;
+using test::editedFixture;
 using test::expectNear;
 using test::importFixture;
 using test::importsInto;
@@ -153,10 +154,9 @@ TEST(ModelImport, CentimetreZUpFbxArrivesInMetresYUp) {
 
 TEST(ModelImport, FbxUnitScaleFactorIsHonoured) {
     TempDir dir;
-    std::string text = test::readText(importFixture("box_cm_zup.fbx"));
-    const std::string centimetres = "\"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n";
-    text.replace(text.find(centimetres), centimetres.size(), "\"UnitScaleFactor\", \"double\", \"Number\", \"\",2.54\n");
-    test::writeText(dir.file("inches.fbx"), text);
+    test::writeText(dir.file("inches.fbx"),
+                    editedFixture("box_cm_zup.fbx", "\"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n",
+                                  "\"UnitScaleFactor\", \"double\", \"Number\", \"\",2.54\n"));
     Scene scene;
     ASSERT_TRUE(importsInto(scene, dir.file("inches.fbx")));
     const SceneObject* box = objectNamed(scene, "Box");
@@ -399,10 +399,7 @@ TEST(ModelImport, NoIdLeftFailsAndLeavesTheScene) {
 
 TEST(ModelImport, UnnamedSecondMaterialGivesThePartNumber) {
     TempDir dir;
-    std::string text = test::readText(importFixture("box_cm_zup.fbx"));
-    const std::string named = "\"Material::Blue\"";
-    text.replace(text.find(named), named.size(), "\"Material::\"");
-    test::writeText(dir.file("box.fbx"), text);
+    test::writeText(dir.file("box.fbx"), editedFixture("box_cm_zup.fbx", "\"Material::Blue\"", "\"Material::\""));
     Scene scene;
     ASSERT_TRUE(importsInto(scene, dir.file("box.fbx")));
     EXPECT_TRUE(objectNamed(scene, "Box_1"));
@@ -578,9 +575,7 @@ TEST(ModelImport, ObjWithoutItsMtlStillImports) {
 
 TEST(ModelImport, ObjWithoutMtllibUsesTheMtlOfTheSameName) {
     TempDir dir;
-    std::string text = test::readText(importFixture("shapes.obj"));
-    text.erase(text.find("mtllib shapes.mtl\n"), std::string("mtllib shapes.mtl\n").size());
-    test::writeText(dir.file("my shapes.obj"), text);
+    test::writeText(dir.file("my shapes.obj"), editedFixture("shapes.obj", "mtllib shapes.mtl\n", ""));
     copyFixture("shapes.mtl", dir.file("my shapes.mtl"));
     copyFixture("brick.png", dir.file("brick.png"));
     Scene scene;

@@ -1,7 +1,7 @@
 #include "scene_file_reference_writer.h"
 
+#include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <unordered_set>
 
 #include "io/base64.h"
@@ -28,23 +28,11 @@ Json text(const std::string& value) {
     return sanitizeUtf8(value);
 }
 
-std::string currentUtcText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32] = {};
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return buffer;
-}
-
 // Corner indices all name existing vertices; the normal queries read positions unchecked.
 bool cornersInRange(const Mesh& mesh) {
-    for (const Face& face : mesh.faces) {
-        for (const uint32_t corner : face.corners) {
-            if (corner >= mesh.positions.size()) return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(mesh.faces, [&](const Face& face) {
+        return std::ranges::all_of(face.corners, [&](uint32_t corner) { return corner < mesh.positions.size(); });
+    });
 }
 
 Json textureRecord(const Texture& texture) {
@@ -158,7 +146,7 @@ Json sceneDocument(const Scene& scene, const OrbitCamera& camera, bool embedText
     document["formatVersion"] = {{"major", static_cast<int64_t>(kSceneFormatMajor)},
                                  {"minor", static_cast<int64_t>(kSceneFormatMinor)}};
     document["generator"] = {{"application", KIVO_PRODUCT_NAME}, {"version", KIVO_VERSION}};
-    document["metadata"] = {{"savedUtc", currentUtcText()}};
+    document["metadata"] = {{"savedUtc", ""}};  // a comparison takes the time of the text it checks
     document["units"] = {{"length", "meter"}, {"upAxis", "+Y"}, {"handedness", "right"}};
     document["textures"] = std::move(textures);
     document["materials"] = std::move(materials);

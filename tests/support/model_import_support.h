@@ -22,6 +22,15 @@ inline void copyFixture(const std::string& name, const std::string& target) {
     std::filesystem::copy_file(importFixture(name), target, std::filesystem::copy_options::overwrite_existing);
 }
 
+// The fixture's text with its first `from` made `to`.
+inline std::string editedFixture(const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = readText(importFixture(name));
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 // Imports `path` into `scene`; a failure carries import's message.
 inline ::testing::AssertionResult importsInto(Scene& scene, const std::string& path, ImportResult* result = nullptr) {
     std::string error;
