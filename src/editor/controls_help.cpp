@@ -67,6 +67,8 @@ const std::vector<ComponentLicence>& componentLicences() {
         {"stb_image / stb_image_write", "MIT License / public domain"},
         {"nlohmann/json", "MIT License"},
         {"GLM", "MIT License"},
+        {"zlib", "zlib License"},
+        {"minizip", "zlib License"},
         {"three.js (in exported web games)", "MIT License"},
     };
     return components;

@@ -22,7 +22,8 @@ const std::vector<ControlsHelpRow>& controlsHelpRows();
 // The About box's first line: product name and version.
 std::string aboutProductLine();
 
-// The open-source components of this build with their licences.
+// The open-source components of this build with their licences: the components, in order, whose
+// licence texts the build gathers into THIRD_PARTY_LICENSES.md (cmake/third_party_licenses.cmake).
 struct ComponentLicence {
     const char* component;
     const char* licence;

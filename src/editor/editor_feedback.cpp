@@ -51,17 +51,25 @@ void Editor::drawStatusBar() {
             ImGui::TextColored(ImVec4(0.6f, 0.75f, 1.0f, 1.0f), "Object Mode");
         }
         ImGui::Separator();
-        if (!status.empty()) {
-            const bool fresh = ImGui::GetTime() - statusTime < kStatusFreshSeconds;
-            const ImVec4 colour = fresh ? ImVec4(0.9f, 0.9f, 0.9f, 1.0f) : ImVec4(0.55f, 0.55f, 0.57f, 1.0f);
-            ImGui::TextColored(colour, "%s", status.c_str());
-        }
         const size_t selected =
             editMode ? document.selectedVertexCount() : document.state.selection.selectedIds.size();
         const std::string text =
             statisticsText(editMode, selected, countSceneStatistics(document.state.scene));
         const float width = ImGui::CalcTextSize(text.c_str()).x;
-        const float x = std::max(ImGui::GetWindowWidth() - width - 16, ImGui::GetCursorPosX() + 20);
+        const float statisticsX = ImGui::GetWindowWidth() - width - 16;
+        if (!status.empty()) {
+            const bool fresh = ImGui::GetTime() - statusTime < kStatusFreshSeconds;
+            const ImVec4 colour = fresh ? ImVec4(0.9f, 0.9f, 0.9f, 1.0f) : ImVec4(0.55f, 0.55f, 0.57f, 1.0f);
+            // A long message is cut short of the statistics rather than pushing them out.
+            const float room = statisticsX - 20 - ImGui::GetCursorPosX() - ImGui::GetStyle().ItemSpacing.x;
+            const std::string shown = fitTextWithEllipsis(status, room, [](std::string_view piece) {
+                return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
+            });
+            if (!shown.empty()) {
+                ImGui::TextColored(colour, "%s", shown.c_str());
+            }
+        }
+        const float x = std::max(statisticsX, ImGui::GetCursorPosX() + 20);
         ImGui::SameLine(x);
         ImGui::TextDisabled("%s", text.c_str());
         ImGui::EndMenuBar();

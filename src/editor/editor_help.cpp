@@ -1,4 +1,6 @@
 // The "Keyboard & Mouse Controls" window and the About box, opened from the Help menu.
+#include <algorithm>
+
 #include <imgui.h>
 
 #include "editor/controls_help.h"
@@ -33,6 +35,8 @@ void Editor::drawHelpWindows() {
         ImGui::OpenPopup(aboutTitle.c_str());
         openAboutRequest = false;
     }
+    // Centred each time it opens, also after it was dragged aside the last time.
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Appearing);
     if (!ImGui::BeginPopupModal(aboutTitle.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         return;
@@ -48,10 +52,24 @@ void Editor::drawHelpWindows() {
         ImGui::Spacing();
     }
     ImGui::TextUnformatted(aboutProductLine().c_str());
-    ImGui::TextDisabled("A lightweight native 3D modeling and game building application.");
+    const char* description = "A lightweight native 3D modeling and game building application.";
+    ImGui::TextDisabled("%s", description);
     ImGui::Separator();
     ImGui::TextUnformatted("Built with open-source components:");
-    if (ImGui::BeginTable("libs", 2, ImGuiTableFlags_SizingStretchProp)) {
+    // The table and the wrapped line get a width of their own: stretched to the window's edge
+    // they would feed back into its automatic size, so the box would open at a width of nothing
+    // (and off centre) and jump to its real size a frame later. The width takes the box's 480
+    // points, the line above and both columns' texts whole.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float names = 0.0f, licences = 0.0f;
+    for (const ComponentLicence& component : componentLicences()) {
+        names = std::max(names, ImGui::CalcTextSize(component.component).x);
+        licences = std::max(licences, ImGui::CalcTextSize(component.licence).x);
+    }
+    const float boxWidth = std::max({480.0f - 2.0f * style.WindowPadding.x, ImGui::CalcTextSize(description).x,
+                                     ImGui::GetTreeNodeToLabelSpacing() + names + licences +
+                                         4.0f * style.CellPadding.x + style.ItemSpacing.x});
+    if (ImGui::BeginTable("libs", 2, ImGuiTableFlags_SizingStretchProp, ImVec2(boxWidth, 0.0f))) {
         for (const ComponentLicence& component : componentLicences()) {
             ImGui::TableNextRow();
             ImGui::TableSetColumnIndex(0);
@@ -61,6 +79,9 @@ void Editor::drawHelpWindows() {
         }
         ImGui::EndTable();
     }
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + boxWidth);
+    ImGui::TextUnformatted("Full license texts are listed in THIRD_PARTY_LICENSES.md.");
+    ImGui::PopTextWrapPos();
     ImGui::Spacing();
     // Escape closes it as it does the other popups.
     if (ImGui::Button("Close", ImVec2(120, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {

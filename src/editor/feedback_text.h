@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kivo {
 
@@ -20,6 +22,12 @@ SceneStatistics countSceneStatistics(const Scene& scene);
 
 // "Selected N  |  Objects …" (in Edit Mode "Selected N verts  |  …"), cut to 255 bytes.
 std::string statisticsText(bool editMode, size_t selected, const SceneStatistics& statistics);
+
+// `text` when `width` of it is at most `maxWidth`; otherwise its longest start, cut between
+// characters and without trailing spaces, that fits with "..." after it, plus "..."; empty when
+// not even "..." fits. `width` measures a piece of text and grows with its length.
+std::string fitTextWithEllipsis(const std::string& text, float maxWidth,
+                                const std::function<float(std::string_view)>& width);
 
 // "KIVO 3D Studio", then " - " and the project folder's name when `projectRoot` is not empty,
 // then " - " and the scene title, then " *" when dirty.

@@ -128,24 +128,34 @@ void ViewportPanel::drawToolbar() {
     const char* projectionLabel = camera.orthographic ? "Orthographic" : "Perspective";
     const float groupWidth = buttonWidth("Grid") + buttonWidth("Wireframe") + buttonWidth("X-Ray") +
                              buttonWidth(projectionLabel) + 12.0f;
-    if (toolbarRight >= ImGui::GetItemRectMax().x + 12.0f + groupWidth) {
+    const bool groupFits = toolbarRight >= ImGui::GetItemRectMax().x + 12.0f + groupWidth;
+    if (groupFits) {
         ImGui::SetCursorScreenPos(ImVec2(toolbarRight - groupWidth, toolbarY));
     } else {
         toolbarY += ImGui::GetFrameHeight() + 4.0f;
         ImGui::SetCursorScreenPos(ImVec2(toolbarX0, toolbarY));
     }
+    // Flush right the group fits by its measure; on a row of its own it wraps button by button,
+    // like the left group, when the viewport is narrower than the group.
+    auto nextInGroup = [&](const char* label) {
+        if (groupFits) {
+            ImGui::SameLine(0.0f, 4.0f);
+        } else {
+            wrapToolbarItem(label, 4.0f);
+        }
+    };
     if (toolbarButton(*this, "Grid", settings->showGrid, "Show the ground grid")) {
         settings->showGrid = !settings->showGrid;
     }
-    ImGui::SameLine(0.0f, 4.0f);
+    nextInGroup("Wireframe");
     if (toolbarButton(*this, "Wireframe", settings->wireframe, "Wireframe overlay (Z)")) {
         settings->wireframe = !settings->wireframe;
     }
-    ImGui::SameLine(0.0f, 4.0f);
+    nextInGroup("X-Ray");
     if (toolbarButton(*this, "X-Ray", settings->xray, "See and select through the mesh in Edit Mode (Alt+Z)")) {
         settings->xray = !settings->xray;
     }
-    ImGui::SameLine(0.0f, 4.0f);
+    nextInGroup(projectionLabel);
     if (toolbarButton(*this, projectionLabel, false, "Toggle projection (Numpad 5)")) {
         camera.orthographic = !camera.orthographic;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -297,6 +298,60 @@ TEST_F(EditorFrame, StatusMessageDimsAfterEightSeconds) {
 
     editor.setStatus("");
     EXPECT_LT(brightest(harness.capture(), 100, 877, 500, 900), 60);
+}
+
+TEST_F(EditorFrame, LongStatusMessageEndsInAnEllipsisShortOfTheStatistics) {
+    start(harness);
+    Editor& editor = harness.editor();
+    // Brightest pixel of each column of the status bar (rows 877 .. 900).
+    auto columnPeaks = [](const Image& image) {
+        std::vector<int> peaks(static_cast<size_t>(image.width));
+        for (int x = 0; x < image.width; ++x) peaks[static_cast<size_t>(x)] = brightest(image, x, 877, x + 1, 900);
+        return peaks;
+    };
+    // The statistics alone: their leftmost lit column in the right half.
+    editor.setStatus("");
+    const std::vector<int> alone = columnPeaks(harness.capture());
+    int statsLeft = 720;
+    while (statsLeft < 1440 && alone[static_cast<size_t>(statsLeft)] < 60) ++statsLeft;
+    ASSERT_LT(statsLeft, 1400);
+
+    // Tall letters all along, so only an ellipsis leaves the top rows dark at the cut.
+    std::string message;
+    for (int i = 0; i < 100; ++i) message += "Wall";
+    editor.setStatus(message);
+    const Image& image = harness.capture();
+    const std::vector<int> peaks = columnPeaks(image);
+    // The statistics keep their place with nothing drawn under them.
+    for (int x = statsLeft - 8; x < 1440; ++x) {
+        ASSERT_NEAR(peaks[static_cast<size_t>(x)], alone[static_cast<size_t>(x)], 3) << "column " << x;
+    }
+    // The bright message ends short of them, but uses the room.
+    int messageRight = statsLeft;
+    while (messageRight > 0 && peaks[static_cast<size_t>(messageRight)] <= 150) --messageRight;
+    EXPECT_LT(messageRight, statsLeft - 8);
+    EXPECT_GT(messageRight, statsLeft - 80);
+
+    // It ends in three dots on the baseline: its last two and a half character widths (a dot
+    // sits near the left of its cell) are lit only there.
+    int top = 900, bottom = 877;
+    for (int y = 877; y < 900; ++y) {
+        if (brightest(image, 200, y, messageRight - 40, y + 1) > 150) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GT(bottom - top, 4);
+    const int ellipsisLeft = messageRight - static_cast<int>(2.5f * ImGui::CalcTextSize(".").x);
+    int dots = 0;
+    bool inDot = false;
+    for (int x = ellipsisLeft; x <= messageRight; ++x) {
+        EXPECT_LT(brightest(image, x, top, x + 1, bottom - 2), 100) << "column " << x << " reaches above the baseline";
+        const bool lit = brightest(image, x, bottom - 2, x + 1, bottom + 1) > 150;
+        dots += lit && !inDot ? 1 : 0;
+        inDot = lit;
+    }
+    EXPECT_EQ(dots, 3);
 }
 
 TEST_F(EditorFrame, WindowTitleIsSetWhenItChanges) {

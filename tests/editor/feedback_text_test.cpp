@@ -1,6 +1,8 @@
 #include "editor/feedback_text.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,43 @@ TEST(SceneStatistics, TextNamesWhatIsSelectedByMode) {
     const SceneStatistics s{5, 12, 7, 14};
     EXPECT_EQ(statisticsText(false, 1, s), "Selected 1  |  Objects 5  |  Verts 12  |  Faces 7  |  Tris 14");
     EXPECT_EQ(statisticsText(true, 8, s), "Selected 8 verts  |  Objects 5  |  Verts 12  |  Faces 7  |  Tris 14");
+}
+
+// Width one per character (UTF-8 continuation bytes add nothing), so a cut inside a character
+// would show in the result.
+float characterCount(std::string_view text) {
+    float count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1.0f : 0.0f;
+    }
+    return count;
+}
+
+TEST(StatusText, LongTextIsCutOnACharacterAndEndsInAnEllipsis) {
+    struct Case {
+        const char* text;
+        float maxWidth;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Saved", 10, "Saved"},
+        {"Saved", 5, "Saved"},
+        {"Saved scene", 8, "Saved..."},
+        {"Saved scene", 9, "Saved..."},  // the space before the cut goes
+        {"Saved scene", 10, "Saved s..."},
+        {"\xC3\x9C" "ber", 4, "\xC3\x9C" "ber"},
+        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", 5, "\xC3\xA4\xC3\xA4..."},
+        {"Long", 3, "..."},
+        {"Long", 2.5f, ""},
+        {"", 0, ""},
+        {"", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.maxWidth));
+        const std::string shown = fitTextWithEllipsis(c.text, c.maxWidth, characterCount);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(characterCount(shown), std::max(c.maxWidth, 0.0f));
+    }
 }
 
 TEST(WindowTitle, NamesProjectSceneAndUnsavedChanges) {

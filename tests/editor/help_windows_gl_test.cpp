@@ -1,7 +1,8 @@
 // The help windows through the real frame: the Help menu opens the controls window, and the
-// About box opens and closes with its button.
+// About box opens centred, names the components and their licence file, and closes.
 #include <gtest/gtest.h>
 
+#include "editor/controls_help.h"
 #include "editor/panel_test_support.h"
 #include "kivo_version.h"
 #include "support/menu_driver.h"
@@ -37,6 +38,70 @@ TEST_F(HelpWindows, AboutBoxOpensAndCloses) {
     h().frames(2);
     pressChord(h(), ImGuiKey_Escape);
     EXPECT_EQ(topPopup(), "");
+}
+
+TEST_F(HelpWindows, AboutBoxOpensCentredOnTheWindowEachTime) {
+    const std::string title = std::string("About ") + KIVO_PRODUCT_NAME;
+    const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        e().openAboutRequest = true;
+        h().frames(3);
+        ImGuiWindow* window = ImGui::FindWindowByName(title.c_str());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->Active);
+        EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, centre.x, 1.0f);
+        EXPECT_NEAR(window->Pos.y + window->Size.y * 0.5f, centre.y, 1.0f);
+        // Dragged aside by its title bar, it still opens centred the next time.
+        const float x = window->Pos.x + 40.0f, y = window->Pos.y + ImGui::GetFrameHeight() * 0.5f;
+        h().drag(x, y, x - 200.0f, y - 100.0f);
+        h().frame();
+        EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, centre.x - 200.0f, 1.0f);
+        pressChord(h(), ImGuiKey_Escape);
+        ASSERT_EQ(topPopup(), "");
+    }
+}
+
+// The text Dear ImGui draws in each frame, read through its text log while this object lives.
+struct DrawnText {
+    DrawnText() {
+        ImGuiContextHook begin;
+        begin.Type = ImGuiContextHookType_NewFramePost;
+        begin.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogToBuffer(); };
+        ImGuiContextHook end;
+        end.Type = ImGuiContextHookType_EndFramePre;
+        end.UserData = this;
+        end.Callback = [](ImGuiContext* context, ImGuiContextHook* hook) {
+            static_cast<DrawnText*>(hook->UserData)->lastFrame = context->LogBuffer.c_str();
+            ImGui::LogFinish();
+        };
+        hooks[0] = ImGui::AddContextHook(ImGui::GetCurrentContext(), &begin);
+        hooks[1] = ImGui::AddContextHook(ImGui::GetCurrentContext(), &end);
+    }
+    ~DrawnText() {
+        for (ImGuiID hook : hooks) ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
+    }
+    DrawnText(const DrawnText&) = delete;
+    DrawnText& operator=(const DrawnText&) = delete;
+    bool has(const std::string& text) const { return lastFrame.find(text) != std::string::npos; }
+
+    ImGuiID hooks[2] = {};
+    std::string lastFrame;
+};
+
+TEST_F(HelpWindows, AboutBoxNamesEachComponentAndWhereTheirLicenceTextsAre) {
+    const char* line = "Full license texts are listed in THIRD_PARTY_LICENSES.md.";
+    DrawnText drawn;
+    h().frames(2);
+    EXPECT_FALSE(drawn.has(line));
+    e().openAboutRequest = true;
+    h().frames(3);
+    EXPECT_TRUE(drawn.has(line)) << drawn.lastFrame;
+    for (const ComponentLicence& component : componentLicences()) {
+        EXPECT_TRUE(drawn.has(component.component)) << component.component;
+    }
+    pressChord(h(), ImGuiKey_Escape);
+    EXPECT_FALSE(drawn.has(line));
 }
 
 }  // namespace

@@ -526,6 +526,67 @@ TEST_F(Viewport, ToolbarButtonsChangeWhatTheyName) {
     }
 }
 
+TEST_F(Viewport, NarrowViewportWrapsEveryToolbarButtonInsideIt) {
+    // Widen Tools until the viewport is narrower than the right-hand group of buttons alone.
+    const DockGeometry& geometry = editor().dock.geometry;
+    const DockSplitter* left = nullptr;
+    for (int i = 0; i < geometry.splitterCount; ++i) {
+        if (geometry.splitters[i].split == DockSplit::Left) left = &geometry.splitters[i];
+    }
+    ASSERT_NE(left, nullptr);
+    // The viewport keeps its share of what Tools leaves; aim at about 200 points.
+    const float share = 1.0f - editor().dock.layout.ratios[static_cast<int>(DockSplit::Right)];
+    const float barX = left->bar.x + left->bar.w * 0.5f, barY = left->bar.y + left->bar.h * 0.5f;
+    harness.drag(barX, barY, left->parent.x + left->parent.w - 200.0f / share, barY);
+    harness.mouseMove(emptySpot().x, emptySpot().y);
+    harness.frames(2);
+    const float x0 = panel().panelPos.x, x1 = panel().panelPos.x + panel().panelSize.x;
+    ASSERT_LT(x1 - x0, 230.0f);
+    ASSERT_GT(x1 - x0, 150.0f);
+    const float groupWidth = [] {
+        float sum = 12.0f;
+        for (const char* label : {"Grid", "Wireframe", "X-Ray", "Perspective"})
+            sum += ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+        return sum;
+    }();
+    ASSERT_GT(groupWidth, x1 - x0 - 16.0f) << "the group must not fit on one row";
+
+    // Sweep the pointer along each toolbar row until a row finds nothing; note the leftmost and
+    // rightmost point where each item answers.
+    ImGuiWindow* window = ImGui::FindWindowByName("Viewport");
+    ASSERT_NE(window, nullptr);
+    const float step = 4.0f;
+    std::map<ImGuiID, std::pair<float, float>> spans;
+    for (int row = 0; row < 8; ++row) {
+        const float y = panel().panelPos.y + 8.0f + ImGui::GetFrameHeight() * 0.5f +
+                        static_cast<float>(row) * (ImGui::GetFrameHeight() + 4.0f);
+        bool found = false;
+        for (float x = x0 + 1.0f; x < x1; x += step) {
+            harness.mouseMove(x, y);
+            harness.frame();
+            const ImGuiID id = ImGui::GetCurrentContext()->HoveredId;
+            if (id == 0) continue;
+            found = true;
+            auto [it, added] = spans.emplace(id, std::pair{x, x});
+            it->second.first = std::min(it->second.first, x);
+            it->second.second = std::max(it->second.second, x);
+        }
+        if (!found) break;
+    }
+    harness.mouseMove(emptySpot().x, emptySpot().y);
+    harness.capture();
+    // A button running off the edge answers up to the viewport's edge; one laid out inside ends
+    // at the toolbar's right limit, 8 points in.
+    for (const char* label :
+         {"##mode", "Move", "Rotate", "Scale", "World", "Snap", "Grid", "Wireframe", "X-Ray", "Perspective"}) {
+        SCOPED_TRACE(label);
+        const auto span = spans.find(window->GetID(label));
+        ASSERT_NE(span, spans.end()) << "not found on any row";
+        EXPECT_GE(span->second.first, x0);
+        EXPECT_LT(span->second.second, x1 - 8.0f);
+    }
+}
+
 // ---- Transform gizmo -------------------------------------------------------------------------
 
 TEST_F(Viewport, GizmoDragsMoveTurnAndScaleByTheSnappedStepAsOneUndoEntry) {
