@@ -19,6 +19,9 @@ namespace kivo {
 
 struct ImportResult;  // io/model_import.h
 
+// The part of a transform that Clear Transform resets.
+enum class TransformPart : int32_t { Location, Rotation, Scale };
+
 // A command either refuses (false, 0, -1 or null; nothing recorded, nothing changed) or records
 // exactly one undo entry under its label and applies its change, which marks the document dirty.
 // Selection changes and entering or leaving Edit Mode record nothing.
@@ -101,6 +104,10 @@ struct EditorDocument {
     // Parent 0 clears. Refused for an unknown object or parent, the current parent, the object
     // itself or one of its descendants. The object keeps its world transform.
     bool setParent(int32_t objectId, int32_t parentId);
+    // Object Mode: every selected object gets position 0, rotation 0 or scale 1 under one entry
+    // "Clear Location", "Clear Rotation" or "Clear Scale". Refused in Edit Mode or when no
+    // selected id names an object.
+    bool clearTransform(TransformPart part);
     // Material index of the active mesh object; with `create` one is made when it has none.
     int32_t ensureActiveMaterial(bool create);
     // Empty data removes the material's texture; otherwise the texture is set and meshes using

@@ -120,6 +120,24 @@ bool EditorDocument::setParent(int32_t objectId, int32_t parentId) {
     return true;
 }
 
+bool EditorDocument::clearTransform(TransformPart part) {
+    const char* label = part == TransformPart::Location   ? "Clear Location"
+                        : part == TransformPart::Rotation ? "Clear Rotation"
+                        : part == TransformPart::Scale    ? "Clear Scale"
+                                                          : nullptr;
+    if (label == nullptr || state.mode == EditorMode::Edit) return false;
+    const std::vector<SceneObject*> targets = selectedObjects(state);
+    if (targets.empty()) return false;
+    pushUndo(label);
+    for (SceneObject* object : targets) {
+        Transform& transform = object->transform;
+        if (part == TransformPart::Location) transform.position = glm::vec3(0.0f);
+        if (part == TransformPart::Rotation) transform.rotationEulerDeg = glm::vec3(0.0f);
+        if (part == TransformPart::Scale) transform.scale = glm::vec3(1.0f);
+    }
+    return true;
+}
+
 int32_t EditorDocument::ensureActiveMaterial(bool create) {
     SceneObject* object = activeObject();
     if (!object || object->type != ObjectType::Mesh) return -1;

@@ -1,58 +1,54 @@
 #include "editor/controls_help.h"
 
+#include <utility>
+
 #include "kivo_version.h"
 
 namespace kivo {
 
 namespace {
 
-// The key texts of the commands joined with " / ", then the suffix; `alsoCovered` are commands
-// the suffix describes (the Ctrl variants of the numpad views).
-ControlsHelpRow keyRow(const char* action, std::vector<EditorCommand> shown, const char* suffix = "",
-                       std::vector<EditorCommand> alsoCovered = {}) {
-    ControlsHelpRow row{"", action, shown};
-    for (size_t i = 0; i < shown.size(); ++i) {
-        row.input += (i > 0 ? " / " : "") + shortcutText(shown[i]);
-    }
-    row.input += suffix;
-    row.commands.insert(row.commands.end(), alsoCovered.begin(), alsoCovered.end());
-    return row;
+ControlsHelpRow keyRow(std::string input, const char* action, std::vector<EditorCommand> commands) {
+    return {std::move(input), action, std::move(commands)};
 }
 
 ControlsHelpRow mouseRow(const char* input, const char* action) { return {input, action, {}}; }
 
 }  // namespace
 
+// The inputs are written to be read ("Alt + A", "X / Delete", the numpad views on one line), so
+// most are not the menus' key texts; the commands tie each row to the keys the table binds.
 const std::vector<ControlsHelpRow>& controlsHelpRows() {
     using C = EditorCommand;
+    const std::string ctrl = ctrlShortcutLabel("");
     static const std::vector<ControlsHelpRow> rows = {
         mouseRow("Middle mouse drag / Alt + Left drag", "Orbit"),
         mouseRow("Shift + Middle drag / Right drag", "Pan"),
         mouseRow("Mouse wheel / Ctrl + Middle drag", "Zoom"),
         mouseRow("Click axis in the gizmo (top right)", "Align view to axis"),
-        keyRow("Frame selected / frame all", {C::FrameSelected, C::FrameAll}),
-        keyRow("Front / right / top view", {C::ViewFront, C::ViewRight, C::ViewTop}, " (Ctrl: opposite)",
-               {C::ViewBack, C::ViewLeft, C::ViewBottom}),
-        keyRow("Toggle perspective / orthographic", {C::ToggleOrthographic}),
+        keyRow("F / Home", "Frame selected / frame all", {C::FrameSelected, C::FrameAll}),
+        keyRow("Numpad 1 / 3 / 7 (Ctrl: opposite)", "Front / right / top view",
+               {C::ViewFront, C::ViewRight, C::ViewTop, C::ViewBack, C::ViewLeft, C::ViewBottom}),
+        keyRow("Numpad 5", "Toggle perspective / orthographic", {C::ToggleOrthographic}),
         mouseRow("Left click", "Select (object, vertex, edge or face)"),
         mouseRow("Shift + click", "Toggle selection"),
         mouseRow("Ctrl + click", "Remove from selection"),
         mouseRow("Left drag on empty space", "Box select (Shift: add, Ctrl: remove)"),
-        keyRow("Select all / deselect all", {C::SelectAll, C::DeselectAll}),
-        keyRow("Gizmo: move / rotate / scale", {C::GizmoMove, C::GizmoRotate, C::GizmoScale}),
-        keyRow("Toggle Object / Edit Mode", {C::ToggleEditMode}),
-        keyRow("Vertex / edge / face select", {C::VertexSelect, C::EdgeSelect, C::FaceSelect}, " (Edit Mode)"),
-        keyRow("Extrude", {C::Extrude}, " (Edit Mode)"),
-        keyRow("Merge at center", {C::MergeAtCenter}, " (Edit Mode)"),
-        keyRow("Invert selection", {C::InvertSelection}, " (Edit Mode)"),
-        keyRow("Delete", {C::Delete}),
-        keyRow("Duplicate objects", {C::Duplicate}),
-        keyRow("Wireframe overlay / X-ray", {C::ToggleWireframe, C::ToggleXray}),
-        keyRow("Build and run the scene as a web game", {C::BuildAndRun}),
-        keyRow("Undo / redo", {C::Undo, C::Redo}),
-        keyRow("New project / open project / save scene", {C::NewProject, C::OpenProject, C::Save}),
-        keyRow("Save scene as", {C::SaveAs}),
-        keyRow("Quit", {C::Quit}),
+        keyRow("A / Alt + A", "Select all / deselect all", {C::SelectAll, C::DeselectAll}),
+        keyRow("G / R / S", "Gizmo: move / rotate / scale", {C::GizmoMove, C::GizmoRotate, C::GizmoScale}),
+        keyRow("Tab", "Toggle Object / Edit Mode", {C::ToggleEditMode}),
+        keyRow("1 / 2 / 3 (Edit Mode)", "Vertex / edge / face select", {C::VertexSelect, C::EdgeSelect, C::FaceSelect}),
+        keyRow("E (Edit Mode)", "Extrude", {C::Extrude}),
+        keyRow("M (Edit Mode)", "Merge at center", {C::MergeAtCenter}),
+        keyRow(shortcutText(C::InvertSelection) + " (Edit Mode)", "Invert selection", {C::InvertSelection}),
+        keyRow("X / Delete", "Delete", {C::Delete}),
+        keyRow("Shift + D", "Duplicate objects", {C::Duplicate}),
+        keyRow("Z / Alt + Z", "Wireframe overlay / X-ray", {C::ToggleWireframe, C::ToggleXray}),
+        keyRow("F5", "Build and run the scene as a web game", {C::BuildAndRun}),
+        keyRow(ctrl + "Z / " + ctrl + "Shift+Z", "Undo / redo", {C::Undo, C::Redo}),
+        keyRow(ctrl + "N / O / S", "New project / open project / save scene", {C::NewProject, C::OpenProject, C::Save}),
+        keyRow(shortcutText(C::SaveAs), "Save scene as", {C::SaveAs}),
+        keyRow(shortcutText(C::Quit), "Quit", {C::Quit}),
     };
     return rows;
 }

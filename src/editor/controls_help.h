@@ -1,12 +1,12 @@
-// The rows of the "Keyboard & Mouse Controls" window. Rows about keys take their text from the
-// shortcut table and name the commands they document, so the help cannot list a key that does
-// not work or miss one that does. Data only; the window is drawn by the editor.
+// The rows of the "Keyboard & Mouse Controls" window. Rows about keys name the commands of the
+// action table whose keys they document, so the help cannot list a key that does not work or
+// miss one that does. Data only; the window is drawn by the editor.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "editor/shortcuts.h"
+#include "editor/action_table.h"
 
 namespace kivo {
 

@@ -28,6 +28,15 @@ bool Editor::initialize(std::string* error) {
         textureMaterialIndex = materialIndex;
         showFileDialog(false, FileDialogPurpose::LoadTexture);
     };
+    tools.document = &document;
+    tools.viewportSettings = &viewportSettings;
+    tools.gameServer = &gameServer;
+    tools.uvTileSize = &uvTileSize;
+    tools.extrudeDistance = &extrudeDistance;
+    tools.mergeDistance = &mergeDistance;
+    tools.requestCommand = [this](EditorCommand command) { requestCommand(command); };
+    tools.commandChecked = [this](EditorCommand command) { return commandChecked(command); };
+    tools.commandLabel = [this](EditorCommand command) { return actionLabel(*this, command); };
     uvEditor.renderer = &renderer;
     uvEditor.onStatus = [this](const std::string& text) { setStatus(text); };
     uvEditor.onToggleLayout = [this] { toggleUvEditingLayout(); };
@@ -47,13 +56,18 @@ void Editor::shutdown() {
 
 void Editor::frame() {
     processFileDialogResults();
+    // Keys and menu items request commands; they run before the status line and the panels
+    // are drawn, so both show their outcome in this frame.
     handleShortcuts();
     drawMainMenuBar();
+    runRequestedCommands();
     drawStatusBar();
     updateLayout();
     bool* shown[kDockPanelCount] = {&showTools, nullptr, &showOutliner, &showUvEditor, &showProperties, &showExplorer};
     dockBeginFrame(dock, shown);
     drawPanels();
+    // What the Tools panel's buttons requested.
+    runRequestedCommands();
     // A layout read from the layout file brings its mode with it, once.
     if (!layoutDetected && dock.hasLayout) {
         layoutDetected = true;
@@ -146,7 +160,7 @@ void Editor::drawPanels() {
     }
     if (showTools) {
         if (dockPlaceWindow(dock, DockPanel::Tools)) {
-            drawToolsPanel(&showTools, dockWindowFlags(dock, DockPanel::Tools));
+            tools.draw(&showTools, dockWindowFlags(dock, DockPanel::Tools));
         }
     }
     if (showExplorer) {

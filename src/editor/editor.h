@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "editor/action_table.h"
 #include "editor/brand_images.h"
 #include "editor/dock_layer.h"
 #include "editor/file_dialogs.h"
 #include "editor/outliner_panel.h"
 #include "editor/properties_panel.h"
-#include "editor/widget_log.h"
-#include "editor/shortcuts.h"
+#include "editor/tools_panel.h"
 #include "editor/uv_editor_panel.h"
 #include "io/project.h"
 #include "document/editor_document.h"
@@ -88,8 +88,6 @@ struct Editor {
     // The "Project Folder" popup's confirmed path, by `projectFolderMode`.
     void createProject(const std::string& folder);
     void openProject(const std::string& path);
-    void deleteSelection();
-    void toggleEditMode();
 
     // ---- File dialogs (editor_dialogs.cpp) ----
 
@@ -103,15 +101,22 @@ struct Editor {
     // Where dialogs start: the project, the scene's folder, Documents or home.
     std::string defaultDialogFolder() const;
 
-    // ---- Commands of keys and menus (editor_commands.cpp) ----
+    // ---- Commands of the action table (editor_commands.cpp) ----
 
-    // Tests the shortcut table against this frame's keys.
+    // Requests the commands whose keys went down this frame.
     void handleShortcuts();
-    // `modeAtStart` is the mode read before any key of this frame acted.
+    // Keys, menu items and Tools buttons only request; the requests run in order, each with
+    // the mode of its request, at the next `runRequestedCommands`.
+    void requestCommand(EditorCommand command);
+    void runRequestedCommands();
+    // Runs the row and reports its result when the row has a status text.
     void runCommand(EditorCommand command, EditorMode modeAtStart);
-    void runCommand(EditorCommand command) { runCommand(command, document.state.mode); }
-    void deselectAll();
-    void duplicateSelection();
+    bool commandEnabled(EditorCommand command);
+    bool commandChecked(EditorCommand command);
+    // A menu item of the row, with its key text, check mark and enabled state; a click
+    // requests it. `label` replaces the row's label.
+    void commandMenuItem(EditorCommand command, const char* label = nullptr);
+    std::vector<std::pair<EditorCommand, EditorMode>> requestedCommands;
 
     // ---- View commands (editor_view.cpp): they act on the document camera ----
 
@@ -193,6 +198,7 @@ struct Editor {
     std::unique_ptr<ViewportPanel> viewportPanel;
     OutlinerPanel outliner;
     PropertiesPanel properties;
+    ToolsPanel tools;
     UvEditorPanel uvEditor{&document, nullptr};
 
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
@@ -230,10 +236,6 @@ struct Editor {
     // The first-frame check of the saved layout, and a rebuild when one is due.
     void updateLayout();
     void drawPanels();
-
-    // ---- Tools panel (editor_tools_panel.cpp) ----
-    void drawToolsPanel(bool* open, ImGuiWindowFlags flags);
-    WidgetLog toolsWidgets;
 
     // ---- Help windows (editor_help.cpp): the controls table and the About box ----
     void drawHelpWindows();

@@ -333,28 +333,4 @@ void Editor::openProject(const std::string& path) {
     setStatus("Opened project " + project.root);
 }
 
-void Editor::deleteSelection() {
-    if (document.state.mode == EditorMode::Edit) {
-        std::string error;
-        const bool ok = document.deleteSelectedElements(&error);
-        reportResult(ok, error, "Deleted");
-        return;
-    }
-    const int32_t count = document.deleteSelectedObjects();
-    if (count >= 1) {
-        setStatus("Deleted " + std::to_string(count) + " object(s)");
-    }
-}
-
-void Editor::toggleEditMode() {
-    if (document.state.mode == EditorMode::Edit) {
-        document.exitEditMode();
-        setStatus("Object Mode");
-    } else if (document.enterEditMode()) {
-        setStatus("Edit Mode: click vertices to select them, drag the gizmo to move them");
-    } else {
-        setStatus("Select a mesh object to enter Edit Mode");
-    }
-}
-
 }  // namespace kivo

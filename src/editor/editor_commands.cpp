@@ -1,7 +1,5 @@
-// The commands that keys and menus share, and the key handler that fires them from the one
-// shortcut table.
-#include <bitset>
-
+// The one chain that runs the action table's commands: keys, menu items and Tools buttons
+// request them, `runRequestedCommands` runs them.
 #include <imgui.h>
 
 #include "editor/editor.h"
@@ -15,157 +13,62 @@ void Editor::handleShortcuts() {
         return;
     }
     const bool viewportKeys = viewportHovered && !ImGui::IsMouseDown(ImGuiMouseButton_Left);
-    const EditorMode modeAtStart = document.state.mode;
-    // A command reached by two keys (X and Delete) runs once per frame.
-    std::bitset<64> fired;
-    for (const Shortcut& shortcut : shortcutTable()) {
-        const bool inScope = shortcut.scope == ShortcutScope::Global ||
-                             (viewportKeys && (shortcut.scope == ShortcutScope::Viewport ||
-                                               (shortcut.scope == ShortcutScope::ViewportEdit &&
-                                                modeAtStart == EditorMode::Edit) ||
-                                               (shortcut.scope == ShortcutScope::ViewportObject &&
-                                                modeAtStart == EditorMode::Object)));
-        const auto index = static_cast<size_t>(shortcut.command);
-        if (!inScope || fired[index] || !ImGui::IsKeyChordPressed(shortcut.chord)) {
+    // No key's command has run yet, so this is the mode before any of them acted.
+    const EditorMode mode = document.state.mode;
+    for (const EditorAction& action : editorActions()) {
+        const ShortcutScope scope = action.scope;
+        const bool inScope = scope == ShortcutScope::Global ||
+                             (viewportKeys && (scope == ShortcutScope::Viewport ||
+                                               (scope == ShortcutScope::ViewportEdit && mode == EditorMode::Edit) ||
+                                               (scope == ShortcutScope::ViewportObject && mode == EditorMode::Object)));
+        if (!inScope) {
             continue;
         }
-        fired[index] = true;
-        runCommand(shortcut.command, modeAtStart);
+        // A command reached by two keys (X and Delete) runs once per frame.
+        for (const ImGuiKeyChord chord : action.chords) {
+            if (ImGui::IsKeyChordPressed(chord)) {
+                requestCommand(action.command);
+                break;
+            }
+        }
     }
 }
 
-void Editor::deselectAll() {
-    if (document.state.mode == EditorMode::Edit) {
-        document.setAllVerticesSelected(false);
-    } else {
-        // A selection change only: no undo entry, the document stays clean.
-        document.state.selection.selectedIds.clear();
-        document.state.selection.activeId = 0;
-    }
-}
+void Editor::requestCommand(EditorCommand command) { requestedCommands.push_back({command, document.state.mode}); }
 
-void Editor::duplicateSelection() {
-    const int32_t count = document.duplicateSelected();
-    setStatus("Duplicated " + std::to_string(count) + " object(s)");
+void Editor::runRequestedCommands() {
+    // A command may request another one; it runs in this same pass.
+    for (size_t i = 0; i < requestedCommands.size(); ++i) {
+        const auto [command, mode] = requestedCommands[i];
+        runCommand(command, mode);
+    }
+    requestedCommands.clear();
 }
 
 void Editor::runCommand(EditorCommand command, EditorMode modeAtStart) {
-    const bool editMode = modeAtStart == EditorMode::Edit;
+    const EditorAction& action = editorAction(command);
     std::string error;
-    switch (command) {
-        case EditorCommand::NewProject:
-            requestAction(PendingAction::NewProject);
-            break;
-        case EditorCommand::OpenProject:
-            if (!fileDialogs.isBusy()) {
-                requestAction(PendingAction::OpenProject);
-            }
-            break;
-        case EditorCommand::Save:
-            saveScene();
-            break;
-        case EditorCommand::SaveAs:
-            saveSceneAs(PendingAction::None);
-            break;
-        case EditorCommand::Quit:
-            requestAction(PendingAction::Quit);
-            break;
-        case EditorCommand::BuildAndRun:
-            buildWebGame(true);
-            break;
-        case EditorCommand::Undo:
-            // A running UV transform or box selection ends first: the document refuses undo
-            // while its continuous edit is open, and a half-done transform is never recorded.
-            uvEditor.cancelTransform();
-            document.undo();
-            break;
-        case EditorCommand::Redo:
-            uvEditor.cancelTransform();
-            document.redo();
-            break;
-        case EditorCommand::ToggleEditMode:
-            toggleEditMode();
-            break;
-        case EditorCommand::GizmoMove:
-            viewportSettings.gizmoOperation = GizmoOperation::Move;
-            break;
-        case EditorCommand::GizmoRotate:
-            viewportSettings.gizmoOperation = GizmoOperation::Rotate;
-            break;
-        case EditorCommand::GizmoScale:
-            viewportSettings.gizmoOperation = GizmoOperation::Scale;
-            break;
-        case EditorCommand::Delete:
-            deleteSelection();
-            break;
-        case EditorCommand::SelectAll:
-            if (editMode) {
-                document.setAllVerticesSelected(true);
-            } else {
-                document.selectAllObjects();
-            }
-            break;
-        case EditorCommand::DeselectAll:
-            deselectAll();
-            break;
-        case EditorCommand::FrameSelected:
-            frameSelected();
-            break;
-        case EditorCommand::FrameAll:
-            frameAll();
-            break;
-        case EditorCommand::ViewFront:
-            setView(0, 0);
-            break;
-        case EditorCommand::ViewBack:
-            setView(180, 0);
-            break;
-        case EditorCommand::ViewRight:
-            setView(90, 0);
-            break;
-        case EditorCommand::ViewLeft:
-            setView(-90, 0);
-            break;
-        case EditorCommand::ViewTop:
-            setView(0, 89.5f);
-            break;
-        case EditorCommand::ViewBottom:
-            setView(0, -89.5f);
-            break;
-        case EditorCommand::ToggleOrthographic:
-            document.camera.orthographic = !document.camera.orthographic;
-            break;
-        case EditorCommand::ToggleWireframe:
-            viewportSettings.wireframe = !viewportSettings.wireframe;
-            break;
-        case EditorCommand::ToggleXray:
-            viewportSettings.xray = !viewportSettings.xray;
-            break;
-        case EditorCommand::VertexSelect:
-            document.setElementSelectMode(ElementSelectMode::Vertex);
-            break;
-        case EditorCommand::EdgeSelect:
-            document.setElementSelectMode(ElementSelectMode::Edge);
-            break;
-        case EditorCommand::FaceSelect:
-            document.setElementSelectMode(ElementSelectMode::Face);
-            break;
-        case EditorCommand::Extrude: {
-            const bool ok = document.extrudeSelection(extrudeDistance, &error);
-            reportResult(ok, error, "Extruded");
-            break;
-        }
-        case EditorCommand::MergeAtCenter: {
-            const bool ok = document.mergeAtCenter(&error);
-            reportResult(ok, error, "Merged vertices at center");
-            break;
-        }
-        case EditorCommand::InvertSelection:
-            document.invertVertexSelection();
-            break;
-        case EditorCommand::Duplicate:
-            duplicateSelection();
-            break;
+    const bool ok = action.run(*this, modeAtStart, &error);
+    if (action.status != nullptr) {
+        reportResult(ok, error, action.status);
+    }
+}
+
+bool Editor::commandEnabled(EditorCommand command) {
+    const EditorAction& action = editorAction(command);
+    return action.enabled == nullptr || action.enabled(*this);
+}
+
+bool Editor::commandChecked(EditorCommand command) {
+    const EditorAction& action = editorAction(command);
+    return action.checked != nullptr && action.checked(*this);
+}
+
+void Editor::commandMenuItem(EditorCommand command, const char* label) {
+    const std::string text = label != nullptr ? std::string(label) : actionLabel(*this, command);
+    if (ImGui::MenuItem(text.c_str(), shortcutText(command).c_str(), commandChecked(command),
+                        commandEnabled(command))) {
+        requestCommand(command);
     }
 }
 

@@ -11,11 +11,14 @@ namespace kivo {
 
 void Editor::drawHelpWindows() {
     if (showControlsHelp) {
-        ImGui::SetNextWindowSize(ImVec2(560, 520), ImGuiCond_FirstUseEver);
+        // Room for every row without truncation or a scroll bar, at any font scale.
+        const float font = ImGui::GetFontSize();
+        ImGui::SetNextWindowSize(ImVec2(44.0f * font, 38.0f * font), ImGuiCond_FirstUseEver);
         if (ImGui::Begin("Keyboard & Mouse Controls", &showControlsHelp)) {
             if (ImGui::BeginTable("controls", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
-                ImGui::TableSetupColumn("Input");
-                ImGui::TableSetupColumn("Action");
+                // The inputs keep their full width; the actions take the rest.
+                ImGui::TableSetupColumn("Input", ImGuiTableColumnFlags_WidthFixed);
+                ImGui::TableSetupColumn("Action", ImGuiTableColumnFlags_WidthStretch);
                 ImGui::TableHeadersRow();
                 for (const ControlsHelpRow& row : controlsHelpRows()) {
                     ImGui::TableNextRow();

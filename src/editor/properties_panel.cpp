@@ -12,22 +12,6 @@ namespace kivo {
 
 namespace {
 
-const char* typeName(ObjectType type) {
-    switch (type) {
-        case ObjectType::Mesh:
-            return "Mesh";
-        case ObjectType::Camera:
-            return "Camera";
-        case ObjectType::Light:
-            return "Light";
-        case ObjectType::SpawnPoint:
-            return "Spawn Point";
-    }
-    return "";
-}
-
-const char* const kLightTypeNames[] = {"Point", "Directional", "Spot"};
-
 // Label at the left, the widget filling the rest of the row.
 void propertyRow(const char* label) {
     ImGui::AlignTextToFramePadding();
@@ -168,7 +152,7 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
         }
     }
     propertyRow("Type");
-    disabledText(typeName(object->type));
+    disabledText(objectTypeName(object->type));
     if (const SceneObject* parent = doc.state.scene.findObject(object->parent)) {
         propertyRow("Parent");
         disabledText(parent->name);
@@ -198,7 +182,7 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
             drawLight(*object);
             break;
         case ObjectType::SpawnPoint:
-            if (ImGui::CollapsingHeader("Spawn Point", ImGuiTreeNodeFlags_DefaultOpen)) {
+            if (ImGui::CollapsingHeader(objectTypeName(ObjectType::SpawnPoint), ImGuiTreeNodeFlags_DefaultOpen)) {
                 ImGui::TextWrapped(
                     "The first-person player starts here when the game is built (Game > Build and Run). Location is "
                     "the player's feet; the green arrow (local -Z) is the initial view direction. Rotate around Y to "
@@ -214,7 +198,7 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
             }
             break;
         case ObjectType::Camera:
-            if (ImGui::CollapsingHeader("Camera", ImGuiTreeNodeFlags_DefaultOpen)) {
+            if (ImGui::CollapsingHeader(objectTypeName(ObjectType::Camera), ImGuiTreeNodeFlags_DefaultOpen)) {
                 propertyRow("Field of View");
                 editFloats("##fov", &object->yfovDeg, 1, 0, 1.0f, 170.0f, "%.1f\xc2\xb0", "Edit Field of View", true);
                 propertyRow("Clip Start");
@@ -269,7 +253,7 @@ void PropertiesPanel::drawSelectedVertices(SceneObject& object) {
 }
 
 void PropertiesPanel::drawMesh(SceneObject& object) {
-    if (!ImGui::CollapsingHeader("Mesh", ImGuiTreeNodeFlags_DefaultOpen) || !object.mesh) {
+    if (!ImGui::CollapsingHeader(objectTypeName(ObjectType::Mesh), ImGuiTreeNodeFlags_DefaultOpen) || !object.mesh) {
         return;
     }
     const Mesh& mesh = *object.mesh;
@@ -475,16 +459,16 @@ void PropertiesPanel::drawBaseColorTexture(int32_t materialIndex) {
 }
 
 void PropertiesPanel::drawLight(SceneObject& object) {
-    if (!ImGui::CollapsingHeader("Light", ImGuiTreeNodeFlags_DefaultOpen)) {
+    if (!ImGui::CollapsingHeader(objectTypeName(ObjectType::Light), ImGuiTreeNodeFlags_DefaultOpen)) {
         return;
     }
     EditorDocument& doc = *document;
     const int32_t id = object.id;
     const int current = static_cast<int>(object.lightType);
     propertyRow("Type");
-    if (ImGui::BeginCombo("##lighttype", kLightTypeNames[current])) {
+    if (ImGui::BeginCombo("##lighttype", lightTypeName(static_cast<LightType>(current)))) {
         for (int i = 0; i < 3; ++i) {
-            if (ImGui::Selectable(kLightTypeNames[i], i == current) && i != current) {
+            if (ImGui::Selectable(lightTypeName(static_cast<LightType>(i)), i == current) && i != current) {
                 doc.pushUndo("Change Light Type");
                 doc.state.scene.findObject(id)->lightType = static_cast<LightType>(i);
             }

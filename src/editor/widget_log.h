@@ -1,5 +1,5 @@
 // Where a panel drew its widgets in the last frame, by id text: lets tooltips, scrolling and
-// tests find a widget again. Holds only pointers to the panels' constant id strings.
+// tests find a widget again.
 #pragma once
 
 #include <string>
@@ -15,10 +15,12 @@ struct WidgetRect {
 };
 
 struct WidgetLog {
-    std::vector<std::pair<const char*, WidgetRect>> rects;
+    std::vector<std::pair<std::string, WidgetRect>> rects;
 
     // Records the last item under the id.
-    void remember(const char* id) { rects.push_back({id, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}}); }
+    void remember(const std::string& id) {
+        rects.push_back({id, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}});
+    }
     // An empty rectangle when the id was not drawn.
     WidgetRect find(const std::string& id) const {
         for (const auto& [name, rect] : rects) {

@@ -149,6 +149,31 @@ const std::vector<CommandCase>& commandCases() {
          false, "", ""},
         {"parent of an unknown object", nothing, flag([](D& d) { return d.setParent(42, kCube); }), false, "", ""},
         {"parent to an unknown object", nothing, flag([](D& d) { return d.setParent(kCube, 42); }), false, "", ""},
+        // Clearing transforms.
+        {"clear location of the objects that exist",
+         [](D& d) {
+             d.state.selection.selectedIds = {42, kCube};
+             d.state.selection.activeId = kCube;
+             d.state.scene.findObject(kCube)->transform.position = {1, 2, 3};
+         },
+         flag([](D& d) { return d.clearTransform(TransformPart::Location); }), true, "Clear Location", ""},
+        {"clear rotation", selecting({kCamera}), flag([](D& d) { return d.clearTransform(TransformPart::Rotation); }),
+         true, "Clear Rotation", ""},
+        {"clear scale",
+         [](D& d) {
+             selecting({kPlane, kLight})(d);
+             d.state.scene.findObject(kPlane)->transform.scale = {2, 2, 2};
+         },
+         flag([](D& d) { return d.clearTransform(TransformPart::Scale); }),
+         true, "Clear Scale", ""},
+        {"clear in Edit Mode", editingCube({0}), flag([](D& d) { return d.clearTransform(TransformPart::Location); }),
+         false, "", ""},
+        {"clear without selection", selecting({}), flag([](D& d) { return d.clearTransform(TransformPart::Scale); }),
+         false, "", ""},
+        {"clear of ids naming no object", [](D& d) { d.state.selection.selectOnly(42); },
+         flag([](D& d) { return d.clearTransform(TransformPart::Rotation); }), false, "", ""},
+        {"clear of an unknown part", selecting({kCube}),
+         flag([](D& d) { return d.clearTransform(static_cast<TransformPart>(3)); }), false, "", ""},
         // Materials, textures and shading.
         {"create a material", cubeWithoutMaterial, flag([](D& d) { return d.ensureActiveMaterial(true) >= 0; }), true,
          "New Material", ""},

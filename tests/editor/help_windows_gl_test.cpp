@@ -1,6 +1,10 @@
-// The help windows through the real frame: the Help menu opens the controls window, and the
-// About box opens centred, names the components and their licence file, and closes.
+// The help windows through the real frame: the Help menu opens the controls window, whose
+// columns show every text whole, and the About box opens centred, names the components and
+// their licence file, and closes.
+#include <algorithm>
+
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "editor/controls_help.h"
 #include "editor/panel_test_support.h"
@@ -23,6 +27,37 @@ TEST_F(HelpWindows, ControlsWindowOpensFromTheMenuAndCloses) {
     e().showControlsHelp = false;
     h().frames(2);
     EXPECT_FALSE(window->Active);
+}
+
+TEST_F(HelpWindows, ControlsColumnsShowEveryTextWhole) {
+    e().showControlsHelp = true;
+    h().frames(3);
+    ImGuiWindow* window = ImGui::FindWindowByName("Keyboard & Mouse Controls");
+    ASSERT_NE(window, nullptr);
+    ImGuiTable* table = ImGui::TableFindByID(window->GetID("controls"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->ColumnsCount, 2);
+    // The window keeps its first size inside the editor's default window.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    EXPECT_EQ(viewport->Size.x, 1440.0f);
+    EXPECT_LE(window->Pos.x + window->Size.x, viewport->Pos.x + viewport->Size.x);
+
+    float widest[2] = {ImGui::CalcTextSize("Input").x, ImGui::CalcTextSize("Action").x};
+    for (const ControlsHelpRow& row : controlsHelpRows()) {
+        widest[0] = std::max(widest[0], ImGui::CalcTextSize(row.input.c_str()).x);
+        widest[1] = std::max(widest[1], ImGui::CalcTextSize(row.action).x);
+    }
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        const ImGuiTableColumn& c = table->Columns[column];
+        // Text starts at the cell's content edge and must end before the column clips it.
+        EXPECT_LE(c.WorkMinX + widest[column], c.ClipRect.Max.x);
+        EXPECT_LE(c.ClipRect.Max.x, window->InnerClipRect.Max.x + 0.5f);
+    }
+    // Every row fits without scrolling.
+    EXPECT_FALSE(window->ScrollbarY);
+    e().showControlsHelp = false;
+    h().frames(2);
 }
 
 TEST_F(HelpWindows, AboutBoxOpensAndCloses) {

@@ -25,16 +25,16 @@ class Tools : public PanelTest {
   protected:
     // Clicks the widget, scrolling the window to it first when it lies below the edge.
     void press(const char* id) {
-        WidgetRect r = e().toolsWidgets.find(id);
+        WidgetRect r = e().tools.widgets.find(id);
         ImGuiWindow* window = ImGui::FindWindowByName("Tools");
         if (window != nullptr && r.max.y > window->InnerClipRect.Max.y) {
             ImGui::SetScrollY(window, window->Scroll.y + (r.max.y - window->InnerClipRect.Max.y) + 8);
             h().frames(2);
-            r = e().toolsWidgets.find(id);
+            r = e().tools.widgets.find(id);
         } else if (window != nullptr && r.min.y < window->InnerClipRect.Min.y) {
             ImGui::SetScrollY(window, std::max(0.0f, window->Scroll.y - (window->InnerClipRect.Min.y - r.min.y) - 8));
             h().frames(2);
-            r = e().toolsWidgets.find(id);
+            r = e().tools.widgets.find(id);
         }
         ASSERT_GT(r.max.x, r.min.x) << id << " was not drawn";
         h().click((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
@@ -142,7 +142,7 @@ TEST_F(Tools, BuildAndRunServesTheGameUntilStopped) {
 
     // The panel shows the address, and no phone address while phones are not allowed.
     h().frame();
-    EXPECT_GT(e().toolsWidgets.find("Stop Server").max.x, 0.0f);
+    EXPECT_GT(e().tools.widgets.find("Stop Server").max.x, 0.0f);
     EXPECT_TRUE(e().gameServer.lanUrl().empty());
 
     // "Open" asks the browser again.
@@ -161,7 +161,7 @@ TEST_F(Tools, BuildAndRunServesTheGameUntilStopped) {
     press("Stop Server");
     EXPECT_FALSE(e().gameServer.isRunning());
     EXPECT_EQ(e().status, "Game server stopped");
-    EXPECT_EQ(e().toolsWidgets.find("Stop Server").max.x, 0.0f);
+    EXPECT_EQ(e().tools.widgets.find("Stop Server").max.x, 0.0f);
     EXPECT_TRUE(httpGet(port, "/").empty());
     // With the server stopped, allowing phones only stores the setting.
     press("Allow phones on my network");
@@ -213,7 +213,7 @@ TEST_F(Tools, GizmoAndSnapSettings) {
     EXPECT_EQ(e().viewportSettings.moveStep, step);
     press("Snap");
     EXPECT_TRUE(e().viewportSettings.snap);
-    const WidgetRect r = e().toolsWidgets.find("##snapmove");
+    const WidgetRect r = e().tools.widgets.find("##snapmove");
     const float y = (r.min.y + r.max.y) * 0.5f;
     h().drag(r.min.x + 20, y, r.min.x + 80, y, 6);
     EXPECT_GT(e().viewportSettings.moveStep, step);
