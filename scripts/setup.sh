@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs everything the editor and its tests need on a Debian 12 machine, as root.
-# Idempotent: Debian packages are installed once, SDL3 and Dear ImGui are built from
+# Idempotent: Debian packages are installed once, SDL3, Dear ImGui and assimp are built from
 # Debian source packages into a version-stamped cache outside the work tree, and the
 # three.js files and the glTF validator come from npm into the same cache.
+# Every machine gets the versions below, the ones the project is tested with. Only when a pinned
+# source package can no longer be downloaded is the newest downloadable one of its range taken,
+# with one line saying so. To move to a newer version on purpose, change it here and run the
+# tests; a cache stamped with another version is rebuilt.
 set -euo pipefail
 
 KIVO_DEPS="${KIVO_DEPS:-/var/cache/kivo-deps}"
-SDL_MIN=3.2; SDL_MAX=3.5
-IMGUI_MIN=1.92; IMGUI_MAX=1.93
-ASSIMP_MIN=5.2; ASSIMP_MAX=7
+SDL_VERSION=3.2.10+ds-1; SDL_MIN=3.2; SDL_MAX=3.5
+IMGUI_VERSION=1.92.2b+ds-1; IMGUI_MIN=1.92; IMGUI_MAX=1.93
+ASSIMP_VERSION=6.0.5+ds-1; ASSIMP_MIN=5.2; ASSIMP_MAX=7
 THREE_VERSION=0.170.0
 VALIDATOR_VERSION=2.0.0-dev.3.10
 PLAYWRIGHT_VERSION=1.64.1
@@ -18,7 +22,7 @@ log() { echo "[setup] $*"; }
 APT_PACKAGES=(build-essential cmake pkg-config git ca-certificates dpkg-dev
   nlohmann-json3-dev libglm-dev libstb-dev libassimp-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
+  xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libgl-dev libegl-dev
   libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev libxss-dev libdbus-1-dev
   rapidjson-dev libpugixml-dev libutfcpp-dev libdraco-dev libminizip-dev
   nodejs npm chromium xdg-utils locales nginx-light wrk
@@ -83,26 +87,47 @@ source_versions() {
   done | sort -r -V
 }
 
-# Downloads and unpacks the newest downloadable version into $2; prints the version.
+# Downloads and unpacks one source version into $2.work/src.
+fetch_source_version() {
+  local pkg=$1 dest=$2 v=$3
+  rm -rf "$dest.work" && mkdir -p "$dest.work"
+  (cd "$dest.work" && apt_src source --download-only "$pkg=$v" >/dev/null 2>&1 &&
+    dpkg-source -x --no-check ./*.dsc src >/dev/null 2>&1)
+}
+
+# Downloads and unpacks the pinned version $3 into $2.work/src or, when that can no longer be
+# downloaded, the newest downloadable one in [$4, $5); prints the version.
 fetch_source() {
-  local pkg=$1 dest=$2 min=$3 max=$4 v
+  local pkg=$1 dest=$2 pinned=$3 min=$4 max=$5 v
   prepare_source_lists
+  if fetch_source_version "$pkg" "$dest" "$pinned"; then
+    echo "$pinned"; return 0
+  fi
   for v in $(source_versions "$pkg" "$min" "$max"); do
-    rm -rf "$dest.work" && mkdir -p "$dest.work"
-    if (cd "$dest.work" && apt_src source --download-only "$pkg=$v" >/dev/null 2>&1 && dpkg-source -x --no-check ./*.dsc src >/dev/null 2>&1); then
+    [ "$v" = "$pinned" ] && continue
+    if fetch_source_version "$pkg" "$dest" "$v"; then
+      log "$pkg $pinned, the tested version, can no longer be downloaded: using $v, which the tests have not seen" >&2
       echo "$v"; return 0
     fi
-    log "source $pkg $v not downloadable, trying an older one" >&2
   done
-  echo "no downloadable source of $pkg in [$min, $max)" >&2; return 1
+  rm -rf "$dest.work"
+  echo "$pkg: neither the tested version $pinned nor another in [$min, $max) can be downloaded" >&2; return 1
+}
+
+# True when the stamp file $1 names the version $2 (as its first word).
+stamped() {
+  [ -f "$1" ] && [ "$(cut -d' ' -f1 "$1")" = "$2" ]
 }
 
 install_sdl3() {
-  local stamp="$KIVO_DEPS/sdl3/.stamp"
-  [ -f "$stamp" ] && [ -f "$KIVO_DEPS/sdl3/prefix/lib/cmake/SDL3/SDL3Config.cmake" ] && return 0
-  log "building SDL3 from Debian's source package"
-  local v; v=$(fetch_source libsdl3 "$KIVO_DEPS/sdl3" "$SDL_MIN" "$SDL_MAX")
+  local stamp="$KIVO_DEPS/sdl3/.stamp" built=0
+  [ -f "$KIVO_DEPS/sdl3/prefix/lib/cmake/SDL3/SDL3Config.cmake" ] && built=1
+  [ $built -eq 1 ] && stamped "$stamp" "$SDL_VERSION" && return 0
+  log "building SDL3 $SDL_VERSION from Debian's source package"
+  local v; v=$(fetch_source libsdl3 "$KIVO_DEPS/sdl3" "$SDL_VERSION" "$SDL_MIN" "$SDL_MAX")
   local w="$KIVO_DEPS/sdl3.work"
+  # The fallback may be what is built already.
+  if [ $built -eq 1 ] && stamped "$stamp" "$v"; then rm -rf "$w"; return 0; fi
   cmake -S "$w/src" -B "$w/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$KIVO_DEPS/sdl3/prefix" \
     -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF \
     -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_X11=ON -DSDL_OPENGL=ON -DSDL_DBUS=ON -DSDL_DIALOG=ON \
@@ -116,9 +141,10 @@ install_sdl3() {
 
 install_imgui() {
   local stamp="$KIVO_DEPS/imgui/.stamp"
-  [ -f "$stamp" ] && [ -f "$KIVO_DEPS/imgui/src/imgui.h" ] && return 0
-  log "unpacking Dear ImGui from Debian's source package"
-  local v; v=$(fetch_source imgui "$KIVO_DEPS/imgui" "$IMGUI_MIN" "$IMGUI_MAX")
+  [ -f "$KIVO_DEPS/imgui/src/imgui.h" ] && stamped "$stamp" "$IMGUI_VERSION" && return 0
+  log "unpacking Dear ImGui $IMGUI_VERSION from Debian's source package"
+  local v; v=$(fetch_source imgui "$KIVO_DEPS/imgui" "$IMGUI_VERSION" "$IMGUI_MIN" "$IMGUI_MAX")
+  if [ -f "$KIVO_DEPS/imgui/src/imgui.h" ] && stamped "$stamp" "$v"; then rm -rf "$KIVO_DEPS/imgui.work"; return 0; fi
   mkdir -p "$KIVO_DEPS/imgui"
   rm -rf "$KIVO_DEPS/imgui/src"
   mv "$KIVO_DEPS/imgui.work/src" "$KIVO_DEPS/imgui/src"
@@ -148,15 +174,16 @@ ASSIMP_OPTIONS="-DBUILD_SHARED_LIBS=ON -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_A
 install_assimp() {
   local dir="$KIVO_DEPS/assimp" options_id
   options_id=$(echo "$ASSIMP_OPTIONS" | tr -s ' \n' ' ' | md5sum | cut -c1-12)
-  if [ -f "$dir/.stamp" ] && [ "$(cut -d' ' -f2 "$dir/.stamp")" = "$options_id" ] &&
-     ls "$dir"/prefix/lib/cmake/assimp-*/assimpConfig.cmake >/dev/null 2>&1; then
-    return 0
-  fi
-  log "building assimp from Debian's source package"
+  local built=0
+  [ -f "$dir/.stamp" ] && [ "$(cut -d' ' -f2 "$dir/.stamp")" = "$options_id" ] &&
+    ls "$dir"/prefix/lib/cmake/assimp-*/assimpConfig.cmake >/dev/null 2>&1 && built=1
+  [ $built -eq 1 ] && stamped "$dir/.stamp" "$ASSIMP_VERSION" && return 0
+  log "building assimp $ASSIMP_VERSION from Debian's source package"
   local v w="$KIVO_DEPS/assimp.work" started=$SECONDS
-  if ! v=$(fetch_source assimp "$dir" "$ASSIMP_MIN" "$ASSIMP_MAX"); then
+  if ! v=$(fetch_source assimp "$dir" "$ASSIMP_VERSION" "$ASSIMP_MIN" "$ASSIMP_MAX"); then
     log "no assimp source package; the build uses the system's libassimp-dev"; return 0
   fi
+  if [ $built -eq 1 ] && stamped "$dir/.stamp" "$v"; then rm -rf "$w"; return 0; fi
   # shellcheck disable=SC2086
   if cmake -S "$w/src" -B "$w/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$dir/prefix" \
        $ASSIMP_OPTIONS >"$w/build.log" 2>&1 &&

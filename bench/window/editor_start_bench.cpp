@@ -3,7 +3,12 @@
 //   (screenshot mode, frame 1), for the editor and for a bare SDL3 + Dear ImGui program,
 //   alternating in the same run; reports the medians and their ratio.
 //   IdleEditorFrame: one frame of the idle editor in this process, and how much the heap in
-//   use grew over the measured frames.
+//   use grew over the measured frames and over their second half (growth that goes on there
+//   grows with time). The heap in use swings within each frame by a few MB as the software
+//   OpenGL driver takes and returns its buffers, so one reading after a frame says little: the
+//   growth is the lowest reading over the last frames against the lowest over the first ones,
+//   and heap_swing_bytes shows the swing. 5,000 frames; 500 with KIVO_SHORT_BENCH=1; 50,000
+//   with KIVO_LONG_IDLE=1 (for runs by hand: over an hour on software OpenGL).
 // Needs a display (the test command runs it on a private Xvfb).
 #include <malloc.h>
 #include <sys/wait.h>
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +36,27 @@ double median(std::vector<double> values) {
 }
 
 bool shortMode() { return std::getenv(KIVO_SHORT_BENCH_ENV) != nullptr; }
+
+int idleFrames() {
+    if (std::getenv("KIVO_LONG_IDLE") != nullptr) {
+        return 50000;
+    }
+    return shortMode() ? 500 : 5000;
+}
+
+double heapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
+// The lowest and highest heap reading over a stretch of frames.
+struct HeapRange {
+    double lowest = 0, highest = 0;
+    int64_t readings = 0;
+
+    void add(double heap) {
+        lowest = readings == 0 ? heap : std::min(lowest, heap);
+        highest = readings == 0 ? heap : std::max(highest, heap);
+        ++readings;
+    }
+};
 
 // Seconds from fork to the line "Screenshot written to" on the child's standard output.
 double secondsToFirstFrame(const char* program, const std::string& shot, bool editorArguments) {
@@ -127,20 +154,34 @@ void IdleEditorFrame(benchmark::State& state) {
             app.pollEvents();
             app.drawFrame(none, none);
         }
-        const size_t heapBefore = mallinfo2().uordblks;
-        long frames = 0;
+        // The first, middle and last stretch of frames, each this long.
+        const int64_t total = static_cast<int64_t>(state.max_iterations);
+        const int64_t stretch = std::max<int64_t>(1, total / 10);
+        HeapRange first, middle, last;
+        int64_t frames = 0;
         for (auto _ : state) {
             app.pollEvents();
             app.drawFrame(none, none);
+            const double heap = heapInUse();
+            if (frames < stretch) {
+                first.add(heap);
+            }
+            if (frames >= total / 2 && frames < total / 2 + stretch) {
+                middle.add(heap);
+            }
+            if (frames >= total - stretch) {
+                last.add(heap);
+            }
             ++frames;
         }
-        const double growth = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
-        state.counters["heap_growth_bytes"] = growth;
+        state.counters["heap_growth_bytes"] = last.lowest - first.lowest;
+        state.counters["second_half_growth_bytes"] = last.lowest - middle.lowest;
+        state.counters["heap_swing_bytes"] = first.highest - first.lowest;
         state.counters["frames"] = static_cast<double>(frames);
     }
     std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
-BENCHMARK(IdleEditorFrame)->Iterations(shortMode() ? 500 : 5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleEditorFrame)->Iterations(idleFrames())->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,9 +5,11 @@
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl3.h>
 
+#include "app/key_event_batch.h"
 #include "app/screenshot.h"
 #include "editor/brand_images.h"
 #include "editor/editor.h"
@@ -170,8 +172,23 @@ int Application::run(const LaunchOptions& options) {
 }
 
 void Application::pollEvents() {
+    // Dear ImGui still holds input it put off to later frames (it splits a frame where a key or
+    // button changes twice): new events wait behind it, so that no batch below runs into the
+    // rest of an earlier one within one frame.
+    if (ImGui::GetCurrentContext()->InputEventsQueue.Size > 0) {
+        return;
+    }
+    KeyEventBatch batch;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (true) {
+        // Peeking leaves an event that must wait in SDL's queue, which owns its data.
+        if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 1 && batch.endsBefore(event)) {
+            break;
+        }
+        if (!SDL_PollEvent(&event)) {
+            break;
+        }
+        batch.add(event);
         ImGui_ImplSDL3_ProcessEvent(&event);
         if (event.type == SDL_EVENT_DROP_FILE && event.drop.data != nullptr) {
             editor->handleDroppedFile(event.drop.data);

@@ -44,7 +44,9 @@ struct Application {
 
     // ---- One loop iteration, in pieces the editor tests also drive ----
 
-    // Every pending SDL event goes to Dear ImGui; drops open files, quit and close ask to quit.
+    // The pending SDL events go to Dear ImGui; drops open files, quit and close ask to quit.
+    // A modifier change that follows a key press waits for the next frame, and nothing new is
+    // passed while Dear ImGui still holds input it put off, so that a chord arrives whole.
     void pollEvents();
     // Draws one frame: `beforeNewFrame` runs between the backends' new frame and Dear ImGui's
     // (where queued input events are read), `beforeSwap` after rendering, while the back buffer

@@ -311,7 +311,9 @@ bool importModel(Scene& scene, const std::string& path, const ModelReaderLimits&
         // A material library the reader cannot handle costs the materials, not the model: the
         // OBJ is read again without them. Running out of time is not retried.
         bool recovered = false;
-        if (extension == ".obj" && stop != ModelReaderStop::TimedOut && stop != ModelReaderStop::NotStarted) {
+        // A fault report is a bug in the reader: retrying could hide it.
+        if (extension == ".obj" && stop != ModelReaderStop::TimedOut && stop != ModelReaderStop::NotStarted &&
+            stop != ModelReaderStop::Fault) {
             ImportedModel withoutMaterials;
             recovered = readImportedModel(path, false, limits, &withoutMaterials, nullptr, nullptr) &&
                         !withoutMaterials.skippedMaterialLibraries.empty();

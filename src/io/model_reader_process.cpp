@@ -1,6 +1,8 @@
 #include "io/model_reader_process.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -19,6 +21,14 @@
 #include <utility>
 
 extern char** environ;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIVO_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIVO_SANITIZED_BUILD 1
+#endif
+#endif
 
 namespace kivo {
 
@@ -48,6 +58,16 @@ std::string secondsText(int milliseconds) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<uint64_t> faultCount{0};
+
+// Sanitizer settings for the reader: the inherited ones, then a distinctive exit status in place
+// of an abort (which would read as a crash caused by the file). Later settings win.
+std::string withFaultExit(const char* inherited) {
+    std::string options = inherited ? inherited : "";
+    if (!options.empty()) options += ':';
+    return options + "abort_on_error=0:exitcode=" + std::to_string(kModelReaderFaultExit);
+}
 
 int millisecondsUntil(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -133,6 +153,19 @@ bool ModelReaderOutput::map(int fd) {
     return true;
 }
 
+uint64_t modelReaderFaultCount() {
+    return faultCount.load();
+}
+
+bool modelReaderErrorsShown() {
+#ifdef KIVO_SANITIZED_BUILD
+    return true;
+#else
+    const char* asked = std::getenv("KIVO_IMPORT_WORKER_STDERR");
+    return asked && std::strcmp(asked, "1") == 0;
+#endif
+}
+
 bool runModelReader(const std::string& path, bool withMaterials, const ModelReaderLimits& limits,
                     ModelReaderOutput* output, ModelReaderStop* stop, std::string* failure) {
     const Outcome fail{stop, failure};
@@ -158,7 +191,8 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
     // Output first, in case its file took the place of a standard descriptor the editor closed.
     posix_spawn_file_actions_adddup2(&spawn.actions, outputFile.fd, 1);
     posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
+    const bool showErrors = modelReaderErrorsShown();
+    if (!showErrors) posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0);
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&spawn.attributes, &signals);
@@ -199,11 +233,16 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
     for (char** entry = environ; entry && *entry; ++entry) {
         if (std::strncmp(*entry, "GLIBC_TUNABLES=", 15) == 0) {
             tunables = std::string(*entry + 15) + ":" + tunables;
-        } else {
+        } else if (!showErrors || (std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0 &&
+                                   std::strncmp(*entry, "UBSAN_OPTIONS=", 14) != 0)) {
             environment.emplace_back(*entry);
         }
     }
     environment.push_back("GLIBC_TUNABLES=" + tunables);
+    if (showErrors) {
+        environment.push_back("ASAN_OPTIONS=" + withFaultExit(std::getenv("ASAN_OPTIONS")));
+        environment.push_back("UBSAN_OPTIONS=" + withFaultExit(std::getenv("UBSAN_OPTIONS")) + ":print_stacktrace=1");
+    }
     std::vector<char*> environmentPointers;
     for (std::string& entry : environment) environmentPointers.push_back(entry.data());
     environmentPointers.push_back(nullptr);
@@ -264,6 +303,13 @@ bool runModelReader(const std::string& path, bool withMaterials, const ModelRead
     }
     if (reaped && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
         const int code = WEXITSTATUS(status);
+        if (code == kModelReaderFaultExit && showErrors) {
+            faultCount.fetch_add(1);
+            std::fprintf(stderr, "%s reported a fault of its own while reading %s (see above)\n",
+                         kModelReaderProgramName, path.c_str());
+            return fail(ModelReaderStop::Fault, "the model reader failed (exit status " + std::to_string(code) +
+                                                    "); its report is on standard error");
+        }
         if (code == kModelReaderOutOfMemoryExit) {
             return fail(ModelReaderStop::OutOfMemory, "reading needed more than " +
                                                           std::to_string(limits.memoryMegabytes) +

@@ -16,6 +16,9 @@ inline constexpr const char* kModelReaderProgramName = "kivo-import-worker";
 inline constexpr int kModelReaderOutOfMemoryExit = 3;
 // Exit status of the reader when it was started wrongly.
 inline constexpr int kModelReaderUsageExit = 2;
+// Exit status a sanitizer build of the reader ends with after reporting a fault of its own
+// (memory error, undefined behaviour, leak): a bug in the reader, not in the file.
+inline constexpr int kModelReaderFaultExit = 86;
 
 struct ModelReaderLimits {
     // Empty: the reader program beside the running program, else the one the build made.
@@ -27,7 +30,7 @@ struct ModelReaderLimits {
 };
 
 // How a reader run ended.
-enum class ModelReaderStop { Finished, NotStarted, TimedOut, Crashed, OutOfMemory, Failed };
+enum class ModelReaderStop { Finished, NotStarted, TimedOut, Crashed, OutOfMemory, Failed, Fault };
 
 // What the reader wrote, mapped read-only; released with the record.
 struct ModelReaderOutput {
@@ -49,6 +52,14 @@ struct ModelReaderOutput {
 
 // The reader program that `limits.program` names or that is found; empty when there is none.
 std::string findModelReaderProgram(const std::string& program);
+
+// How many reader runs of this process ended with a fault report (kModelReaderFaultExit), so
+// that tests can fail whichever test caused one, whatever that test expected of the import.
+uint64_t modelReaderFaultCount();
+
+// The reader's standard error reaches the editor's (its sanitizer reports, if any) in sanitizer
+// builds and when KIVO_IMPORT_WORKER_STDERR is 1; otherwise it is discarded.
+bool modelReaderErrorsShown();
 
 // Starts the reader on `path` and maps what it wrote into `output`. Returns false when the process could not
 // be started, was killed, crashed, ran out of memory or time, or stopped with a failure status;

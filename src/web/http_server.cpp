@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -27,45 +30,89 @@ using Clock = std::chrono::steady_clock;
 constexpr int kListenBacklog = 16;
 constexpr int kPortsTried = 20;
 constexpr int kAcceptWaitMs = 200;
-// A peer that sends or takes nothing for this long is dropped.
-constexpr auto kIdleLimit = std::chrono::seconds(3);
-// Whole-request bounds, so a peer trickling a byte now and then cannot hold the only connection.
-// The answer gets a few seconds plus the time its body needs at 1 MB/s; a slower peer is dropped.
-constexpr auto kHeadLimit = std::chrono::seconds(5);
-constexpr auto kResponseBaseLimit = std::chrono::seconds(5);
-constexpr uint64_t kSlowestBytesPerSecond = 1000000;
 constexpr size_t kReceivePiece = 4096;
 constexpr size_t kSendPiece = 1048576;
 // Files up to this size go out in the same send as the header.
 constexpr size_t kSmallFileBytes = 256 * 1024;
+// The kernel queues at most about twice this much of an answer ahead of the peer, so what the
+// peer takes shows up as progress soon, and a stalled peer holds little memory.
+constexpr int kSendBufferBytes = 256 * 1024;
+// While a send waits for room, the peer's progress is looked at this often.
+constexpr auto kProgressCheck = std::chrono::milliseconds(250);
+// Progress samples for the floor rate are kept at least this far apart (bounded memory).
+constexpr auto kSampleSpacing = std::chrono::milliseconds(100);
 
 void closeDescriptor(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
 }
 
-// One accepted connection: its socket (non-blocking), the stop pipe and the current deadline.
+// Bytes of this socket's output that the peer has not acknowledged yet; 0 when unknown.
+uint64_t unacknowledgedBytes(int fd) {
+    int queued = 0;
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return uint64_t(queued);
+}
+
+struct ProgressSample {
+    Clock::time_point time;
+    uint64_t delivered = 0;
+};
+
+// One accepted connection: its socket (non-blocking), the stop pipe, the limits and how far the
+// peer has got with the answer.
 struct Connection {
     int fd = -1;
     int wakeFd = -1;
-    Clock::time_point deadline;
+    const HttpServerLimits& limits;
+    Clock::time_point headDeadline;
+    uint64_t queued = 0;     // answer bytes handed to the kernel
+    uint64_t delivered = 0;  // answer bytes the peer acknowledged
+    Clock::time_point lastProgress;
+    std::deque<ProgressSample> samples;  // oldest first; the first is at most one window old
 
-    // Waits until the socket is ready for `events`; false on stop, time-out, hang-up or error.
-    bool waitFor(short events) const {
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(std::min<Clock::duration>(
-            deadline - now, kIdleLimit));
+    // Called once the head is read: the answer's stall and floor clocks start now.
+    void beginAnswer() {
+        lastProgress = Clock::now();
+        samples.assign(1, ProgressSample{lastProgress, 0});
+    }
+
+    // Polls the socket and the stop pipe for at most `wait`; 1 ready, 0 nothing yet, -1 stop or error.
+    int pollOnce(short events, Clock::duration wait) const {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
         pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
         int ready;
         do {
-            ready = ::poll(fds, 2, int(left.count()) + 1);
+            ready = ::poll(fds, 2, int(std::max<int64_t>(ms, 0)) + 1);
         } while (ready < 0 && errno == EINTR);
-        if (ready <= 0 || fds[1].revents != 0) return false;
-        return (fds[0].revents & events) != 0;
+        if (ready < 0 || fds[1].revents != 0) return -1;
+        if (ready == 0) return 0;
+        if ((fds[0].revents & events) != 0) return 1;
+        return -1;  // hang-up or error without the wanted event
     }
 
-    // Some bytes appended to `buffer`; false when the peer closed, erred, stalled or stop came.
+    // False once the peer has taken nothing for the stall limit or less than the floor rate
+    // over the last window.
+    bool keepsPace() {
+        const Clock::time_point now = Clock::now();
+        const uint64_t unacknowledged = std::min(unacknowledgedBytes(fd), queued);
+        if (queued - unacknowledged > delivered) {
+            delivered = queued - unacknowledged;
+            lastProgress = now;
+        }
+        if (now - lastProgress >= limits.stall) return false;
+        const Clock::time_point windowStart = now - limits.floorWindow;
+        while (samples.size() >= 2 && samples[1].time <= windowStart) samples.pop_front();
+        if (!samples.empty() && samples.front().time <= windowStart) {
+            const double seconds = std::chrono::duration<double>(now - samples.front().time).count();
+            const double needed = double(limits.floorBytesPerSecond) * seconds;
+            if (double(delivered - samples.front().delivered) < needed) return false;
+        }
+        if (samples.empty() || now - samples.back().time >= kSampleSpacing) samples.push_back({now, delivered});
+        return true;
+    }
+
+    // Some bytes appended to `buffer`; false when the peer closed, erred, ran out of time or stop came.
     bool receiveSome(std::string& buffer) const {
         char piece[kReceivePiece];
         for (;;) {
@@ -76,21 +123,30 @@ struct Connection {
             }
             if (got == 0) return false;
             if (errno == EINTR) continue;
-            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(POLLIN)) return false;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            const Clock::time_point now = Clock::now();
+            if (now >= headDeadline || pollOnce(POLLIN, headDeadline - now) != 1) return false;
         }
     }
 
     // MSG_NOSIGNAL: a peer that went away must cost an error code, not the process.
-    bool sendAll(const char* data, size_t length, int flags = 0) const {
+    bool sendAll(const char* data, size_t length, int flags = 0) {
         while (length > 0) {
             const ssize_t sent = ::send(fd, data, std::min(length, kSendPiece), flags | MSG_NOSIGNAL);
             if (sent > 0) {
                 data += sent;
                 length -= size_t(sent);
+                queued += uint64_t(sent);
+                if (!keepsPace()) return false;
                 continue;
             }
             if (sent < 0 && errno == EINTR) continue;
-            if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(POLLOUT)) return false;
+            if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+            int ready = 0;
+            while (ready == 0) {
+                ready = pollOnce(POLLOUT, kProgressCheck);
+                if (ready < 0 || !keepsPace()) return false;
+            }
         }
         return true;
     }
@@ -109,7 +165,7 @@ std::string responseHeader(int code, const char* reason, const char* contentType
     return header;
 }
 
-void sendTextResponse(const Connection& connection, int code, const char* reason, bool sendBody) {
+void sendTextResponse(Connection& connection, int code, const char* reason, bool sendBody) {
     std::string response = responseHeader(code, reason, "text/plain", std::strlen(reason));
     if (sendBody) response += reason;
     connection.sendAll(response.data(), response.size());
@@ -117,7 +173,7 @@ void sendTextResponse(const Connection& connection, int code, const char* reason
 
 // Streams `size` bytes of the file after the header; a read that comes up short ends the
 // connection early, so the peer sees a truncated body rather than made-up bytes.
-void sendFileResponse(const Connection& connection, int file, uint64_t size, const char* contentType,
+void sendFileResponse(Connection& connection, int file, uint64_t size, const char* contentType,
                       bool sendBody) {
     std::string header = responseHeader(200, "OK", contentType, size);
     if (!sendBody || size == 0) {
@@ -173,6 +229,8 @@ bool HttpServer::start(const std::string& root, bool allowLanAccess, int32_t fir
     // on this system it never lets two live listeners share a port.
     const int reuse = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    // Accepted connections inherit it.
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof(kSendBufferBytes));
     // Connections reach accept only once their request has begun to arrive: one wake-up less per
     // request, and a peer that connects and says nothing never occupies the worker.
     const int deferSeconds = 3;
@@ -266,12 +324,12 @@ void HttpServer::acceptLoop() {
 }
 
 void HttpServer::handleConnection(int socket) {
-    Connection connection{socket, wakeRead, Clock::now() + kHeadLimit};
+    Connection connection{socket, wakeRead, limits, Clock::now() + limits.head};
     std::string received;
     while (!requestHeadComplete(received)) {
         if (!connection.receiveSome(received)) return;
     }
-    connection.deadline = Clock::now() + kResponseBaseLimit;
+    connection.beginAnswer();
 
     const ParsedRequest request = parseRequest(received);
     if (request.verdict == RequestVerdict::BadRequest) {
@@ -300,7 +358,6 @@ void HttpServer::handleConnection(int socket) {
     case ServedFileVerdict::File:
         break;
     }
-    if (sendBody) connection.deadline += std::chrono::seconds(size / kSlowestBytesPerSecond);
     sendFileResponse(connection, file, size, mimeTypeForPath(request.path), sendBody);
     ::close(file);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -15,9 +16,21 @@ namespace kivo {
 // The first port Build and Run tries; start scans this and the next 19.
 inline constexpr int32_t kGameServerFirstPort = 8080;
 
+// How long a peer may take. A request head has a total bound; an answer has none, so a slow but
+// steady download (a phone on a weak network fetching a large scene) is served to the end, while
+// a peer that takes nothing for `stall` or less than `floorBytesPerSecond` over the last
+// `floorWindow` is dropped. Progress counts the bytes the peer acknowledged, not the bytes queued.
+struct HttpServerLimits {
+    std::chrono::milliseconds head{5000};
+    std::chrono::milliseconds stall{5000};
+    uint64_t floorBytesPerSecond = 64 * 1024;
+    std::chrono::milliseconds floorWindow{10000};
+};
+
 class HttpServer {
 public:
     HttpServer() = default;
+    explicit HttpServer(const HttpServerLimits& connectionLimits) : limits(connectionLimits) {}
     ~HttpServer();  // stops and joins the worker
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -44,6 +57,7 @@ private:
     void acceptLoop();
     void handleConnection(int socket);
 
+    const HttpServerLimits limits;
     std::atomic<bool> running{false};
     std::atomic<bool> stopRequested{false};
     int listenSocket = -1;

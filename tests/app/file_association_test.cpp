@@ -264,10 +264,12 @@ TEST(FileAssociation, ProgramPathsAreQuotedForLaunchers) {
         int status = -1;
         run(home.env() + "gio launch " + shellQuote(home.entryPath()) + " " + shellQuote(scene), &status);
         ASSERT_EQ(status, 0);
-        for (int wait = 0; wait < 100 && test::readText(record).empty(); ++wait)
+        // The launched program runs detached: wait for its whole record (60 s at most).
+        const std::string launched = program + "\n" + scene + "\n";
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (test::readText(record) != launched && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(test::readText(record), program + "\n" + scene + "\n");
+        EXPECT_EQ(test::readText(record), launched);
     }
 }
 

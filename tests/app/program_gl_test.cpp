@@ -1,9 +1,11 @@
 // The real editor program, started as a user starts it, on the test's private X display.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -114,18 +116,26 @@ std::string shell(const std::string& command) {
     return output;
 }
 
-// Waits up to a minute for a visible window whose title matches the pattern. Its id (empty when
+// Waits up to two minutes for a visible window whose title matches the pattern. Its id (empty when
 // none came), and its place on the screen in x and y (-1 when unknown).
 std::string findWindow(const std::string& titlePattern, int* x, int* y) {
     *x = *y = -1;
     const std::string window =
-        shell("timeout 60 xdotool search --sync --onlyvisible --name '" + titlePattern + "' | head -1");
+        shell("timeout 120 xdotool search --sync --onlyvisible --name '" + titlePattern + "' | head -1");
     if (window.empty()) return window;
     const std::string geometry = shell("xdotool getwindowgeometry --shell " + window);
     const size_t atX = geometry.find("X="), atY = geometry.find("Y=");
     if (atX != std::string::npos) std::sscanf(geometry.c_str() + atX, "X=%d", x);
     if (atY != std::string::npos) std::sscanf(geometry.c_str() + atY, "Y=%d", y);
     return window;
+}
+
+// The start-up splash takes Escape, however late the program draws its first frame; input sent
+// after it waits in the program's queue behind it, so no guess at the splash's timing is needed.
+// (Escape does nothing once the splash is gone.) Keys go to the focused window.
+void dismissSplash(std::string window) {
+    while (!window.empty() && std::isspace(static_cast<unsigned char>(window.back()))) window.pop_back();
+    shell("xdotool windowfocus --sync " + window + " key Escape");
 }
 
 // Reads a screenshot back as an image, top row first. Empty when the header is not the one
@@ -305,8 +315,7 @@ TEST(EditorProgram, DraggedSplitterIsThereAfterARestart) {
     const std::string window = findWindow("^KIVO 3D Studio - Untitled$", &x, &y);
     ASSERT_FALSE(window.empty()) << program.err();
     ASSERT_GE(x, 0);
-    // Let the first frames settle and the start-up splash (2.1 s) end before the pointer comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    dismissSplash(window);
     char command[512];
     std::snprintf(command, sizeof(command),
                   "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.3 mousemove %d %d sleep 0.3 "
@@ -358,14 +367,14 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
         EditorDocument scene;
         ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
     }
+    const std::string before = readText(path);
     program.start({path});
     int x = -1, y = -1;
-    const std::string window = findWindow("^KIVO 3D Studio", &x, &y);
+    // The scene's name reaches the title after the first frame: the layout is built by then.
+    const std::string window = findWindow("^KIVO 3D Studio - Boxes", &x, &y);
     ASSERT_FALSE(window.empty()) << program.err();
     ASSERT_GE(x, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-    // The keys go to the focused window.
-    shell("xdotool windowfocus --sync " + window);
+    dismissSplash(window);
     // The default layout puts the image at x 246 ... 1129, y 46 ... 688: from its lower left
     // corner to below the toolbar, left of the axis gizmo. Ctrl is held for a while around S: sent
     // as one chord, a busy program now and then saw a bare S (the Scale key) and never saved.
@@ -376,6 +385,11 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
                   "key Delete sleep 0.4 keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl sleep 0.6",
                   x + 262, y + 672, x + 400, y + 500, x + 700, y + 300, x + 1010, y + 110);
     shell(command);
+    // Input waits in the program's queue until it gets to it: quit only once the save is there.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (readText(path) == before && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     kill(program.pid, SIGTERM);
     ASSERT_EQ(program.wait(60), 0) << program.err();
     SceneFileData saved;
@@ -386,6 +400,73 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     for (const auto& object : saved.scene.objects) {
         EXPECT_NE(object->name, "Cube") << "the cube in the middle of the view was selected and deleted";
     }
+}
+
+// The file's inode: the atomic writer renames a new file over the old, so every save changes it.
+ino_t inodeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Processes that keep the processor busy while they live, so the editor's frames run late and
+// a burst of key events lands in one frame.
+struct BusyLoops {
+    std::vector<pid_t> pids;
+    explicit BusyLoops(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            pids.push_back(pid);
+        }
+    }
+    ~BusyLoops() {
+        for (const pid_t pid : pids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Real X input, as remote-desktop clients and macro tools send it: Ctrl goes down just before S,
+// or is held and let go the moment S goes down, and comes up before S does. Every chord must
+// save the scene; one that arrived as a bare S would pick the Scale tool and save nothing.
+TEST(EditorProgram, CtrlSChordsSentInABurstSaveEveryTime) {
+    Program program;
+    const std::string path = program.home.file("Chords.kivo");
+    {
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
+    }
+    program.start({path});
+    int x = -1, y = -1;
+    const std::string window = findWindow("^KIVO 3D Studio", &x, &y);
+    ASSERT_FALSE(window.empty()) << program.err();
+    shell("xdotool windowfocus --sync " + window);
+    // Over the viewport, where a bare S would reach the Scale tool.
+    shell("xdotool mousemove " + std::to_string(x + 700) + " " + std::to_string(y + 400));
+    const char* const chords[] = {
+        "xdotool key ctrl+s",
+        "xdotool keydown ctrl; sleep 0.001; xdotool key s; xdotool keyup ctrl",
+        "xdotool keydown --delay 0 ctrl sleep 0.1 keydown --delay 0 s keyup --delay 0 ctrl keyup s",
+    };
+    const BusyLoops load(4);
+    for (int round = 0; round < 8; ++round) {
+        for (const char* chord : chords) {
+            SCOPED_TRACE(std::string(chord) + ", round " + std::to_string(round));
+            const ino_t before = inodeOf(path);
+            shell(chord);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (inodeOf(path) == before && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_NE(inodeOf(path), before) << "the chord did not save the scene";
+        }
+    }
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(program.wait(60), 0) << program.err();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every menu item and every shortcut of the editor, driven through the real frame with real
 // input: one table of rows (keys or a menu path, then what changed), the enabled states of the
 // menus, and the keys' scopes.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -139,8 +140,9 @@ NoDialogHelpers* EditorCommands::helpers = nullptr;
 EditorHarness* EditorCommands::harness = nullptr;
 MenuDriver* EditorCommands::menus = nullptr;
 
-TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
-    const std::string savedScene = dir.file("saved.kivo");
+// Every row of the table; the files the rows write go under `folder`.
+Suite buildCommandTable(const std::string& folder) {
+    const std::string savedScene = folder + "/saved.kivo";
     Suite s;
     const ImGuiKeyChord ctrl = ImGuiMod_Ctrl, shift = ImGuiMod_Shift, alt = ImGuiMod_Alt;
 
@@ -154,8 +156,8 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
         EXPECT_EQ(e.projectFolderMode, 2);
     });
     s.both(
-        "save", [&](Editor& e) { e.document.scenePath = savedScene; e.document.addCamera(); }, ctrl | ImGuiKey_S,
-        {"File", "Save"}, [&](Editor& e) {
+        "save", [=](Editor& e) { e.document.scenePath = savedScene; e.document.addCamera(); }, ctrl | ImGuiKey_S,
+        {"File", "Save"}, [=](Editor& e) {
             EXPECT_FALSE(e.document.dirty);
             EXPECT_TRUE(fileExists(savedScene));
             EXPECT_EQ(e.status, "Saved " + savedScene);
@@ -184,15 +186,15 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
         EXPECT_EQ(e.errorDetail, "Create or open a KIVO project before adding a scene.");
         expectPopup("Error##modal");
     });
-    const std::string projectDir = dir.file("project");
+    const std::string projectDir = folder + "/project";
     s.menu(
         "new scene in a project",
-        [&](Editor& e) {
+        [=](Editor& e) {
             ASSERT_TRUE(e.project.create(projectDir, nullptr));
             ASSERT_TRUE(e.document.saveSceneAs(projectDir + "/Scenes/Main.kivo", nullptr));
         },
         {"Scene", "New Scene..."},
-        [&](Editor& e) {
+        [=](Editor& e) {
             EXPECT_EQ(e.project.scenes.size(), 2u);
             EXPECT_EQ(e.project.activeScene, "Scenes/Scene 2.kivo");
             EXPECT_EQ(e.document.scenePath, projectDir + "/Scenes/Scene 2.kivo");
@@ -203,7 +205,7 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
         });
     s.menu(
         "scene list entry",
-        [&](Editor& e) {
+        [=](Editor& e) {
             ASSERT_TRUE(e.project.create(projectDir, nullptr));
             std::string second;
             ASSERT_TRUE(e.project.addScene("Second", &second, nullptr));
@@ -213,7 +215,7 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
             ASSERT_TRUE(e.document.saveSceneAs(projectDir + "/Scenes/Main.kivo", nullptr));
         },
         {"Scene", "Second@1"},
-        [&](Editor& e) {
+        [=](Editor& e) {
             EXPECT_EQ(e.document.scenePath, projectDir + "/Scenes/Second.kivo");
             EXPECT_EQ(e.project.activeScene, "Scenes/Second.kivo");
             EXPECT_EQ(objectCount(e), 6u);
@@ -566,19 +568,43 @@ TEST_F(EditorCommands, EveryMenuItemAndShortcutReachesItsCommand) {
         EXPECT_EQ(topPopup(), "About KIVO 3D Studio");  // the request is taken in the same frame
     });
 
-    Editor& e = harness->editor();
-    for (const Row& row : s.rows) {
-        SCOPED_TRACE(row.name);
-        SetUp();
-        row.setup(e);
-        if (HasFatalFailure()) {
-            return;
-        }
-        harness->frame();
-        ASSERT_TRUE(act(row)) << "menu item not found or disabled";
-        row.check(e);
-    }
+    return s;
 }
+
+// Built once per process; its folder lives as long as the process.
+const Suite& commandTable() {
+    static const TempDir folder;
+    static const Suite table = buildCommandTable(folder.path);
+    return table;
+}
+
+// Each row is a test of its own, so that sharding spreads the table over processes and a slow
+// machine meets no time limit sized for all of it in one.
+class EditorCommandRow : public EditorCommands, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(EditorCommandRow, ReachesItsCommand) {
+    const Row& row = commandTable().rows[GetParam()];
+    SCOPED_TRACE(row.name);
+    Editor& e = harness->editor();
+    row.setup(e);
+    if (HasFatalFailure()) {
+        return;
+    }
+    harness->frame();
+    ASSERT_TRUE(act(row)) << "menu item not found or disabled";
+    row.check(e);
+}
+
+std::string rowTestName(const ::testing::TestParamInfo<size_t>& info) {
+    std::string name = std::to_string(info.param) + "_";
+    for (const char c : commandTable().rows[info.param].name) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMenuItemAndShortcut, EditorCommandRow,
+                         ::testing::Range<size_t>(0, commandTable().rows.size()), rowTestName);
 
 TEST_F(EditorCommands, ViewportKeysNeedThePointerOverTheViewportAndNoHeldButton) {
     Editor& e = harness->editor();

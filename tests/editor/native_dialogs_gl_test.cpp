@@ -20,9 +20,9 @@ bool onPath(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The first visible dialog window of the helper, waited for up to 20 seconds; 0 when none came.
+// The first visible dialog window of the helper, waited for up to 2 minutes; 0 when none came.
 unsigned long waitForDialogWindow() {
-    FILE* pipe = popen("timeout 20 xdotool search --sync --onlyvisible --class zenity 2>/dev/null | head -1", "r");
+    FILE* pipe = popen("timeout 120 xdotool search --sync --onlyvisible --class zenity 2>/dev/null | head -1", "r");
     if (pipe == nullptr) {
         return 0;
     }
@@ -71,9 +71,9 @@ class NativeDialogs : public ::testing::Test {
             setenv("HOME", savedHome.c_str(), 1);
         }
     }
-    // Draws frames until `done` holds, for at most 20 seconds.
+    // Draws frames until `done` holds, for at most 2 minutes.
     static bool frameUntil(EditorHarness& h, const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) {
                 return false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/panel_test_support.h"
+#include "support/test_support.h"
 
 namespace kivo::test {
 namespace {

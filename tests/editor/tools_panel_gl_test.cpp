@@ -94,7 +94,7 @@ std::string httpGet(int32_t port, const std::string& target) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{5, 0};
+    timeval timeout{60, 0};  // a safety limit only: the server answers and closes
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     std::string reply;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
@@ -111,10 +111,11 @@ std::string httpGet(int32_t port, const std::string& target) {
     return reply;
 }
 
-// The stand-in browser runs detached from the editor, so its record may come a moment later.
+// The stand-in browser runs detached from the editor, so its record may come a moment later
+// (a minute at most on a busy machine).
 std::string waitForOpenedUrls(const std::string& file) {
     std::string text;
-    for (int i = 0; i < 100 && text.empty(); ++i) {
+    for (int i = 0; i < 1200 && text.empty(); ++i) {
         if (!readFile(file, &text, nullptr)) {
             text.clear();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "editor/editor_test_support.h"
+#include "support/test_support.h"
 
 namespace kivo::test {
 namespace {

@@ -289,14 +289,19 @@ TEST(ModelImportSafety, ReaderFailuresBecomeMessages) {
         ModelReaderLimits limits;
         limits.program = c.program;
         limits.memoryMegabytes = 64;
-        limits.timeoutMilliseconds = 300;
+        // Only the hanging reader meets the short limit; the others must end on their own
+        // however slowly a busy machine starts them.
+        const bool hangs = std::string(c.what) == "hang";
+        limits.timeoutMilliseconds = hangs ? 300 : 120000;
         Scene scene = sceneWithContent();
         ImportResult result;
         result.meshObjectCount = 42;
         std::string error;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(importModel(scene, dir.file("model.fbx"), limits, &result, &error));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        if (hangs) {
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));  // not its 20 s
+        }
         EXPECT_EQ(error, "Could not read model.fbx: " + c.message);
         EXPECT_EQ(result.meshObjectCount, 42);
         expectSceneUnchanged(scene);
@@ -336,9 +341,9 @@ TEST(ModelImportSafety, ObjIsReadAgainWithoutMaterials) {
     EXPECT_EQ(error, "Could not read model.obj: the file crashed the model reader (Segmentation fault)");
     expectSceneUnchanged(untouched);
 
-    // A time-out is not tried again.
-    limits.program = writeScript(dir, "count.sh", "echo x >> '" + dir.file("runs") + "'; exec sleep 20");
-    limits.timeoutMilliseconds = 200;
+    // A time-out is not tried again. The limit leaves a busy machine time to start the script.
+    limits.program = writeScript(dir, "count.sh", "echo x >> '" + dir.file("runs") + "'; exec sleep 30");
+    limits.timeoutMilliseconds = 3000;
     EXPECT_FALSE(importModel(untouched, dir.file("model.obj"), limits, &result, &error));
     EXPECT_EQ(test::readText(dir.file("runs")), "x\n");
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include <stb_image_write.h>
 
@@ -38,11 +37,6 @@ Image readFramebuffer(uint32_t fbo, int width, int height) {
 bool writePng(const Image& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0) return false;
     return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
-}
-
-std::string artifactPath(const std::string& fileName) {
-    const char* folder = std::getenv("KIVO_TEST_ARTIFACTS");
-    return (folder != nullptr && *folder != '\0' ? std::string(folder) + "/" : std::string()) + fileName;
 }
 
 bool near(Rgb a, Rgb b, double tolerance) {

@@ -1,5 +1,5 @@
 // Pixels a GL test reads back (from a framebuffer or a screenshot file), probes of their colours,
-// and saving a failing test's image for a person to look at.
+// and saving a failing test's image for a person to look at (at test_support's artifactPath).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,6 @@ struct Image {
 Image readFramebuffer(uint32_t fbo, int width, int height);
 // Writes the image as a PNG file; false when it cannot be written.
 bool writePng(const Image& image, const std::string& path);
-// Where a failing test keeps an image: beside CTest's log when run by it (KIVO_TEST_ARTIFACTS),
-// else in the working folder.
-std::string artifactPath(const std::string& fileName);
 
 // Whether every channel of the two colours differs by at most `tolerance`.
 bool near(Rgb a, Rgb b, double tolerance = 3);

@@ -47,6 +47,15 @@ bool fileExists(const std::string& path) {
     return std::filesystem::exists(path, ignored);
 }
 
+std::string artifactPath(const std::string& name) {
+    const char* folder = std::getenv("KIVO_TEST_ARTIFACTS");
+    std::error_code ignored;
+    const std::filesystem::path base =
+        folder && *folder ? std::filesystem::path(folder) : std::filesystem::temp_directory_path(ignored);
+    std::filesystem::create_directories(base, ignored);
+    return (base / name).string();
+}
+
 std::string fixture(const std::string& name) {
     return std::string(KIVO_FIXTURES_DIR) + "/" + name;
 }

@@ -23,6 +23,10 @@ std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& bytes);
 std::vector<unsigned char> readBytes(const std::string& path);
 bool fileExists(const std::string& path);
+// Where a failing test keeps a file for a person to look at: the folder KIVO_TEST_ARTIFACTS
+// names (CTest sets it to the build tree's Testing/Temporary), else the system's temporary
+// folder; never the source tree or the working folder.
+std::string artifactPath(const std::string& name);
 // Absolute path of a file under tests/fixtures.
 std::string fixture(const std::string& name);
 

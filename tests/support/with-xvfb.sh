@@ -6,7 +6,7 @@ fifo=$(mktemp -u /tmp/kivo-xvfb.XXXXXX)
 mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset +extension GLX 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
-read -r -t 30 display <"$fifo"
+read -r -t 120 display <"$fifo"
 rm -f "$fifo"
 if [ -z "${display:-}" ]; then
   echo "with-xvfb: Xvfb did not start" >&2

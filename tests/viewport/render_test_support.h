@@ -16,6 +16,7 @@
 #include "scene/scene.h"
 #include "support/gl_test_context.h"
 #include "support/pixels.h"
+#include "support/test_support.h"
 #include "viewport/gl_loader.h"
 #include "viewport/renderer.h"
 

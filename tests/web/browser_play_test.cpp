@@ -100,13 +100,13 @@ TEST(BrowserPlay, WalksClimbsSlidesJumpsRespawnsAndShowsLoadErrorsAsText) {
 
     HttpServer server;
     ASSERT_TRUE(server.start(site, false, 21000 + int32_t(getpid() % 11000), &error)) << error;
-    const std::string screenshot = std::filesystem::absolute("web_play_screenshot.png").string();
-    std::filesystem::remove(screenshot);
+    const std::string screenshot = dir.file("screenshot.png");
     int status = -1;
+    // The script measures its waits in game time; its own safety limit stays under CTest's.
     const std::string output = runCommand(std::string("/usr/bin/node '") + KIVO_SOURCE_DIR +
                                               "/tests/web/play_game.mjs' '" + KIVO_NODE_MODULES + "' '" +
                                               server.localUrl() + "' '" + screenshot + "' 'file://" + site +
-                                              "/play/index.html' 2>&1",
+                                              "/play/index.html' 720 2>&1",
                                           &status);
     server.stop();
     EXPECT_EQ(status, 0) << output;
@@ -124,6 +124,12 @@ TEST(BrowserPlay, WalksClimbsSlidesJumpsRespawnsAndShowsLoadErrorsAsText) {
     EXPECT_GT(sky.b, sky.r + 30) << "sky " << sky.r << "," << sky.g << "," << sky.b;
     EXPECT_GT(floor.g, floor.b) << "floor " << floor.r << "," << floor.g << "," << floor.b;
     EXPECT_GT(wall.r, wall.b + 40) << "wall " << wall.r << "," << wall.g << "," << wall.b;
+    if (HasFailure()) {
+        const std::string kept = test::artifactPath("BrowserPlay.screenshot.png");
+        std::error_code ignored;
+        std::filesystem::copy_file(screenshot, kept, std::filesystem::copy_options::overwrite_existing, ignored);
+        std::printf("screenshot kept at %s\n", kept.c_str());
+    }
 }
 
 }  // namespace

@@ -203,6 +203,72 @@ TEST(HttpServer, LargeFilesArriveWhole) {
     EXPECT_TRUE(reply.body == big);
 }
 
+// Connects with a small receive buffer and reads at most `bytesPerSecond`, as a phone on a weak
+// network does, until the server closes.
+std::string readThrottled(int32_t port, const std::string& request, double bytesPerSecond) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int receiveBuffer = 32 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string out;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return out;
+    }
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char buffer[16384];
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        const double allowed = bytesPerSecond * secondsSince(start) - double(out.size());
+        if (allowed < 1.0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // paces the reading
+            continue;
+        }
+        const ssize_t got = ::recv(fd, buffer, std::min(sizeof(buffer), size_t(allowed)), 0);
+        if (got <= 0) break;
+        out.append(buffer, size_t(got));
+    }
+    ::close(fd);
+    return out;
+}
+
+TEST(HttpServer, SlowButSteadyReaderGetsTheWholeFile) {
+    // Longer than a total bound of a few seconds plus one per megabyte would allow at this rate,
+    // and far more than the kernel's buffers hold.
+    Site site;
+    std::string big(2560 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char((i * 2654435761u) >> 13);
+    test::writeText(site.root + "/scene.glb", big);
+    HttpServer server;
+    ASSERT_TRUE(server.start(site.root, false, firstTestPort(), nullptr));
+    const Reply reply = parseReply(readThrottled(server.boundPort(), "GET /scene.glb HTTP/1.1\r\n\r\n", 200 * 1024));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.size(), big.size());
+    EXPECT_TRUE(reply.body == big);
+}
+
+TEST(HttpServer, PeerBelowTheFloorRateIsDropped) {
+    // Short limits: a reader that keeps taking bytes, but fewer than the floor, loses the answer
+    // after about one window, and the next request is served.
+    HttpServerLimits limits;
+    limits.stall = std::chrono::milliseconds(3000);
+    limits.floorBytesPerSecond = 256 * 1024;
+    limits.floorWindow = std::chrono::milliseconds(2000);
+    Site site;
+    test::writeText(site.root + "/scene.glb", std::string(8 * 1024 * 1024, 'g'));
+    HttpServer server(limits);
+    ASSERT_TRUE(server.start(site.root, false, firstTestPort(), nullptr));
+    const Clock::time_point start = Clock::now();
+    const std::string got = readThrottled(server.boundPort(), "GET /scene.glb HTTP/1.1\r\n\r\n", 100 * 1024);
+    EXPECT_GT(got.size(), 0u);
+    EXPECT_LT(got.size(), 8u * 1024 * 1024);
+    EXPECT_LT(secondsSince(start), 30.0);
+    EXPECT_EQ(parseReply(roundTrip(server.boundPort(), "GET / HTTP/1.1\r\n\r\n")).status, 200);
+}
+
 TEST(HttpServer, PortScanRestartAndAddresses) {
     Site site;
     const int32_t first = firstTestPort();

@@ -1,0 +1,25 @@
+// Which of the pending SDL events Dear ImGui reads in one frame, so that a key chord reaches it
+// whole. Dear ImGui applies every queued event of a frame before the frame asks for chords, and
+// only splits a frame when the same key changes twice. A modifier released just after its key
+// went down (a chord sent as one burst: Ctrl down, S down, Ctrl up, S up) would otherwise land in
+// the same frame as the key and leave a bare S. The batch ends before the first event that
+// changes the modifiers after a key went down; that event waits in SDL's queue for the next
+// frame. Mouse, text and window events never end a batch.
+#pragma once
+
+#include <SDL3/SDL_events.h>
+
+namespace kivo {
+
+// The state of one frame's batch; start a fresh one for every frame.
+struct KeyEventBatch {
+    bool keyWentDown = false;           // a key other than a modifier went down in this batch
+    SDL_Keymod modifiers = SDL_KMOD_NONE;  // Ctrl, Shift, Alt and GUI as of the last key event passed
+
+    // True when `event` must wait for the next frame.
+    bool endsBefore(const SDL_Event& event) const;
+    // Records an event that was passed to Dear ImGui in this frame.
+    void add(const SDL_Event& event);
+};
+
+}  // namespace kivo

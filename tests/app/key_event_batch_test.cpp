@@ -1,0 +1,89 @@
+#include "app/key_event_batch.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kivo {
+namespace {
+
+SDL_Event key(bool down, SDL_Scancode scancode, SDL_Keymod mod) {
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.scancode = scancode;
+    event.key.down = down;
+    event.key.mod = mod;
+    return event;
+}
+
+SDL_Event other(SDL_EventType type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+// How many of the pending events one frame takes, the way the run loop feeds a frame.
+size_t takenInOneFrame(const std::vector<SDL_Event>& pending) {
+    KeyEventBatch batch;
+    size_t taken = 0;
+    while (taken < pending.size() && !batch.endsBefore(pending[taken])) {
+        batch.add(pending[taken++]);
+    }
+    return taken;
+}
+
+TEST(KeyEventBatch, AModifierChangeAfterAKeyPressWaitsForTheNextFrame) {
+    constexpr SDL_Scancode ctrl = SDL_SCANCODE_LCTRL, rctrl = SDL_SCANCODE_RCTRL, shift = SDL_SCANCODE_LSHIFT;
+    constexpr SDL_Scancode s = SDL_SCANCODE_S, d = SDL_SCANCODE_D;
+    constexpr SDL_Keymod none = SDL_KMOD_NONE, lctrl = SDL_KMOD_LCTRL, lshift = SDL_KMOD_LSHIFT;
+    const SDL_Keymod bothCtrl = SDL_KMOD_LCTRL | SDL_KMOD_RCTRL;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> pending;
+        size_t taken;
+    };
+    const Case cases[] = {
+        {"a chord in one burst: Ctrl comes up in the next frame",
+         {key(true, ctrl, lctrl), key(true, s, lctrl), key(false, ctrl, none), key(false, s, none)}, 2},
+        {"Ctrl held from an earlier frame", {key(true, s, lctrl), key(false, ctrl, none), key(false, s, none)}, 1},
+        {"Shift+D", {key(true, shift, lshift), key(true, d, lshift), key(false, shift, none)}, 2},
+        {"a modifier pressed after the key", {key(true, s, none), key(true, ctrl, lctrl), key(false, s, lctrl)}, 1},
+        {"the key comes up with Ctrl still held", {key(true, ctrl, lctrl), key(true, s, lctrl), key(false, s, lctrl)}, 3},
+        {"the other Ctrl still holds", {key(true, s, bothCtrl), key(false, rctrl, lctrl), key(false, s, lctrl)}, 3},
+        {"modifiers alone", {key(true, ctrl, lctrl), key(true, shift, lctrl | lshift), key(false, ctrl, lshift)}, 3},
+        {"Ctrl let go before the key goes down", {key(false, ctrl, none), key(true, s, none), key(false, s, none)}, 3},
+        {"Caps Lock is no chord modifier", {key(true, s, none), key(false, s, SDL_KMOD_CAPS)}, 2},
+        {"mouse and text around a key",
+         {other(SDL_EVENT_MOUSE_MOTION), key(true, s, none), other(SDL_EVENT_TEXT_INPUT), other(SDL_EVENT_MOUSE_BUTTON_DOWN),
+          key(false, s, none)},
+         5},
+        {"mouse after the key, then the modifier change",
+         {key(true, s, lctrl), other(SDL_EVENT_MOUSE_MOTION), key(false, ctrl, none)}, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(takenInOneFrame(c.pending), c.taken) << c.name;
+    }
+}
+
+// Each frame takes at least one event, so a long burst drains over a few frames.
+TEST(KeyEventBatch, ABurstOfChordsDrainsFrameByFrame) {
+    std::vector<SDL_Event> pending;
+    for (int i = 0; i < 5; ++i) {
+        pending.push_back(key(true, SDL_SCANCODE_LCTRL, SDL_KMOD_LCTRL));
+        pending.push_back(key(true, SDL_SCANCODE_S, SDL_KMOD_LCTRL));
+        pending.push_back(key(false, SDL_SCANCODE_LCTRL, SDL_KMOD_NONE));
+        pending.push_back(key(false, SDL_SCANCODE_S, SDL_KMOD_NONE));
+    }
+    std::vector<size_t> frames;
+    while (!pending.empty()) {
+        const size_t taken = takenInOneFrame(pending);
+        ASSERT_GT(taken, 0u);
+        frames.push_back(taken);
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+    // Ctrl and S together, then Ctrl up, S up and the next chord's Ctrl and S, and so on.
+    EXPECT_EQ(frames, (std::vector<size_t>{2, 4, 4, 4, 4, 2}));
+}
+
+}  // namespace
+}  // namespace kivo
