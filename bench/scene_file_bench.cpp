@@ -137,7 +137,7 @@ void BM_LoadScene(benchmark::State& state) {
 }
 
 // The text alone, streamed from the scene, against the library's dump of the same document
-// (built before the timing starts) and its parse of the same text.
+// (parsed from that text before the timing starts) and its parse of the same text.
 void BM_SceneText(benchmark::State& state) {
     const kivo::Scene scene = makeScene(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(kivo::sceneToJsonText(scene, kivo::OrbitCamera()).size());
@@ -145,7 +145,7 @@ void BM_SceneText(benchmark::State& state) {
 
 void BM_LibraryDump(benchmark::State& state) {
     const kivo::Scene scene = makeScene(state.range(0));
-    const nlohmann::json document = kivo::sceneToJson(scene, kivo::OrbitCamera());
+    const nlohmann::json document = nlohmann::json::parse(kivo::sceneToJsonText(scene, kivo::OrbitCamera()));
     for (auto _ : state) {
         benchmark::DoNotOptimize(document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace).size());
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the project and runs every test:
-#   1. an optimised build that runs each benchmark in a short mode;
+#   1. an optimised build that runs the tests that need no display and each benchmark in a
+#      short mode;
 #   2. every fuzzer, briefly, on its seed corpus;
 #   3. the tests, built with AddressSanitizer and UndefinedBehaviorSanitizer (last, so the
 #      closing lines are the test summary).
@@ -10,8 +11,14 @@ jobs=$(nproc)
 
 bash "$root/scripts/setup.sh"
 
-cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKIVO_BUILD_TESTS=OFF -DKIVO_WERROR=ON >/dev/null
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKIVO_BUILD_TESTS=ON -DKIVO_BUILD_GL_TESTS=OFF -DKIVO_WERROR=ON >/dev/null
 cmake --build "$root/build/release" -j"$jobs"
+# The optimised code behaves as the sanitizer build does: the same tests, without a display.
+release_log="$root/build/release/tests.log"
+status=0
+ctest --test-dir "$root/build/release" -LE bench -j"$jobs" --output-on-failure >"$release_log" 2>&1 || status=$?
+[ $status -eq 0 ] || { tail -60 "$release_log"; exit $status; }
+tail -3 "$release_log"
 if ls "$root"/bench/*.cpp >/dev/null 2>&1; then
   # Each benchmark writes Google Benchmark's JSON; print those as tables. A crashing benchmark
   # still fails the run.

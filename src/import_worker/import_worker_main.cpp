@@ -3,7 +3,6 @@
 // starts it for each import, so that whatever the loader does on a damaged file (crash, runaway
 // memory, endless loop, leaks) ends with this process.
 //   kivo-import-worker [--memory-mb N] [--without-materials] [--] <path>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +13,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "io/imported_model.h"
 #include "import_worker/model_reader.h"
+#include "io/files.h"
+#include "io/imported_model.h"
 #include "io/model_reader_process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,19 +30,6 @@ namespace {
 
 [[noreturn]] void outOfMemory() {
     ::_exit(kivo::kModelReaderOutOfMemoryExit);
-}
-
-bool writeAll(int fd, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        size -= size_t(written);
-    }
-    return true;
 }
 
 // The memory limit counts address space. Sanitizer builds reserve terabytes of it for their
@@ -107,5 +94,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         bytes = kivo::encodeReadFailure(e.what());
     }
-    ::_exit(writeAll(1, bytes.data(), bytes.size()) ? 0 : 1);
+    ::_exit(kivo::writeAll(1, bytes.data(), bytes.size()) ? 0 : 1);
 }

@@ -26,9 +26,9 @@
 #include <assimp/scene.h>
 
 #include "import_worker/fbx_embedded_content.h"
-#include "io/files.h"
 #include "import_worker/import_mesh.h"
 #include "import_worker/model_text.h"
+#include "io/files.h"
 #include "io/utf8_sanitize.h"
 #include "scene/error_text.h"
 #include "scene/numbers.h"

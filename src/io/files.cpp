@@ -30,20 +30,19 @@ bool hasNulByte(const std::string& path) {
     return path.find('\0') != std::string::npos;
 }
 
-bool writeAll(int fd, const unsigned char* bytes, size_t size) {
+}  // namespace
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
     while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
         bytes += written;
         size -= size_t(written);
     }
     return true;
 }
-
-}  // namespace
 
 std::filesystem::path utf8ToPath(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -131,7 +130,7 @@ bool writeFileAtomic(const std::string& path, const void* data, size_t size, std
         setError(error, "Cannot open file for writing: " + path);
         return false;
     }
-    const bool written = writeAll(file.fd, static_cast<const unsigned char*>(data), size) && ::fsync(file.fd) == 0;
+    const bool written = writeAll(file.fd, data, size) && ::fsync(file.fd) == 0;
     const bool closed = ::close(file.fd) == 0;
     file.fd = -1;
     if (!written || !closed) {

@@ -36,6 +36,10 @@ bool isRegularFile(const std::string& path);
 // the file cannot be opened. Directories and special files count as unopenable.
 bool readFile(const std::string& path, std::string* out, std::string* error);
 
+// Writes every byte to the open descriptor, again after an interrupted call; false when a
+// write fails or writes nothing.
+bool writeAll(int fd, const void* data, size_t size);
+
 // Writes through "<path>.tmp" and a rename, so the target holds either the old or the new
 // content. Never deletes the only remaining copy of the data.
 bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error);

@@ -1,13 +1,11 @@
 #include "io/imported_model.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "io/files.h"
 #include "io/utf8_sanitize.h"
-
-#include <unistd.h>
 
 namespace kivo {
 
@@ -44,18 +42,7 @@ struct Writer {
         writeAll(bytes.data(), bytes.size());
         bytes.clear();
     }
-    void writeAll(const uint8_t* p, size_t size) {
-        while (ok && size > 0) {
-            const ssize_t written = ::write(fd, p, size);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                ok = false;
-                break;
-            }
-            p += written;
-            size -= size_t(written);
-        }
-    }
+    void writeAll(const uint8_t* p, size_t size) { ok = ok && kivo::writeAll(fd, p, size); }
     template <typename T>
     void value(T v) {
         raw(&v, sizeof v);

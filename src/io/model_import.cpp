@@ -69,16 +69,6 @@ bool readImportedModel(const std::string& path, bool withMaterials, const ModelR
     return false;
 }
 
-// Places an object at `world` below a parent at `parentWorld`, as Scene::setWorldMatrix does:
-// without a finite local transform for it (a parent squashed to zero scale) the local stays.
-void placeAt(Transform& local, const glm::mat4& parentWorld, const glm::mat4& world) {
-    const Transform candidate = decomposeTransform(glm::inverse(parentWorld) * world);
-    for (const glm::vec3* part : {&candidate.position, &candidate.rotationEulerDeg, &candidate.scale}) {
-        if (!isFinite(*part)) return;
-    }
-    local = candidate;
-}
-
 }  // namespace
 
 // Lives for one importModel call: turns what the model reader read into scene objects. It adds
@@ -181,7 +171,7 @@ void ModelImporter::run() {
                 parentWorld = made[size_t(up)].object->transform.matrix() * parentWorld;
             }
         }
-        placeAt(object->transform, parentWorld, source.world);
+        setLocalForWorld(object->transform, parentWorld, source.world);
         made.push_back({object, parent, parent >= 0 ? made[size_t(parent)].depth + 1 : 1});
         standIn[i] = int32_t(made.size()) - 1;
 

@@ -1,13 +1,12 @@
 // Writes a scene and its viewport camera as a .kivo scene file (pretty-printed JSON with sorted
-// keys). The text is streamed straight from the scene; sceneToJson builds the same document as a
-// JSON value, whose dump is the same text. A scene saved in a project's Scenes folder keeps its textures as image files under the
-// project's Assets/Textures, named after the texture and a hash of its bytes; others embed them.
+// keys, one tab per level), streamed straight from the scene. A scene saved in a project's Scenes
+// folder keeps its textures as image files under the project's Assets/Textures, named after the
+// texture and a hash of its bytes; others embed them.
 #pragma once
 
 #include <string>
 
 #include <glm/glm.hpp>
-#include <nlohmann/json_fwd.hpp>
 
 #include "scene/scene.h"
 #include "scene/orbit_camera.h"
@@ -22,14 +21,6 @@ bool saveSceneFile(const std::string& path, const Scene& scene, const OrbitCamer
 // valid UTF-8 are written with U+FFFD in place of the bad bytes, and a float that is not finite
 // is written as the field's default, so the text always reads back.
 std::string sceneToJsonText(const Scene& scene, const OrbitCamera& camera);
-// The document of sceneToJsonText as a JSON value (dumped with one tab per level, it is that text).
-nlohmann::json sceneToJson(const Scene& scene, const OrbitCamera& camera);
-
-nlohmann::json meshToJson(const Mesh& mesh);
-// Arrays of doubles made from the floats; a component that is not finite is written as the
-// fallback's component.
-nlohmann::json vec3ToJson(const glm::vec3& value, const glm::vec3& fallback = glm::vec3(0.0f));
-nlohmann::json vec4ToJson(const glm::vec4& value, const glm::vec4& fallback = glm::vec4(0.0f));
 
 // "mesh", "camera", "light", "spawn"; "mesh" for any value not listed.
 const char* objectTypeToken(ObjectType type);

@@ -83,9 +83,8 @@ bool linkOverextendsChain(const Scene& scene, int32_t id, int32_t parentId) {
     return newLength > kMaxParentChainSteps && newLength > oldLength;
 }
 
-// Sets `local` so that it places an object at `world` below a parent at `parentWorld`. A parent
-// squashed to zero scale has no inverse; the product is then not finite and `local` is left as
-// it is, so a flat parent never turns its children's transforms into NaN.
+}  // namespace
+
 void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm::mat4& world) {
     const Transform candidate = decomposeTransform(glm::inverse(parentWorld) * world);
     for (const glm::vec3* part : {&candidate.position, &candidate.rotationEulerDeg, &candidate.scale}) {
@@ -93,8 +92,6 @@ void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm:
     }
     local = candidate;
 }
-
-}  // namespace
 
 SceneObject::SceneObject(int32_t objectId, ObjectType objectType, std::string objectName)
     : name(std::move(objectName)), id(objectId), type(objectType) {

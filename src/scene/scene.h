@@ -72,6 +72,10 @@ const char* lightTypeName(LightType type);
 // The inverse of Transform::matrix for matrices without shear (scale sign carried by x,
 // near-zero angles and near-one scales snapped).
 Transform decomposeTransform(const glm::mat4& matrix);
+// Sets `local` so that it places an object at `world` below a parent at `parentWorld`. A parent
+// squashed to zero scale has no inverse; the product is then not finite and `local` is left as
+// it is, so a flat parent never turns its children's transforms into NaN.
+void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm::mat4& world);
 // A transform at `position` whose -Z axis points at `target` and whose +Y is as close to world up
 // as possible. The target must differ from the position and not lie straight above or below it.
 Transform lookAtTransform(const glm::vec3& position, const glm::vec3& target);

@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kWidth = 1440;
 constexpr int kHeight = 900;
-const Rgb kClearColour{20, 20, 23};
-const Rgb kPanelColour{37, 37, 39};
 const Rgb kTitleColour{28, 28, 30};
 const Rgb kSelectedTabColour{48, 48, 51};
 
@@ -183,7 +181,7 @@ bool filled(const Image& image, int x0, int x1, int y0, int y1, Rgb colour) {
 
 void keepOnFailure(const std::string& screenshot, const char* name) {
     if (::testing::Test::HasFailure()) {
-        std::filesystem::copy_file(screenshot, std::string(name) + ".bmp",
+        std::filesystem::copy_file(screenshot, artifactPath(std::string(name) + ".bmp"),
                                    std::filesystem::copy_options::overwrite_existing);
     }
 }

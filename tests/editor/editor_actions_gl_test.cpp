@@ -20,13 +20,6 @@
 namespace kivo::test {
 namespace {
 
-struct NoDialogHelpers {
-    NoDialogHelpers() : saved(std::getenv("PATH") ? std::getenv("PATH") : "") { setenv("PATH", empty.path.c_str(), 1); }
-    ~NoDialogHelpers() { setenv("PATH", saved.c_str(), 1); }
-    TempDir empty;
-    std::string saved;
-};
-
 size_t objectCount(Editor& e) { return e.document.state.scene.objects.size(); }
 
 // Objects in a scene file, or -1 when it does not load.

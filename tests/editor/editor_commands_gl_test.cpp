@@ -15,15 +15,6 @@
 namespace kivo::test {
 namespace {
 
-// Native dialogs cannot be shown without a helper program on PATH; the editor then asks for a
-// typed path, which these tests read.
-struct NoDialogHelpers {
-    NoDialogHelpers() : saved(std::getenv("PATH") ? std::getenv("PATH") : "") { setenv("PATH", empty.path.c_str(), 1); }
-    ~NoDialogHelpers() { setenv("PATH", saved.c_str(), 1); }
-    TempDir empty;
-    std::string saved;
-};
-
 int32_t idOf(Editor& e, const std::string& name) {
     for (const auto& object : e.document.state.scene.objects) {
         if (object->name == name) {

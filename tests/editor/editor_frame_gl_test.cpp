@@ -61,12 +61,7 @@ namespace {
 constexpr float kWorkTop = 23;
 constexpr float kWorkHeight = 854;
 
-const Rgb kClearColour{20, 20, 23};
-const Rgb kPanelColour{37, 37, 39};
-
-DockRect panelRect(Editor& editor, DockPanel panel) {
-    return editor.layoutState.dock.geometry.panels[static_cast<int>(panel)];
-}
+DockRect panelRect(Editor& editor, DockPanel panel) { return editor.layoutState.dock.geometry.panels[static_cast<int>(panel)]; }
 
 // Counts pixels of a colour inside a rectangle.
 int countColour(const Image& image, int x0, int y0, int x1, int y1, Rgb colour, int tolerance = 6) {
@@ -87,8 +82,8 @@ struct EditorFrame : ::testing::Test {
     }
     void TearDown() override {
         if (HasFailure() && harness.image.width > 0) {
-            const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bmp";
-            harness.image.save(name);
+            const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png";
+            writePng(harness.image, artifactPath(name));
         }
     }
     EditorHarness harness;

@@ -320,7 +320,7 @@ TEST_F(Properties, TexturePreviewShowsTheImageFromTheRenderer) {
     }
     EXPECT_GE(changes, 4) << "no checker pattern in the texture preview";
     if (changes < 4) {
-        image.save(test::artifactPath("properties_texture_preview.bmp"));
+        writePng(image, artifactPath("properties_texture_preview.png"));
     }
 }
 

@@ -1,7 +1,6 @@
 // The brand images through the real editor frame: the start-up splash shows the logo over a
 // dark veil and is gone after its time or a key, and the menu bar's logo opens the About box.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -57,9 +56,8 @@ TEST(Splash, ShowsTheLogoThenGoes) {
     EXPECT_FALSE(bluish(after.at(static_cast<int>(tile.x), static_cast<int>(tile.y))));
     EXPECT_FALSE(dark(after.at(shown.width - 4, 4)));
     if (HasFailure()) {
-        shown.save(::testing::TempDir() + "splash-shown.bmp");
-        after.save(::testing::TempDir() + "splash-after.bmp");
-        std::printf("frames saved in %s\n", ::testing::TempDir().c_str());
+        writePng(shown, artifactPath("splash-shown.png"));
+        writePng(after, artifactPath("splash-after.png"));
     }
 
     // A key dismisses it at once.

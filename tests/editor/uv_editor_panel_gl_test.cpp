@@ -499,7 +499,7 @@ TEST_F(UvEditorPanelTest, SelectedFaceIsDrawnInTheSelectionColour) {
     const glm::vec2 other = at(0.2f, 0.0f);
     const Rgb plain = image.at(int(other.x), int(std::round(other.y)));
     if (!(selected.r > 200 && selected.g > 110 && selected.g < 190 && selected.b < 90)) {
-        image.save(test::artifactPath("uv_editor_selected_face.bmp"));
+        writePng(image, artifactPath("uv_editor_selected_face.png"));
     }
     EXPECT_GT(selected.r, 200);
     EXPECT_LT(selected.b, 90);

@@ -27,8 +27,8 @@ struct Viewport : ::testing::Test {
     }
     void TearDown() override {
         if (HasFailure() && harness.image.width > 0) {
-            harness.image.save(std::string("viewport_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                               ".bmp");
+            writePng(harness.image, artifactPath(std::string("viewport_") +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"));
         }
     }
 
@@ -781,8 +781,8 @@ TEST_F(Viewport, MoveGizmoShowsItsAxisColoursOverTheSelectedObject) {
             for (float side = -2.0f; side <= 2.0f; side += 1.0f) {
                 const glm::vec2 p = origin + dir * t + glm::vec2(-dir.y, dir.x) * side;
                 const Rgb c = image.at(static_cast<int>(p.x), static_cast<int>(p.y));
-                const int v[3] = {c.r, c.g, c.b};
-                const int other = std::max(v[(axis.channel + 1) % 3], v[(axis.channel + 2) % 3]);
+                const double v[3] = {c.r, c.g, c.b};
+                const double other = std::max(v[(axis.channel + 1) % 3], v[(axis.channel + 2) % 3]);
                 hits += v[axis.channel] > 150 && v[axis.channel] > other + 60 ? 1 : 0;
             }
         }

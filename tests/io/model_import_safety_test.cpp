@@ -10,6 +10,7 @@
 
 #include "io/imported_model.h"
 #include "io/model_import.h"
+#include "support/model_import_support.h"
 #include "support/test_support.h"
 
 namespace kivo {
@@ -45,11 +46,7 @@ const std::string kTriangleObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 
 
 // The box fixture with one edit to its text.
 std::string editedBox(const std::string& from, const std::string& to) {
-    std::string text = test::readText(test::fixture("import/box_cm_zup.fbx"));
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
+    return test::editedFixture("box_cm_zup.fbx", from, to);
 }
 
 // Files of the kinds that crash older loaders in the editor's process. Each one imports as a

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/expect_near.h"
+#include "support/model_import_support.h"
 #include "support/test_support.h"
 
 // The loader library leaks parts of its document when it gives up on a damaged file; that is
@@ -18,17 +19,12 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace kivo {
 namespace {
 
+using test::copyFixture;
+using test::editedFixture;
 using test::expectNear;
+using test::importFixture;
+using test::importsInto;
 using test::TempDir;
-
-std::string importFixture(const std::string& name) {
-    return test::fixture("import/" + name);
-}
-
-void copyFixture(const std::string& name, const std::string& target) {
-    std::filesystem::create_directories(std::filesystem::path(target).parent_path());
-    std::filesystem::copy_file(importFixture(name), target, std::filesystem::copy_options::overwrite_existing);
-}
 
 const SceneObject* objectNamed(const Scene& scene, const std::string& name) {
     for (const auto& object : scene.objects) {
@@ -111,8 +107,7 @@ TEST(ModelImport, CentimetreZUpFbxArrivesInMetresYUp) {
         copyFixture("box_cm_zup.fbx", dir.file(name));
         Scene scene;
         ImportResult result;
-        std::string error;
-        ASSERT_TRUE(importModel(scene, dir.file(name), &result, &error)) << error;
+        ASSERT_TRUE(importsInto(scene, dir.file(name), &result));
 
         EXPECT_EQ(result.meshObjectCount, 2);
         EXPECT_EQ(result.materialCount, 2);
@@ -159,13 +154,11 @@ TEST(ModelImport, CentimetreZUpFbxArrivesInMetresYUp) {
 
 TEST(ModelImport, FbxUnitScaleFactorIsHonoured) {
     TempDir dir;
-    std::string text = test::readText(importFixture("box_cm_zup.fbx"));
-    const std::string centimetres = "\"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n";
-    text.replace(text.find(centimetres), centimetres.size(), "\"UnitScaleFactor\", \"double\", \"Number\", \"\",2.54\n");
-    test::writeText(dir.file("inches.fbx"), text);
+    test::writeText(dir.file("inches.fbx"),
+                    editedFixture("box_cm_zup.fbx", "\"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n",
+                                  "\"UnitScaleFactor\", \"double\", \"Number\", \"\",2.54\n"));
     Scene scene;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("inches.fbx"), nullptr, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("inches.fbx")));
     const SceneObject* box = objectNamed(scene, "Box");
     ASSERT_TRUE(box);
     expectNear(box->transform.position, glm::vec3(2.54f, 0, 0), 1e-5f, "position");
@@ -176,8 +169,7 @@ TEST(ModelImport, FbxUnitScaleFactorIsHonoured) {
 // the object sits at its node and its child is placed without the offset.
 TEST(ModelImport, FbxPivotsAndGeometricOffsets) {
     Scene scene;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, importFixture("pivot.fbx"), nullptr, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, importFixture("pivot.fbx")));
     ASSERT_EQ(scene.objects.size(), 2u);
     const SceneObject* top = objectNamed(scene, "Top");
     const SceneObject* bottom = objectNamed(scene, "Bottom");
@@ -197,8 +189,7 @@ TEST(ModelImport, LeftOutPartsBecomeWarningsInOrder) {
     copyFixture("box_with_extras.fbx", dir.file("extras.fbx"));
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("extras.fbx"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("extras.fbx"), &result));
     EXPECT_EQ(result.meshObjectCount, 2);
     EXPECT_EQ(result.warnings, (std::vector<std::string>{"1 camera(s) were not imported.",
                                                          "1 light(s) were not imported.",
@@ -208,8 +199,7 @@ TEST(ModelImport, LeftOutPartsBecomeWarningsInOrder) {
 TEST(ModelImport, SkinnedMeshesArriveInRestPoseWithAWarning) {
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, importFixture("skinned.fbx"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, importFixture("skinned.fbx"), &result));
     EXPECT_EQ(result.meshObjectCount, 2);  // the bone itself is no object
     EXPECT_EQ(result.warnings, (std::vector<std::string>{
                                    "1 skinned mesh(es) were imported in their rest pose (bones are not supported yet)."}));
@@ -222,8 +212,7 @@ TEST(ModelImport, ObjKeepsUnitsAxesPolygonsAndMaterials) {
     copyFixture("brick.png", dir.file("brick.png"));
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("shapes.obj"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("shapes.obj"), &result));
 
     EXPECT_EQ(result.meshObjectCount, 3);
     EXPECT_EQ(result.materialCount, 3);
@@ -293,8 +282,7 @@ TEST(ModelImport, MaterialValuesFromTheLibrary) {
         test::writeText(dir.file("m.mtl"), std::string("newmtl A\n") + c.mtl);
         Scene scene;
         ImportResult result;
-        std::string error;
-        ASSERT_TRUE(importModel(scene, dir.file("m.obj"), &result, &error)) << error;
+        ASSERT_TRUE(importsInto(scene, dir.file("m.obj"), &result));
         ASSERT_EQ(scene.materials.size(), 1u);
         const Material& material = scene.materials[0];
         EXPECT_EQ(material.name, "A");
@@ -309,8 +297,7 @@ TEST(ModelImport, MaterialValuesFromTheLibrary) {
 TEST(ModelImport, AppendsToTheScene) {
     Scene scene = sceneWithContent();
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, importFixture("box_cm_zup.fbx"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, importFixture("box_cm_zup.fbx"), &result));
     ASSERT_EQ(scene.objects.size(), 3u);
     EXPECT_EQ(scene.objects[0]->name, "Box");
     EXPECT_EQ(scene.objects[0]->type, ObjectType::Camera);
@@ -412,13 +399,9 @@ TEST(ModelImport, NoIdLeftFailsAndLeavesTheScene) {
 
 TEST(ModelImport, UnnamedSecondMaterialGivesThePartNumber) {
     TempDir dir;
-    std::string text = test::readText(importFixture("box_cm_zup.fbx"));
-    const std::string named = "\"Material::Blue\"";
-    text.replace(text.find(named), named.size(), "\"Material::\"");
-    test::writeText(dir.file("box.fbx"), text);
+    test::writeText(dir.file("box.fbx"), editedFixture("box_cm_zup.fbx", "\"Material::Blue\"", "\"Material::\""));
     Scene scene;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("box.fbx"), nullptr, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("box.fbx")));
     EXPECT_TRUE(objectNamed(scene, "Box_1"));
     EXPECT_EQ(scene.materials.back().name, "Material");
 }
@@ -427,8 +410,7 @@ TEST(ModelImport, UnnamedSecondMaterialGivesThePartNumber) {
 TEST(ModelImport, NodeWithoutMeshPassesItsParentOn) {
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, importFixture("nested.fbx"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, importFixture("nested.fbx"), &result));
     const SceneObject* top = objectNamed(scene, "Top");
     const SceneObject* bottom = objectNamed(scene, "Bottom");
     ASSERT_TRUE(top && bottom);
@@ -448,8 +430,7 @@ TEST(ModelImport, NodeWithoutMeshPassesItsParentOn) {
 TEST(ModelImport, EmbeddedTextureLoads) {
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, importFixture("embedded_texture.fbx"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, importFixture("embedded_texture.fbx"), &result));
     EXPECT_EQ(result.textureCount, 1);
     EXPECT_TRUE(result.warnings.empty());
     ASSERT_EQ(scene.textures.size(), 1u);
@@ -484,8 +465,7 @@ TEST(ModelImport, DamagedEmbeddedImageCountsAsMissing) {
             test::writeText(dir.file("leaf.fbx"), text);
             Scene scene;
             ImportResult result;
-            std::string error;
-            ASSERT_TRUE(importModel(scene, dir.file("leaf.fbx"), &result, &error)) << error;
+            ASSERT_TRUE(importsInto(scene, dir.file("leaf.fbx"), &result));
             EXPECT_EQ(result.textureCount, 0);
             EXPECT_EQ(result.warnings, (std::vector<std::string>{
                                            "Texture not found: leaf.png (put it next to the model file and import again)."}));
@@ -507,8 +487,7 @@ TEST(ModelImport, DamagedEmbeddedImageCountsAsMissing) {
         test::writeText(dir.file("leaf.fbx"), text);
         Scene scene;
         ImportResult result;
-        std::string error;
-        ASSERT_TRUE(importModel(scene, dir.file("leaf.fbx"), &result, &error)) << error;
+        ASSERT_TRUE(importsInto(scene, dir.file("leaf.fbx"), &result));
         EXPECT_EQ(result.textureCount, 0);
     }
 }
@@ -523,8 +502,7 @@ TEST(ModelImport, ExternalTextureSearchOrder) {
         copyFixture("brick.png", dir.file("model/" + place + "brick.png"));
         Scene scene;
         ImportResult result;
-        std::string error;
-        ASSERT_TRUE(importModel(scene, dir.file("model/wall.fbx"), &result, &error)) << error;
+        ASSERT_TRUE(importsInto(scene, dir.file("model/wall.fbx"), &result));
         if (place == "elsewhere/") {
             EXPECT_EQ(result.textureCount, 0);
             EXPECT_EQ(result.warnings, (std::vector<std::string>{
@@ -545,16 +523,14 @@ TEST(ModelImport, RelativeTexturePathIsFollowed) {
     copyFixture("brick.png", dir.file("maps/brick.png"));  // ..\..\maps\brick.png from a/b
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("a/b/wall.fbx"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("a/b/wall.fbx"), &result));
     EXPECT_EQ(result.textureCount, 1);
 }
 
 TEST(ModelImport, TextureSharedByTwoMaterialsIsMissingOnce) {
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, importFixture("missing_texture.fbx"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, importFixture("missing_texture.fbx"), &result));
     EXPECT_EQ(result.warnings, (std::vector<std::string>{
                                    "Texture not found: gone.png (put it next to the model file and import again)."}));
     EXPECT_EQ(result.materialCount, 2);
@@ -592,23 +568,19 @@ TEST(ModelImport, ObjWithoutItsMtlStillImports) {
     copyFixture("shapes.obj", dir.file("shapes.obj"));
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("shapes.obj"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("shapes.obj"), &result));
     EXPECT_EQ(result.meshObjectCount, 3);
     EXPECT_EQ(result.faceCount, 5u);
 }
 
 TEST(ModelImport, ObjWithoutMtllibUsesTheMtlOfTheSameName) {
     TempDir dir;
-    std::string text = test::readText(importFixture("shapes.obj"));
-    text.erase(text.find("mtllib shapes.mtl\n"), std::string("mtllib shapes.mtl\n").size());
-    test::writeText(dir.file("my shapes.obj"), text);
+    test::writeText(dir.file("my shapes.obj"), editedFixture("shapes.obj", "mtllib shapes.mtl\n", ""));
     copyFixture("shapes.mtl", dir.file("my shapes.mtl"));
     copyFixture("brick.png", dir.file("brick.png"));
     Scene scene;
     ImportResult result;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("my shapes.obj"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("my shapes.obj"), &result));
     EXPECT_EQ(result.materialCount, 3);
     EXPECT_EQ(result.textureCount, 1);
     const SceneObject* tile = objectNamed(scene, "Tile");
@@ -637,8 +609,7 @@ TEST(ModelImport, StoredNormalsDecideSmoothing) {
         test::writeText(dir.file("quad.obj"),
                         std::string("o Quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + c.normals + c.face);
         Scene scene;
-        std::string error;
-        ASSERT_TRUE(importModel(scene, dir.file("quad.obj"), nullptr, &error)) << error;
+        ASSERT_TRUE(importsInto(scene, dir.file("quad.obj")));
         ASSERT_EQ(scene.objects.size(), 1u);
         EXPECT_EQ(scene.objects[0]->mesh->faces[0].smooth, c.smooth);
     }
@@ -654,8 +625,7 @@ TEST(ModelImport, CornersAreWeldedByPositionInOrderOfUse) {
                                           "vn 0 0 1\nvn 0.6 0 0.8\n"
                                           "f 4//1 1//1 2//1\nl 8 1\nf 5//2 3//2 6//2\nf 2//1 7//1 3//1\n");
     Scene scene;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("weld.obj"), nullptr, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("weld.obj")));
     ASSERT_EQ(scene.objects.size(), 1u);
     const Mesh& mesh = *scene.objects[0]->mesh;
     const std::vector<glm::vec3> positions{{0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}};
@@ -678,7 +648,7 @@ TEST(ModelImport, ShortFacesAreDroppedAndAPartOfThemMakesNoObject) {
     Scene scene;
     ImportResult result;
     std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("lines.obj"), &result, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("lines.obj"), &result));
     ASSERT_EQ(scene.objects.size(), 1u);
     EXPECT_EQ(scene.objects[0]->name, "Mixed");
     EXPECT_EQ(result.faceCount, 1u);
@@ -695,8 +665,7 @@ TEST(ModelImport, UnnamedObjObjectIsCalledMesh) {
     TempDir dir;
     test::writeText(dir.file("plain.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
     Scene scene;
-    std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("plain.obj"), nullptr, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("plain.obj")));
     ASSERT_EQ(scene.objects.size(), 1u);
     EXPECT_EQ(scene.objects[0]->name, "Mesh");
     EXPECT_EQ(scene.objects[0]->material, 0);
@@ -711,7 +680,7 @@ TEST(ModelImport, InvalidUtf8NamesAreRepaired) {
     test::writeText(dir.file("names.mtl"), "newmtl M\xc3\nKd 1 0 0\n");
     Scene scene;
     std::string error;
-    ASSERT_TRUE(importModel(scene, dir.file("names.obj"), nullptr, &error)) << error;
+    ASSERT_TRUE(importsInto(scene, dir.file("names.obj")));
     ASSERT_EQ(scene.objects.size(), 1u);
     EXPECT_EQ(scene.objects[0]->name, "Cr\xEF\xBF\xBD" "ate");
     ASSERT_EQ(scene.materials.size(), 1u);

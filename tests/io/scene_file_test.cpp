@@ -10,6 +10,7 @@
 
 #include "io/scene_file_reader.h"
 #include "io/utf8_sanitize.h"
+#include "scene_file_reference_writer.h"
 #include "scene_file_test_scenes.h"
 #include "support/test_support.h"
 
@@ -19,6 +20,8 @@ namespace {
 using test::expectCamerasEqual;
 using test::expectScenesEqual;
 using test::makeFullScene;
+using test::meshToJson;
+using test::sceneToJson;
 
 OrbitCamera makeCamera() {
     OrbitCamera camera;

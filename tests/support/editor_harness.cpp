@@ -6,44 +6,17 @@
 
 #include <sys/stat.h>
 
-#include "app/screenshot.h"
 #include "io/files.h"
 #include "viewport/gl_loader.h"
 
 namespace kivo::test {
 
-Rgb Image::at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) {
-        return {-1, -1, -1};
-    }
-    const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
-    return {p[0], p[1], p[2]};
+NoDialogHelpers::NoDialogHelpers() : saved(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    setenv("PATH", empty.path.c_str(), 1);
 }
 
-bool Image::save(const std::string& path) const {
-    // The file format stores the bottom row first.
-    std::vector<unsigned char> bottomUp(rgba.size());
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(rgba.data() + y * row, row, bottomUp.data() + (height - 1 - y) * row);
-    }
-    const std::string file = encodeScreenshotBmp(width, height, bottomUp.data());
-    return writeFileAtomic(path, file.data(), file.size(), nullptr);
-}
-
-bool near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-int brightest(const Image& image, int x0, int y0, int x1, int y1) {
-    int best = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb c = image.at(x, y);
-            best = std::max(best, (c.r + c.g + c.b) / 3);
-        }
-    }
-    return best;
+NoDialogHelpers::~NoDialogHelpers() {
+    setenv("PATH", saved.c_str(), 1);
 }
 
 EditorHarness::EditorHarness(const std::string& home) : dataHome(home.empty() ? ownDataHome.path : home) {
@@ -118,16 +91,7 @@ void EditorHarness::frame(bool captureFrame) {
         }
         int width = 0, height = 0;
         SDL_GetWindowSizeInPixels(app.window, &width, &height);
-        std::vector<unsigned char> bottomUp(static_cast<size_t>(width) * height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        image.width = width;
-        image.height = height;
-        image.rgba.resize(bottomUp.size());
-        const size_t row = static_cast<size_t>(width) * 4;
-        for (int y = 0; y < height; ++y) {
-            std::copy_n(bottomUp.data() + (height - 1 - y) * row, row, image.rgba.data() + y * row);
-        }
+        image = readFramebuffer(0, width, height);
     };
     app.drawFrame(feed, read);
 }

@@ -12,28 +12,25 @@
 
 #include "app/application.h"
 #include "editor/editor.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 
 namespace kivo::test {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+// Colours of the editor's frame: the window behind the panels, and a panel's body.
+inline const Rgb kClearColour{20, 20, 23};
+inline const Rgb kPanelColour{37, 37, 39};
 
-// An RGBA image, top row first.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    Rgb at(int x, int y) const;
-    // Writes the image as a BMP file (for looking at a failing test's frame).
-    bool save(const std::string& path) const;
+// Native dialogs cannot be shown without a helper program on PATH; while this lives, PATH names
+// an empty folder, so the editor asks for a typed path, which a test can enter.
+struct NoDialogHelpers {
+    NoDialogHelpers();
+    ~NoDialogHelpers();
+    NoDialogHelpers(const NoDialogHelpers&) = delete;
+    NoDialogHelpers& operator=(const NoDialogHelpers&) = delete;
+    TempDir empty;
+    std::string saved;
 };
-
-// Whether every channel of the two colours differs by at most `tolerance`.
-bool near(Rgb a, Rgb b, int tolerance = 3);
-// Brightest grey level (mean of the channels) in columns [x0, x1) of rows [y0, y1): antialiased
-// text shows its colour as the peak.
-int brightest(const Image& image, int x0, int y0, int x1, int y1);
 
 struct EditorHarness {
     // `dataHome` is the XDG data folder that holds the layout file; empty uses a fresh one.

@@ -1,7 +1,5 @@
 #include "support/gl_test_context.h"
 
-#include <stb_image_write.h>
-
 #include "viewport/gl_loader.h"
 
 namespace kivo::test {
@@ -42,28 +40,6 @@ void GlTestContext::destroy() {
     if (context || window) SDL_Quit();
     context = nullptr;
     window = nullptr;
-}
-
-PixelImage readFramebuffer(uint32_t fbo, int32_t width, int32_t height) {
-    PixelImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return image;
-}
-
-bool writePng(const PixelImage& image, const std::string& path) {
-    if (image.width <= 0 || image.height <= 0) return false;
-    // The rows are bottom-up; PNG wants the top row first.
-    stbi_flip_vertically_on_write(1);
-    const bool written = stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
-                                        image.width * 4) != 0;
-    stbi_flip_vertically_on_write(0);
-    return written;
 }
 
 }  // namespace kivo::test

@@ -1,13 +1,16 @@
 #include "viewport/gl_loader.h"
 
-#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "support/gl_test_context.h"
+
 namespace kivo {
 namespace {
+
+using test::GlTestContext;
 
 // Hands out a distinct fake address per name and generation, refusing one name.
 struct FakeLookup {
@@ -48,22 +51,10 @@ TEST(GlLoader, StopsAtTheFirstMissingNameAndKeepsLaterSlots) {
 
 // A real window with an OpenGL 3.3 core context on the test's X display.
 TEST(GlLoader, ResolvesEveryEntryPointOnARealCoreContext) {
-    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window = SDL_CreateWindow("gl loader test", 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
-
-    const char* missing = nullptr;
-    auto lookup = [](const char* name) -> void* { return reinterpret_cast<void*>(SDL_GL_GetProcAddress(name)); };
-    ASSERT_TRUE(loadGlFunctions(lookup, &missing)) << "Missing OpenGL function: " << missing;
+    // The context's creation loads the table; it fails naming the first entry point missing.
+    GlTestContext gl;
+    std::string error;
+    ASSERT_TRUE(gl.create(&error)) << error;
 
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     ASSERT_NE(version, nullptr);
@@ -85,10 +76,6 @@ TEST(GlLoader, ResolvesEveryEntryPointOnARealCoreContext) {
     EXPECT_NEAR(pixel[1], 128, 1);
     EXPECT_EQ(pixel[2], 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-
-    SDL_GL_DestroyContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 
 }  // namespace

@@ -180,9 +180,9 @@ TEST_F(GlObjects, FramebuffersFollowTheirDescription) {
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     msaa.resolveTo(resolved);
-    const test::PixelImage image = test::readFramebuffer(resolved.fbo, 32, 16);
-    EXPECT_EQ(image.at(31, 15)[1], 255);
-    EXPECT_EQ(image.at(0, 0)[0], 0);
+    const test::Image image = test::readFramebuffer(resolved.fbo, 32, 16);
+    EXPECT_EQ(image.at(31, 0).g, 255);
+    EXPECT_EQ(image.at(0, 15).r, 0);
 
     // A size beyond the driver's limit is incomplete and leaves nothing behind.
     GLint maxSize = 0;

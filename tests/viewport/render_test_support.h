@@ -1,5 +1,5 @@
 // Shared pieces of the GL tests of the renderer: one real context per test suite, a renderer
-// fixture that saves the last frame as a PNG when a test fails, view helpers, pixel probes and
+// fixture that saves the last frame as a PNG when a test fails, view helpers, window pixels and
 // the double-precision reference of the surface shading.
 #pragma once
 
@@ -15,6 +15,7 @@
 
 #include "scene/scene.h"
 #include "support/gl_test_context.h"
+#include "support/pixels.h"
 #include "support/test_support.h"
 #include "viewport/gl_loader.h"
 #include "viewport/renderer.h"
@@ -55,55 +56,12 @@ protected:
     static inline std::string setupError;
 };
 
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
-
-inline Rgb pixelRgb(const PixelImage& image, int x, int y) {
-    const uint8_t* p = image.at(x, y);
-    return {double(p[0]), double(p[1]), double(p[2])};
-}
-
-inline double maxChannelDifference(const Rgb& a, const Rgb& b) {
-    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
+// The pixel at window coordinates (x, y), y counted from the bottom as OpenGL counts it.
+inline Rgb pixelRgb(const Image& image, int x, int y) { return image.at(x, image.height - 1 - y); }
 
 // Colours of the renderer as 0..255 values.
 inline Rgb rgb255(double r, double g, double b) { return {r * 255.0, g * 255.0, b * 255.0}; }
 inline const Rgb kClearColor = rgb255(0.188, 0.188, 0.196);
-
-// The pixel of a square window around (x, y) closest to `expected`, as its distance.
-inline double nearestInWindow(const PixelImage& image, int x, int y, int radius, const Rgb& expected) {
-    double best = 1e9;
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const int px = x + dx, py = y + dy;
-            if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
-            best = std::min(best, maxChannelDifference(pixelRgb(image, px, py), expected));
-        }
-    }
-    return best;
-}
-
-// True when some pixel of the window around (x, y) is `color` laid over `background` with a
-// coverage of at least `minCoverage` (thin lines under multisampling cover pixels partly).
-inline bool blendInWindow(const PixelImage& image, int x, int y, int radius, const Rgb& color, const Rgb& background,
-                          double minCoverage = 0.45, double tolerance = 6.0) {
-    const double dr = color.r - background.r, dg = color.g - background.g, db = color.b - background.b;
-    const double length2 = dr * dr + dg * dg + db * db;
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const int px = x + dx, py = y + dy;
-            if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
-            const Rgb p = pixelRgb(image, px, py);
-            const double coverage = std::clamp(
-                ((p.r - background.r) * dr + (p.g - background.g) * dg + (p.b - background.b) * db) / length2, 0.0, 1.0);
-            const Rgb mixed{background.r + coverage * dr, background.g + coverage * dg, background.b + coverage * db};
-            if (coverage >= minCoverage && maxChannelDifference(p, mixed) <= tolerance) return true;
-        }
-    }
-    return false;
-}
 
 class RendererTest : public GlSuite {
 protected:
@@ -122,8 +80,7 @@ protected:
     void TearDown() override {
         if (HasFailure() && frame.width > 0) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            const std::string path =
-                test::artifactPath(std::string(info->test_suite_name()) + "." + info->name() + ".png");
+            const std::string path = artifactPath(std::string(info->test_suite_name()) + "." + info->name() + ".png");
             if (writePng(frame, path)) std::fprintf(stderr, "frame saved to %s\n", path.c_str());
         }
         renderer.shutdown();
@@ -154,7 +111,7 @@ protected:
                 int(std::floor((ndc.y * 0.5f + 0.5f) * float(view.height)))};
     }
 
-    PixelImage renderFrame() {
+    Image renderFrame() {
         const uint32_t texture = renderer.render(view);
         EXPECT_NE(texture, 0u);
         frame = readFramebuffer(renderer.resolveTarget.fbo, view.width, view.height);
@@ -171,7 +128,7 @@ protected:
     Scene scene;
     Renderer renderer;
     RenderView view;
-    PixelImage frame;
+    Image frame;
 };
 
 // A square of side `size` in the XY plane facing +Z, UVs 0..1 from its bottom-left corner.

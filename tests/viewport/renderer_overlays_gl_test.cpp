@@ -22,12 +22,12 @@ protected:
     // True when a pixel within `radius` of the world point is within `tolerance` of the colour.
     bool colorNear(const glm::vec3& world, const Rgb& color, int radius = 1, double tolerance = 6.0) {
         const glm::ivec2 p = pixelOf(world);
-        return test::nearestInWindow(frame, p.x, p.y, radius, color) <= tolerance;
+        return test::nearestInWindow(frame, p.x, frame.height - 1 - p.y, radius, color) <= tolerance;
     }
     // A line of `color` over `background` passes within a pixel of the world point.
     bool lineNear(const glm::vec3& world, const Rgb& color, const Rgb& background = kClearColor) {
         const glm::ivec2 p = pixelOf(world);
-        return test::blendInWindow(frame, p.x, p.y, 1, color, background);
+        return test::blendInWindow(frame, p.x, frame.height - 1 - p.y, 1, color, background);
     }
     Rgb at(const glm::vec3& world) {
         const glm::ivec2 p = pixelOf(world);
@@ -199,7 +199,7 @@ TEST_F(RendererOverlays, GizmosOfEachObjectTypeIgnoreScaleAndTakeSelectionColour
             for (const glm::vec3& point : c.missing) {
                 EXPECT_TRUE(colorNear(point, kClearColor, 0, 2)) << "a line at " << point.x << "," << point.y;
                 const glm::ivec2 p = pixelOf(point);
-                EXPECT_FALSE(test::blendInWindow(frame, p.x, p.y, 2, state.color, kClearColor, 0.2));
+                EXPECT_FALSE(test::blendInWindow(frame, p.x, frame.height - 1 - p.y, 2, state.color, kClearColor, 0.2));
             }
         }
     }

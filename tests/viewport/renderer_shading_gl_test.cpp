@@ -45,7 +45,7 @@ TEST_F(RendererShading, FlatFaceMatchesTheLightingFormula) {
             scene.materials[0].baseColor = c.baseColor;
             scene.materials[0].metallic = c.metallic;
             scene.materials[0].roughness = c.roughness;
-            const test::PixelImage image = renderFrame();
+            const test::Image image = renderFrame();
             const glm::dvec3 lit = test::referenceShade(glm::dvec3(c.baseColor), c.metallic, c.roughness,
                                                         glm::dvec3(0, 0, 1), glm::dvec3(0, 0, 1));
             // Blended over the clear colour by the base alpha.
@@ -69,7 +69,7 @@ TEST_F(RendererShading, BackFacesAreLitLikeFrontFacesAndMissingMaterialsUseTheDe
     const glm::dvec3 lit = test::referenceShade(glm::dvec3(0.8), 0.0, 0.5, glm::dvec3(0, 0, 1), glm::dvec3(0, 0, 1));
     for (const int32_t material : {-1, 3}) {
         object->material = material;
-        const test::PixelImage image = renderFrame();
+        const test::Image image = renderFrame();
         EXPECT_LE(test::maxChannelDifference(test::pixelRgb(image, 64, 64), {lit.r * 255, lit.g * 255, lit.b * 255}),
                   3.0)
             << "material index " << material;
@@ -145,7 +145,7 @@ TEST_F(RendererShading, TexturedCubeFollowsTheTextureTransformConvention) {
         scene.materials[0].uvScale = c.scale;
         scene.materials[0].uvOffset = c.offset;
         scene.materials[0].uvRotationDeg = c.rotationDeg;
-        const test::PixelImage image = renderFrame();
+        const test::Image image = renderFrame();
         for (const glm::vec2& uv : samples) {
             const glm::dvec2 st = transformedUv(uv, c.scale, c.offset, c.rotationDeg);
             if (nearQuadrantBorder(st)) continue;
@@ -180,7 +180,7 @@ TEST_F(RendererShading, MultisampledFrameIsResolvedWithSmoothedEdges) {
     // A square turned by 30 degrees: its slanted edges cross pixels partly.
     SceneObject* quad = addMesh(test::makeFrontQuad(3.0f));
     quad->transform.rotationEulerDeg = glm::vec3(0, 0, 30);
-    const test::PixelImage image = renderFrame();
+    const test::Image image = renderFrame();
     EXPECT_NE(renderer.msaaTarget.fbo, 0u);
     EXPECT_EQ(renderer.msaaSamples, msaaSampleCount(maxSamples));
     const Rgb inside = test::pixelRgb(image, 64, 64);
@@ -205,7 +205,7 @@ TEST_F(RendererShading, WithoutAMultisampleTargetTheRendererStaysSingleSampled) 
     addMesh(test::makeFrontQuad(4.0f));
     {
         test::GlHook refuse(glRenderbufferStorageMultisample, &RefuseMultisampleStorage::storage);
-        const test::PixelImage image = renderFrame();
+        const test::Image image = renderFrame();
         EXPECT_EQ(renderer.msaaSamples, 1);
         EXPECT_EQ(renderer.msaaTarget.fbo, 0u);
         // The frame is drawn all the same, straight into the shown target.
