@@ -105,7 +105,7 @@ void BM_MeshEditVertexMove(benchmark::State& state) {
         Mesh* mesh = document->editMesh();
         mesh->positions.edit()[0].y += 0.25f;
         ++mesh->revision;
-        document->endContinuousEdit("Move Vertices", true);
+        document->endContinuousEdit("Move Vertices");
         allocations += allocationCount.load(std::memory_order_relaxed) - before;
         keepHistoryFull(state, *document);
     }

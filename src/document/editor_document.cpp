@@ -5,6 +5,7 @@
 #include "io/files.h"
 #include "io/scene_file_reader.h"
 #include "io/scene_file_writer.h"
+#include "scene/scene_compare.h"
 
 namespace kivo {
 
@@ -50,6 +51,7 @@ void startOver(EditorDocument& document, SceneState state, std::string path) {
     document.dirty = false;
     document.continuousEditOpen = false;
     document.editSnapshot = SceneState();
+    document.editLabel.clear();
 }
 
 }  // namespace
@@ -93,6 +95,16 @@ std::string EditorDocument::sceneTitle() const {
 void EditorDocument::pushUndo(const std::string& label) { recordUndo(label, state); }
 
 void EditorDocument::recordUndo(const std::string& label, SceneState before) {
+    if (continuousEditOpen) {
+        // A command in the middle of an edit (a key pressed during a UV transform): what the
+        // edit changed so far comes first, so undo takes the two back in the order they happened.
+        continuousEditOpen = false;
+        if (!sameScene(editSnapshot.scene, before.scene)) {
+            history.push(editLabel.empty() ? std::string("Edit") : editLabel, std::move(editSnapshot));
+        }
+        editSnapshot = SceneState();
+        editLabel.clear();
+    }
     history.push(label, std::move(before));
     dirty = true;
 }
@@ -109,17 +121,19 @@ bool EditorDocument::redo() {
     return true;
 }
 
-void EditorDocument::beginContinuousEdit() {
+void EditorDocument::beginContinuousEdit(const std::string& label) {
     if (continuousEditOpen) return;
     editSnapshot = state;
+    editLabel = label;
     continuousEditOpen = true;
 }
 
-void EditorDocument::endContinuousEdit(const std::string& label, bool commit) {
+void EditorDocument::endContinuousEdit(const std::string& label) {
     if (!continuousEditOpen) return;
     continuousEditOpen = false;
-    if (commit) recordUndo(label, std::move(editSnapshot));
+    if (!sameScene(editSnapshot.scene, state.scene)) recordUndo(label, std::move(editSnapshot));
     editSnapshot = SceneState();
+    editLabel.clear();
 }
 
 SceneObject* EditorDocument::activeObject() { return state.scene.findObject(state.selection.activeId); }

@@ -33,6 +33,7 @@ struct EditorDocument {
     bool dirty = false;     // the live state differs from the saved file
     bool continuousEditOpen = false;
     SceneState editSnapshot;  // the state when the open continuous edit began
+    std::string editLabel;    // the open edit's label, for when a command records in its middle
 
     // Starts with the default scene (newScene).
     EditorDocument();
@@ -55,14 +56,18 @@ struct EditorDocument {
     void pushUndo(const std::string& label);
     // Records `before`, a copy of the live state taken before a change already applied, and
     // marks the document dirty. Lets a command try its change and record only when it succeeded.
+    // A continuous edit still open is closed first, its change so far recorded as its own entry.
     void recordUndo(const std::string& label, SceneState before);
     // False while a continuous edit is open or when there is nothing to undo (or redo).
     bool undo();
     bool redo();
     // One undo entry for a whole drag: begin snapshots the state (a second begin keeps the
-    // first snapshot); end records it under the label when `commit`, else drops it.
-    void beginContinuousEdit();
-    void endContinuousEdit(const std::string& label, bool commit);
+    // first snapshot); end records it under the label exactly when the scene differs from the
+    // snapshot, so a widget that misreports whether it edited can neither lose an edit nor
+    // record an empty one. The label given to begin names the entry when a command records
+    // while the edit is open.
+    void beginContinuousEdit(const std::string& label = std::string());
+    void endContinuousEdit(const std::string& label);
 
     // The object with the active id, of any type, or null.
     SceneObject* activeObject();

@@ -83,8 +83,11 @@ void Editor::drawErrorPopup() {
     if (ImGui::BeginPopupModal("Error##modal", nullptr, 0)) {
         ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", prompts.errorTitle.c_str());
         ImGui::TextWrapped("%s", prompts.errorDetail.c_str());
-        if (ImGui::Button("OK", ImVec2(120, 0)) || ImGui::IsKeyPressed(ImGuiKey_Enter) ||
-            ImGui::IsKeyPressed(ImGuiKey_Escape)) {
+        // Keys of the frame the box opened in belong to whatever opened it (an Enter that
+        // confirmed a typed path whose action failed), so they do not close it.
+        const bool keysForThisBox = !ImGui::IsWindowAppearing();
+        if (ImGui::Button("OK", ImVec2(120, 0)) ||
+            (keysForThisBox && (ImGui::IsKeyPressed(ImGuiKey_Enter) || ImGui::IsKeyPressed(ImGuiKey_Escape)))) {
             ImGui::CloseCurrentPopup();
         }
         ImGui::EndPopup();

@@ -12,7 +12,9 @@ namespace {
 
 constexpr float kButtonWidth = 120;
 
-bool escapePressed() { return ImGui::IsKeyPressed(ImGuiKey_Escape, true); }
+// A popup takes no key of the frame it opened in: the key that ran the action which opened it
+// (Enter confirming a typed path) would otherwise answer it at once.
+bool escapePressed() { return !ImGui::IsWindowAppearing() && ImGui::IsKeyPressed(ImGuiKey_Escape, true); }
 
 void openRequested(bool& flag, const char* name) {
     if (flag) {

@@ -34,10 +34,60 @@ PropertiesPanel::PropertiesPanel(EditorDocument* document_, PanelServices servic
 
 void trackContinuousEdit(EditorDocument& document, const char* label) {
     if (ImGui::IsItemActivated()) {
-        document.beginContinuousEdit();
+        document.beginContinuousEdit(label);
     }
     if (ImGui::IsItemDeactivated()) {
-        document.endContinuousEdit(label, ImGui::IsItemDeactivatedAfterEdit());
+        document.endContinuousEdit(label);
+    }
+}
+
+void PropertiesPanel::track(const char* label, float* values, const float* before, int count) {
+    const ImGuiID item = ImGui::GetItemID();
+    // An active item always holds an open edit: one activated now, one that took the keyboard
+    // from another item (Tab from row to row), or one whose edit something else closed.
+    if (ImGui::IsItemActivated() || ImGui::IsItemActive()) {
+        if (item != openEditItem || !document->continuousEditOpen) {
+            if (!openEditLabel.empty()) {
+                document->endContinuousEdit(openEditLabel);
+            }
+            // The snapshot holds the values from before the widget ran in this frame (a slider
+            // writes the clicked value in the frame it becomes active).
+            float after[4] = {0, 0, 0, 0};
+            if (values != nullptr) {
+                std::copy_n(values, count, after);
+                std::copy_n(before, count, values);
+            }
+            document->beginContinuousEdit(label);
+            if (values != nullptr) {
+                std::copy_n(after, count, values);
+            }
+            openEditLabel = label;
+            openEditItem = item;
+        }
+        return;
+    }
+    if (ImGui::IsItemDeactivated() && !openEditLabel.empty()) {
+        // Only the item holding the edit closes it; a release reported after another item took
+        // the edit over belongs to an edit already recorded.
+        if (item == openEditItem || !ImGui::IsAnyItemActive()) {
+            document->endContinuousEdit(openEditLabel);
+            openEditLabel.clear();
+            openEditItem = 0;
+        }
+    }
+}
+
+void PropertiesPanel::closeAbandonedEdit() {
+    if (openEditLabel.empty()) {
+        return;
+    }
+    if (!document->continuousEditOpen) {
+        openEditLabel.clear();
+        openEditItem = 0;
+    } else if (!ImGui::IsAnyItemActive()) {
+        document->endContinuousEdit(openEditLabel);
+        openEditLabel.clear();
+        openEditItem = 0;
     }
 }
 
@@ -79,43 +129,39 @@ bool PropertiesPanel::editFloats(const char* id, float* values, int count, float
             values[i] = std::clamp(values[i], low, high);
         }
     }
-    if (ImGui::IsItemActivated()) {
-        std::copy_n(before, count, editStart);
-        document->beginContinuousEdit();
-    }
-    if (ImGui::IsItemDeactivated()) {
-        const bool differs = !std::equal(values, values + count, editStart);
-        document->endContinuousEdit(undoLabel, ImGui::IsItemDeactivatedAfterEdit() && differs);
-    }
+    track(undoLabel, values, before, count);
     return changed;
 }
 
 bool PropertiesPanel::editColor(const char* id, float* values, int count, const char* undoLabel) {
     float before[4] = {0, 0, 0, 0};
     std::copy_n(values, count, before);
-    const bool changed = count == 4 ? ImGui::ColorEdit4(id, values, ImGuiColorEditFlags_Float)
-                                    : ImGui::ColorEdit3(id, values, ImGuiColorEditFlags_Float);
+    bool changed = count == 4 ? ImGui::ColorEdit4(id, values, ImGuiColorEditFlags_Float)
+                              : ImGui::ColorEdit3(id, values, ImGuiColorEditFlags_Float);
     remember(id);
     if (changed && !allFinite(values, count)) {
         std::copy_n(before, count, values);
-        return false;
+        changed = false;
     }
-    trackContinuousEdit(*document, undoLabel);
+    // Tracked also after a refused value: its Enter is the release that closes the edit.
+    track(undoLabel, values, before, count);
     // A change from the picker popup arrives without this item being activated: open the edit
     // with the value from before, and close it once the popup's item is released.
     if (changed && !document->continuousEditOpen) {
         float after[4] = {0, 0, 0, 0};
         std::copy_n(values, count, after);
         std::copy_n(before, count, values);
-        document->beginContinuousEdit();
+        document->beginContinuousEdit(undoLabel);
         std::copy_n(after, count, values);
-        pickerEditLabel = undoLabel;
+        openEditLabel = undoLabel;
+        openEditItem = 0;
     }
     return changed;
 }
 
 void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     lastWidgets.clear();
+    closeAbandonedEdit();
     if (!ImGui::Begin("Properties", open, flags)) {
         ImGui::End();
         return;
@@ -202,10 +248,7 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
             break;
     }
 
-    if (!pickerEditLabel.empty() && !ImGui::IsAnyItemActive()) {
-        doc.endContinuousEdit(pickerEditLabel, true);
-        pickerEditLabel.clear();
-    }
+    closeAbandonedEdit();
     ImGui::End();
 }
 
@@ -332,7 +375,7 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
     propertyRow("Name");
     ImGui::InputText("##matname", &material.name);
     remember("##matname");
-    trackContinuousEdit(doc, "Rename Material");
+    track("Rename Material");
     propertyRow("Base Color");
     editColor("##basecolor", &material.baseColor.x, 4, "Edit Base Color");
     propertyRow("Metallic");

@@ -26,12 +26,14 @@ struct PropertiesPanel {
     PanelServices services;
     std::string nameBuffer;
     int32_t nameObjectId = 0;
-    // A colour changed from its picker popup, whose items this window does not see: the edit
-    // stays open under this label until no item is active.
-    std::string pickerEditLabel;
-    // The float values of the widget being edited when it was activated; the edit records an
-    // undo entry only when the values differ at its end.
-    float editStart[4] = {0, 0, 0, 0};
+    // The label of the continuous edit a widget of this panel opened, while it is open. A widget
+    // that is not drawn again (another object became active, a colour picker popup closed)
+    // never reports its release, so the edit is closed under this label once no item is active.
+    std::string openEditLabel;
+    // The item that opened that edit. Another item activated in the same frame, before the
+    // first one reports its release (a drag started while the material name still had the
+    // keyboard), takes the edit over: the first one's change is recorded and a new edit begins.
+    ImGuiID openEditItem = 0;
     // Where each widget was drawn in the last frame, by its id text (tests and tooltips).
     std::vector<std::pair<const char*, WidgetRect>> lastWidgets;
 
@@ -47,12 +49,17 @@ struct PropertiesPanel {
                     const char* undoLabel, bool slider = false);
     bool editColor(const char* id, float* values, int count, const char* undoLabel);
     void remember(const char* id);
+    // After an editing widget: opens, hands over and closes this panel's continuous edit. With
+    // `values`, `before` holds the `count` floats as they were before the widget ran.
+    void track(const char* label, float* values = nullptr, const float* before = nullptr, int count = 0);
+    // Closes an edit this panel opened once nothing is active any more.
+    void closeAbandonedEdit();
     // The widget's rectangle in the last frame; an empty one when it was not drawn.
     WidgetRect widgetRect(const std::string& id) const;
 };
 
 // After an editing widget: opens the document's continuous edit when the widget is activated
-// and closes it under the label when it is released (an entry only when it was edited).
+// and closes it under the label when it is released (an entry only when the scene changed).
 void trackContinuousEdit(EditorDocument& document, const char* label);
 
 }  // namespace kivo

@@ -151,11 +151,11 @@ void UvEditorPanel::syncWithScene(const UvEditTarget& target) {
     const bool editable = target.editMode && target.mesh != nullptr && target.mesh->id == transformMeshId &&
                           !editedElsewhere;
     if (isUvTransform(modal) && !editable) {
-        document->endContinuousEdit(transformLabel(modal), false);
+        document->endContinuousEdit(transformLabel(modal));
         modal = UvModalState::None;
     }
     if (centerDragActive && !editable) {
-        document->endContinuousEdit("Move UVs", false);
+        document->endContinuousEdit("Move UVs");
         centerDragActive = false;
     }
     if (modal == UvModalState::BoxSelect && !target.editMode) {
@@ -317,7 +317,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
     float value[2] = {before.x, before.y};
     const bool changed = ImGui::DragFloat2("##uvcenter", value, 0.005f, 0.0f, 0.0f, "%.3f");
     if (ImGui::IsItemActivated() && modal == UvModalState::None) {
-        document->beginContinuousEdit();
+        document->beginContinuousEdit("Move UVs");
         centerDragActive = true;
         transformMeshId = mesh.id;
         centerDragStartUvs = captureUvs(mesh, selection);
@@ -330,7 +330,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
         selectionGuard.revision = mesh.revision;  // our own change keeps every point valid
     }
     if (ImGui::IsItemDeactivated() && centerDragActive) {
-        document->endContinuousEdit("Move UVs", ImGui::IsItemDeactivatedAfterEdit());
+        document->endContinuousEdit("Move UVs");
         centerDragActive = false;
     }
     ImGui::SameLine();
@@ -587,7 +587,7 @@ void UvEditorPanel::beginTransform(const UvEditTarget& target, UvModalState kind
         status("Select UVs first (click, drag a box, or A for all).");
         return;
     }
-    document->beginContinuousEdit();
+    document->beginContinuousEdit(transformLabel(kind));
     modal = kind;
     dragTransform = byDrag;
     transformMeshId = target.mesh->id;
@@ -621,22 +621,14 @@ void UvEditorPanel::endTransform(bool commit) {
     const UvModalState kind = modal;
     modal = UvModalState::None;
     Mesh* mesh = document->editMesh();
-    bool changed = false;
-    if (mesh != nullptr && mesh->id == transformMeshId) {
+    if (!commit && mesh != nullptr && mesh->id == transformMeshId) {
+        // A cancel puts the UVs back, so the edit ends with nothing to record.
         UvSelection points;
         points.points = transformPoints;
-        if (commit) {
-            const std::vector<glm::vec2> now = captureUvs(*mesh, points);
-            changed = now.size() != transformStartUvs.size();
-            for (size_t i = 0; !changed && i < now.size(); ++i) {
-                changed = now[i] != transformStartUvs[i];
-            }
-        } else {
-            transformUvPoints(*mesh, points, transformStartUvs, glm::vec2(0.0f), glm::vec2(0.0f), 0.0f, glm::vec2(1.0f));
-            selectionGuard.revision = mesh->revision;
-        }
+        transformUvPoints(*mesh, points, transformStartUvs, glm::vec2(0.0f), glm::vec2(0.0f), 0.0f, glm::vec2(1.0f));
+        selectionGuard.revision = mesh->revision;
     }
-    document->endContinuousEdit(transformLabel(kind), changed);
+    document->endContinuousEdit(transformLabel(kind));
 }
 
 void UvEditorPanel::cancelTransform() {

@@ -10,6 +10,11 @@ namespace kivo {
 
 namespace {
 
+// The undo label of a gizmo drag.
+const char* gizmoEditLabel(GizmoOperation operation) {
+    return operation == GizmoOperation::Move ? "Move" : operation == GizmoOperation::Rotate ? "Rotate" : "Scale";
+}
+
 constexpr float kPickRadius = 12.0f;
 constexpr float kBoxThreshold = 4.0f;
 
@@ -451,11 +456,10 @@ void ViewportPanel::manipulateGizmo() {
         glm::mat4 start(1.0f);
         currentGizmoMatrix(&start);
         gizmoDragActive = true;
-        gizmoChanged = false;
         gizmoStartMatrix = start;
         objectStarts.clear();
         vertexStarts.clear();
-        document->beginContinuousEdit();
+        document->beginContinuousEdit(gizmoEditLabel(settings->gizmoOperation));
         if (Mesh* mesh = document->editMesh()) {
             const VertexSelection& selected = state.edit.vertexSelected;
             for (size_t i = 0; i < mesh->positions.size() && i < selected.size(); ++i) {
@@ -483,14 +487,10 @@ void ViewportPanel::manipulateGizmo() {
     }
     gizmoMatrix = m;
     if (changed) {
-        gizmoChanged = true;
         applyGizmoChange(m);
     }
     if (gizmoDragActive && !using_) {
-        const char* label = settings->gizmoOperation == GizmoOperation::Move     ? "Move"
-                            : settings->gizmoOperation == GizmoOperation::Rotate ? "Rotate"
-                                                                                 : "Scale";
-        document->endContinuousEdit(label, gizmoChanged);
+        document->endContinuousEdit(gizmoEditLabel(settings->gizmoOperation));
         gizmoDragActive = false;
         objectStarts.clear();
         vertexStarts.clear();

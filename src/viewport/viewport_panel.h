@@ -48,7 +48,6 @@ struct ViewportPanel {
     bool boxDragging = false;
 
     bool gizmoDragActive = false;
-    bool gizmoChanged = false;
     glm::mat4 gizmoStartMatrix{1.0f};
     glm::mat4 gizmoMatrix{1.0f};
     std::vector<GizmoObjectStart> objectStarts;

@@ -215,7 +215,7 @@ TEST(ContinuousEdit, OneEntryForTheWholeDrag) {
     EXPECT_FALSE(document.redo());
     EXPECT_EQ(document.state.scene.findObject(2)->transform.position.x, 2.0f);
 
-    document.endContinuousEdit("Move", true);
+    document.endContinuousEdit("Move");
     EXPECT_FALSE(document.continuousEditOpen);
     EXPECT_TRUE(document.dirty);
     ASSERT_EQ(document.history.undoStack.size(), 1u);
@@ -226,20 +226,81 @@ TEST(ContinuousEdit, OneEntryForTheWholeDrag) {
     EXPECT_EQ(sceneStateText(document.state), beforeDrag);
 }
 
-TEST(ContinuousEdit, WithoutCommitRecordsNothingAndKeepsTheChanges) {
-    EditorDocument document;
-    document.beginContinuousEdit();
-    document.state.scene.findObject(2)->transform.position.x = 4.0f;
-    document.endContinuousEdit("Move", false);
-    EXPECT_FALSE(document.continuousEditOpen);
-    EXPECT_FALSE(document.dirty);
-    EXPECT_TRUE(document.history.undoStack.empty());
-    EXPECT_EQ(document.state.scene.findObject(2)->transform.position.x, 4.0f);
+TEST(ContinuousEdit, RecordsExactlyWhenTheSceneChanged) {
+    // What the drag did to the live state, and whether that is an entry.
+    const struct {
+        const char* name;
+        void (*edit)(EditorDocument&);
+        bool recorded;
+    } cases[] = {
+        {"nothing", [](EditorDocument&) {}, false},
+        {"a value changed and put back", [](EditorDocument& d) {
+             float& x = d.state.scene.findObject(2)->transform.position.x;
+             const float was = x;
+             x = 4.0f;
+             x = was;
+         }, false},
+        {"only the selection", [](EditorDocument& d) { d.selectObjects({1, 3}, SelectOp::Replace); }, false},
+        {"an object moved", [](EditorDocument& d) { d.state.scene.findObject(2)->transform.position.x = 4.0f; }, true},
+        {"zero became minus zero", [](EditorDocument& d) { d.state.scene.findObject(2)->transform.position.x = -0.0f; },
+         true},
+        {"a material value", [](EditorDocument& d) { d.state.scene.materials[0].metallic = 0.5f; }, true},
+        {"a vertex of a shared mesh", [](EditorDocument& d) {
+             d.state.scene.findObject(2)->mesh->positions.edit()[0].y += 1.0f;
+         }, true},
+        {"a face's UV", [](EditorDocument& d) {
+             Face& face = d.state.scene.findObject(2)->mesh->faces.edit()[0];
+             face.ensureUVs();
+             face.uvs[0].x += 0.25f;
+         }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorDocument document;
+        const std::string before = sceneStateText(document.state);
+        document.beginContinuousEdit();
+        c.edit(document);
+        const std::string after = sceneStateText(document.state);
+        document.endContinuousEdit("Move");
+        EXPECT_FALSE(document.continuousEditOpen);
+        EXPECT_EQ(document.dirty, c.recorded);
+        EXPECT_EQ(document.history.undoStack.size(), c.recorded ? 1u : 0u);
+        EXPECT_EQ(sceneStateText(document.state), after) << "the live changes stay";
+        if (c.recorded) {
+            ASSERT_TRUE(document.undo());
+            EXPECT_EQ(sceneStateText(document.state), before);
+        }
+    }
 
-    // Ending when nothing is open does nothing, also with commit.
-    document.endContinuousEdit("Move", true);
+    // Ending when nothing is open does nothing.
+    EditorDocument document;
+    document.state.scene.findObject(2)->name = "Box";
+    document.endContinuousEdit("Move");
     EXPECT_TRUE(document.history.undoStack.empty());
     EXPECT_FALSE(document.dirty);
+}
+
+TEST(ContinuousEdit, CommandInTheMiddleRecordsTheEditSoFarFirst) {
+    for (const bool movedFirst : {true, false}) {
+        SCOPED_TRACE(movedFirst ? "moved before the command" : "nothing moved before the command");
+        EditorDocument document;
+        const std::string start = sceneStateText(document.state);
+        document.beginContinuousEdit("Move");
+        if (movedFirst) document.state.scene.findObject(2)->transform.position.x = 3.0f;
+        const std::string moved = sceneStateText(document.state);
+        renameCube(document, "Rename", "Box");
+        document.endContinuousEdit("Move");  // the edit was closed by the command
+        EXPECT_FALSE(document.continuousEditOpen);
+        const std::vector<std::string> labels =
+            movedFirst ? std::vector<std::string>{"Move", "Rename"} : std::vector<std::string>{"Rename"};
+        EXPECT_EQ(labelsOf(document.history.undoStack), labels);
+        ASSERT_TRUE(document.undo());
+        EXPECT_EQ(sceneStateText(document.state), moved);
+        if (movedFirst) {
+            ASSERT_TRUE(document.undo());
+            EXPECT_EQ(sceneStateText(document.state), start);
+        }
+    }
 }
 
 TEST(ContinuousEdit, CommitEndsTheRedoChain) {
@@ -247,7 +308,8 @@ TEST(ContinuousEdit, CommitEndsTheRedoChain) {
     renameCube(document, "Rename", "Box");
     ASSERT_TRUE(document.undo());
     document.beginContinuousEdit();
-    document.endContinuousEdit("Move", true);
+    document.state.scene.findObject(2)->transform.position.y = 3.0f;
+    document.endContinuousEdit("Move");
     EXPECT_TRUE(document.history.redoStack.empty());
 }
 

@@ -70,7 +70,7 @@ TEST(UndoSharing, MeshEditsUndoAndRedoExactly) {
     ASSERT_NE(mesh, nullptr);
     mesh->positions.edit()[0] += glm::vec3(0.0f, -3.0f, 0.0f);
     ++mesh->revision;
-    document.endContinuousEdit("Move Vertices", true);
+    document.endContinuousEdit("Move Vertices");
     const std::string moved = test::sceneStateText(document.state);
     const UndoEntry& moveEntry = document.history.undoStack.back();
     EXPECT_TRUE(entryMesh(moveEntry, kCube).faces.sharesWith(liveMesh(document, kCube).faces));

@@ -242,6 +242,41 @@ TEST_F(EditorActions, TypedPathsExportAndImport) {
     }
 }
 
+TEST_F(EditorActions, EnterOnATypedPathWhoseActionFailsLeavesTheErrorBoxOpen) {
+    const std::string missing = dir.file("no-such-folder");
+    const struct {
+        const char* name;
+        std::function<void(EditorActions&)> ask;
+        std::string typed;
+    } cases[] = {
+        {"Save As", [](EditorActions& t) { pressChord(t.h, ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S); },
+         missing + "/Level.kivo"},
+        {"GLB export",
+         [](EditorActions& t) { ASSERT_TRUE(t.menus.click({"File", "Export", "glTF Binary (.glb)", "Entire Scene..."})); },
+         missing + "/scene.glb"},
+        {"OBJ export",
+         [](EditorActions& t) { ASSERT_TRUE(t.menus.click({"File", "Export", "OBJ (.obj)", "Entire Scene..."})); },
+         missing + "/scene.obj"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e().document = EditorDocument();
+        e().prompts.errorTitle.clear();
+        c.ask(*this);
+        h.frame();
+        ASSERT_EQ(topPopup(), "Enter File Path");
+        clearField(h);
+        typeLine(h, c.typed);  // Enter pressed in one frame, released in the next
+        h.frames(2);
+        EXPECT_FALSE(e().prompts.errorTitle.empty());
+        EXPECT_EQ(topPopup(), "Error##modal") << "the error box closed on the Enter that confirmed the path";
+        // A later Enter is the user's answer to the box.
+        pressChord(h, ImGuiKey_Enter);
+        h.frame();
+        EXPECT_EQ(topPopup(), "");
+    }
+}
+
 TEST_F(EditorActions, ProjectFolderPopupCreatesAndOpensProjects) {
     const std::string root = dir.file("Game");
     pressChord(h, ImGuiMod_Ctrl | ImGuiKey_N);

@@ -14,7 +14,9 @@ namespace kivo::test {
 namespace {
 
 class Properties : public PanelTest {
-  protected:
+  public:
+    using PanelTest::e;
+    using PanelTest::h;
     void activate(const std::string& name) {
         e().document.selectObjects({objectId(e(), name)}, SelectOp::Replace);
         h().frames(2);
@@ -32,6 +34,15 @@ class Properties : public PanelTest {
         EXPECT_GT(r.max.x, r.min.x) << id << " was not drawn";
         const float w = (r.max.x - r.min.x) / static_cast<float>(parts);
         return ImVec2(r.min.x + w * (static_cast<float>(part) + 0.5f), (r.min.y + r.max.y) * 0.5f);
+    }
+    void typeIntoWithoutEnter(ImVec2 at, const std::string& text) {
+        h().key(ImGuiMod_Ctrl, true);
+        h().click(at.x, at.y);  // Ctrl+click turns a drag into a text field
+        h().key(ImGuiMod_Ctrl, false);
+        h().frame();
+        clearField(h());
+        for (unsigned char c : text) h().character(c);
+        h().frames(2);
     }
     void typeInto(ImVec2 at, const std::string& text) {
         h().key(ImGuiMod_Ctrl, true);
@@ -76,6 +87,10 @@ TEST_F(Properties, TypedValuesThatAreNotFiniteNeverReachTheScene) {
         {"Cube", "##scale", 3, [](Editor& ed) { return objectNamed(ed, "Cube").transform.scale.x; }},
         {"Camera", "##znear", 1, [](Editor& ed) { return objectNamed(ed, "Camera").znear; }},
         {"Light", "##intensity", 1, [](Editor& ed) { return objectNamed(ed, "Light").intensity; }},
+        {"Cube", "##basecolor", 5,
+         [](Editor& ed) {
+             return ed.document.state.scene.materials[static_cast<size_t>(objectNamed(ed, "Cube").material)].baseColor.r;
+         }},
     };
     for (const Case& c : widgets) {
         for (const char* typed : {"nan", "inf", "-inf", "1e999"}) {
@@ -87,6 +102,7 @@ TEST_F(Properties, TypedValuesThatAreNotFiniteNeverReachTheScene) {
             EXPECT_EQ(c.value(e()), before);
             EXPECT_TRUE(std::isfinite(c.value(e())));
             EXPECT_EQ(undoCount(e()), 0u);
+            EXPECT_FALSE(e().document.continuousEditOpen) << "the refused value left the edit open";
         }
     }
     // A finite typed value goes through as one entry.
@@ -95,6 +111,152 @@ TEST_F(Properties, TypedValuesThatAreNotFiniteNeverReachTheScene) {
     typeInto(field("##location", 0, 3), "2.5");
     EXPECT_EQ(objectNamed(e(), "Cube").transform.position.x, 2.5f);
     EXPECT_EQ(undoCount(e()), 1u);
+}
+
+TEST_F(Properties, ValueTypedIntoAFieldOfARowAndLeftWithTabIsOneUndoEntry) {
+    // Each row of several fields: how to show it, and the first field's value.
+    struct Row {
+        const char* widget;
+        int parts;
+        std::function<void(Properties&)> setUp;
+        std::function<float(Editor&)> value;
+    };
+    const auto onCube = [](Properties& t) { t.activate("Cube"); };
+    const auto textured = [](Properties& t) {
+        t.activate("Cube");
+        const ImVec2 checker = t.field("Checker");
+        t.h().click(checker.x, checker.y);
+        t.h().frames(2);
+    };
+    const auto cubeMaterial = [](Editor& ed) -> Material& {
+        return ed.document.state.scene.materials[static_cast<size_t>(objectNamed(ed, "Cube").material)];
+    };
+    const Row rows[] = {
+        {"##location", 3, onCube, [](Editor& ed) { return objectNamed(ed, "Cube").transform.position.x; }},
+        {"##rotation", 3, onCube, [](Editor& ed) { return objectNamed(ed, "Cube").transform.rotationEulerDeg.x; }},
+        {"##scale", 3, onCube, [](Editor& ed) { return objectNamed(ed, "Cube").transform.scale.x; }},
+        {"##median", 3,
+         [](Properties& t) {
+             t.activate("Cube");
+             ASSERT_TRUE(t.e().document.enterEditMode());
+             t.e().document.selectVertices({0, 1}, SelectOp::Replace);
+             t.h().frames(2);
+         },
+         [](Editor& ed) {
+             const Mesh& mesh = *objectNamed(ed, "Cube").mesh;
+             return (mesh.positions[0].x + mesh.positions[1].x) * 0.5f;
+         }},
+        {"##uvscale", 2, textured, [&](Editor& ed) { return cubeMaterial(ed).uvScale.x; }},
+        {"##uvoffset", 2, textured, [&](Editor& ed) { return cubeMaterial(ed).uvOffset.x; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.widget);
+        resetPanels(h());
+        row.setUp(*this);
+        const size_t entries = undoCount(e());
+        const float before = row.value(e());
+        const ImVec2 first = field(row.widget, 0, row.parts);
+        h().key(ImGuiMod_Ctrl, true);
+        h().click(first.x, first.y);  // the first field becomes a text field
+        h().key(ImGuiMod_Ctrl, false);
+        h().frame();
+        clearField(h());
+        for (char c : std::string("2.5")) h().character(static_cast<unsigned char>(c));
+        h().frame();
+        pressChord(h(), ImGuiKey_Tab);  // on to the next field of the same row
+        h().frames(2);
+        // Then a click on the row's label, outside every field.
+        const WidgetRect r = e().properties.widgetRect(row.widget);
+        h().click(r.min.x - 30, (r.min.y + r.max.y) * 0.5f);
+        h().frames(2);
+
+        EXPECT_EQ(row.value(e()), 2.5f);
+        EXPECT_FALSE(e().document.continuousEditOpen);
+        EXPECT_EQ(undoCount(e()), entries + 1) << "the typed value was not recorded";
+        EXPECT_TRUE(e().document.dirty);
+        ASSERT_TRUE(e().document.undo());
+        EXPECT_EQ(row.value(e()), before);
+    }
+}
+
+TEST_F(Properties, UndoAfterOneClickOnASliderGivesBackTheValueFromBefore) {
+    struct Slider {
+        const char* object;
+        const char* widget;
+        std::function<float(Editor&)> value;
+    };
+    const auto material = [](Editor& ed) -> Material& {
+        return ed.document.state.scene.materials[static_cast<size_t>(objectNamed(ed, "Cube").material)];
+    };
+    const Slider sliders[] = {
+        {"Cube", "##metallic", [&](Editor& ed) { return material(ed).metallic; }},
+        {"Cube", "##roughness", [&](Editor& ed) { return material(ed).roughness; }},
+        {"Camera", "##fov", [](Editor& ed) { return objectNamed(ed, "Camera").yfovDeg; }},
+        {"Light", "##inner", [](Editor& ed) { return objectNamed(ed, "Light").innerConeDeg; }},
+        {"Light", "##outer", [](Editor& ed) { return objectNamed(ed, "Light").outerConeDeg; }},
+    };
+    for (const Slider& slider : sliders) {
+        for (float at : {0.15f, 0.85f}) {
+            SCOPED_TRACE(std::string(slider.widget) + " clicked at " + std::to_string(at));
+            resetPanels(h());
+            objectNamed(e(), "Light").lightType = LightType::Spot;
+            activate(slider.object);
+            const float before = slider.value(e());
+            field(slider.widget);  // scrolls the row into view
+            const WidgetRect r = e().properties.widgetRect(slider.widget);
+            h().click(r.min.x + (r.max.x - r.min.x) * at, (r.min.y + r.max.y) * 0.5f);
+            h().frames(2);
+            ASSERT_NE(slider.value(e()), before) << "the click did not move the slider";
+            EXPECT_EQ(undoCount(e()), 1u);
+            ASSERT_TRUE(e().document.undo());
+            EXPECT_EQ(slider.value(e()), before);
+            ASSERT_TRUE(e().document.redo());
+            EXPECT_NE(slider.value(e()), before);
+        }
+    }
+}
+
+TEST_F(Properties, FieldLeftByChoosingAnObjectWithoutItIsOneUndoEntry) {
+    // Typing into the light's intensity, then clicking the cube in the Outliner: the cube has
+    // no such field, so the widget is never drawn again to report its release.
+    activate("Light");
+    const float before = objectNamed(e(), "Light").intensity;
+    typeIntoWithoutEnter(field("##intensity"), "5");
+    ASSERT_EQ(objectNamed(e(), "Light").intensity, 5.0f);
+    const int32_t cube = objectId(e(), "Cube");
+    const OutlinerRow* row = nullptr;
+    for (const OutlinerRow& r : e().outliner.lastRows) {
+        if (r.id == cube) row = &r;
+    }
+    ASSERT_NE(row, nullptr);
+    h().click(row->min.x + 60, (row->min.y + row->max.y) * 0.5f);
+    h().frames(2);
+    ASSERT_EQ(e().document.state.selection.activeId, cube);
+    EXPECT_FALSE(e().document.continuousEditOpen);
+    EXPECT_EQ(undoCount(e()), 1u);
+    EXPECT_TRUE(e().document.dirty);
+    ASSERT_TRUE(e().document.undo());
+    EXPECT_EQ(objectNamed(e(), "Light").intensity, before);
+}
+
+TEST_F(Properties, DragStartedWhileTheMaterialNameHasTheKeyboardIsOneUndoEntry) {
+    // The name field keeps the keyboard after its click and reports its release only after the
+    // location row above it has taken the press.
+    activate("Cube");
+    const float before = objectNamed(e(), "Cube").transform.position.y;
+    const ImVec2 name = field("##matname");
+    h().click(name.x, name.y);
+    h().frame();
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    const ImVec2 y = field("##location", 1, 3);
+    h().drag(y.x, y.y, y.x + 80, y.y, 6);
+    h().frames(2);
+    EXPECT_GT(objectNamed(e(), "Cube").transform.position.y, before + 0.1f);
+    EXPECT_FALSE(e().document.continuousEditOpen);
+    ASSERT_EQ(undoCount(e()), 1u) << "the drag was not recorded";
+    EXPECT_EQ(e().document.history.undoLabel(), "Edit Location");
+    ASSERT_TRUE(e().document.undo());
+    EXPECT_EQ(objectNamed(e(), "Cube").transform.position.y, before);
 }
 
 TEST_F(Properties, ColourEditAndTextureButtonsAreOneEntryEach) {

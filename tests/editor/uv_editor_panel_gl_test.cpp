@@ -519,7 +519,8 @@ TEST_F(UvEditorPanelTest, MeshEditedElsewhereDropsStalePoints) {
     harness->frames(2);
     EXPECT_EQ(panel().selection.points, (std::vector<UvPoint>{{0, 0}, {0, 1}, {0, 2}}));
 
-    // During a move.
+    // During a move: the move stops there, and the change made while it was open is one entry.
+    const SmallVector<glm::vec2, 4> beforeMove = mesh().faces[0].uvs;
     moveTo(at(0.2f, 0.1f));
     press(ImGuiKey_G);
     moveTo(at(0.6f, 0.6f));
@@ -530,7 +531,10 @@ TEST_F(UvEditorPanelTest, MeshEditedElsewhereDropsStalePoints) {
     EXPECT_EQ(panel().modal, UvModalState::None);
     EXPECT_FALSE(editor().document.continuousEditOpen);
     EXPECT_EQ(mesh().faces[1].uvs, fresh.faces[1].uvs);
-    EXPECT_EQ(undoCount(), 0u);
+    ASSERT_EQ(undoCount(), 1u);
+    ASSERT_TRUE(editor().document.undo());
+    EXPECT_EQ(mesh().faces[0].uvs, beforeMove);
+    ASSERT_TRUE(editor().document.redo());
 
     // Undo restores a copy of the mesh under a new id; the selection is pruned against it.
     selectAll();
@@ -541,6 +545,32 @@ TEST_F(UvEditorPanelTest, MeshEditedElsewhereDropsStalePoints) {
     for (const UvPoint& p : panel().selection.points) {
         EXPECT_TRUE(isValidUvPoint(mesh(), p));
     }
+}
+
+TEST_F(UvEditorPanelTest, CommandDuringAMoveComesAfterTheMoveInTheHistory) {
+    // A delete reached while a move is running (X over the viewport): the move so far is one
+    // entry and the delete another, and undo takes them back in that order.
+    const Mesh start = mesh();
+    selectAll();
+    editor().document.setAllVerticesSelected(false);
+    editor().document.selectVertices({0}, SelectOp::Replace);
+    moveTo(at(0.2f, 0.1f));
+    press(ImGuiKey_G);
+    moveTo(at(0.6f, 0.6f));
+    ASSERT_EQ(panel().modal, UvModalState::Move);
+    const SmallVector<glm::vec2, 4> moved = mesh().faces[0].uvs;
+    ASSERT_NE(moved, start.faces[0].uvs);
+    editor().runCommand(EditorCommand::Delete, EditorMode::Edit);
+    harness->frames(2);
+    EXPECT_EQ(panel().modal, UvModalState::None);
+    EXPECT_FALSE(editor().document.continuousEditOpen);
+    ASSERT_EQ(undoCount(), 2u);
+    EXPECT_EQ(editor().document.history.undoLabel(), "Delete");
+    ASSERT_TRUE(editor().document.undo());
+    EXPECT_EQ(mesh().faces.size(), start.faces.size());
+    EXPECT_EQ(mesh().faces[0].uvs, moved) << "undoing the delete keeps the move";
+    ASSERT_TRUE(editor().document.undo());
+    EXPECT_EQ(mesh().faces[0].uvs, start.faces[0].uvs);
 }
 
 // UVs of any size never hang the grid or crash the canvas, in either mode, with the mouse over

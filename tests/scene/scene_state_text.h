@@ -47,9 +47,9 @@ inline std::string meshText(const Mesh& mesh) {
     return out.str();
 }
 
-inline std::string sceneStateText(const SceneState& state) {
+// The scene alone: what the dirty flag and the undo entries are about.
+inline std::string sceneText(const Scene& scene) {
     std::ostringstream out;
-    const Scene& scene = state.scene;
     out << "nextObjectId " << scene.nextObjectId << "\n";
     for (const Material& m : scene.materials) {
         out << "material '" << m.name << "' " << vecText(m.baseColor) << ' ' << floatText(m.metallic) << ' '
@@ -69,6 +69,12 @@ inline std::string sceneStateText(const SceneState& state) {
             << floatText(o->outerConeDeg) << "\n";
         if (o->mesh) out << "  mesh " << meshText(*o->mesh);
     }
+    return out.str();
+}
+
+inline std::string sceneStateText(const SceneState& state) {
+    std::ostringstream out;
+    out << sceneText(state.scene);
     out << "selected";
     for (int32_t id : state.selection.selectedIds) out << ' ' << id;
     out << " active " << state.selection.activeId << "\n";

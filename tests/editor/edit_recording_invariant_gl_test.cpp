@@ -1,0 +1,653 @@
+// Random input through the real editor frame, on a scene with every kind of object: whatever a
+// person clicks, drags, types or presses, every change of the scene is one undo entry that undo
+// and redo can take back and forth exactly, and a scene that differs from the saved one is
+// marked dirty. A failure prints the seed and the shortest input found that still shows it.
+// By hand: KIVO_INVARIANT_SEEDS, KIVO_INVARIANT_FRAMES (per seed) and KIVO_INVARIANT_FIRST_SEED
+// choose longer or other runs, KIVO_INVARIANT_SHRINK_RUNS bounds the shrinking, and
+// KIVO_INVARIANT_TRACE prints every step as it is played.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/editor_test_support.h"
+#include "scene/scene_state_text.h"
+#include "scene/image.h"
+
+namespace kivo::test {
+namespace {
+
+int envNumber(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    const int value = text != nullptr ? std::atoi(text) : 0;
+    return value > 0 ? value : fallback;
+}
+
+// Where a step acts: a panel, the menu bar, one of the Properties widgets, or the popup on top.
+const char* const kWindows[] = {"Viewport", "Properties", "Outliner", "Tools", "UV Editor", "Explorer", "##MainMenuBar"};
+constexpr int kWindowCount = 7;
+constexpr int kPropertyWidget = kWindowCount;
+constexpr int kTopPopup = kWindowCount + 1;
+
+struct KeyPress {
+    ImGuiKeyChord chord;
+    const char* name;
+};
+
+// Keys a person uses in fields and popups, the editor's shortcuts, and chords around them.
+// Build and Run is left out: it copies the game folder and starts a server, which is slow and
+// tests nothing about the scene.
+const KeyPress kKeys[] = {
+    {ImGuiKey_Tab, "Tab"},
+    {ImGuiKey_Enter, "Enter"},
+    {ImGuiKey_Escape, "Escape"},
+    {ImGuiKey_Backspace, "Backspace"},
+    {ImGuiKey_Delete, "Delete"},
+    {ImGuiKey_Home, "Home"},
+    {ImGuiKey_LeftArrow, "Left"},
+    {ImGuiKey_RightArrow, "Right"},
+    {ImGuiKey_UpArrow, "Up"},
+    {ImGuiKey_DownArrow, "Down"},
+    {ImGuiKey_G, "G"},
+    {ImGuiKey_R, "R"},
+    {ImGuiKey_S, "S"},
+    {ImGuiKey_X, "X"},
+    {ImGuiKey_Y, "Y"},
+    {ImGuiKey_A, "A"},
+    {ImGuiKey_F, "F"},
+    {ImGuiKey_Z, "Z"},
+    {ImGuiKey_E, "E"},
+    {ImGuiKey_M, "M"},
+    {ImGuiKey_L, "L"},
+    {ImGuiKey_1, "1"},
+    {ImGuiKey_2, "2"},
+    {ImGuiKey_3, "3"},
+    {ImGuiKey_F2, "F2"},
+    {ImGuiKey_Keypad1, "Keypad1"},
+    {ImGuiKey_Keypad5, "Keypad5"},
+    {ImGuiKey_Keypad7, "Keypad7"},
+    {ImGuiKey_KeypadDecimal, "KeypadDecimal"},
+    {ImGuiMod_Ctrl | ImGuiKey_Z, "Ctrl+Z"},
+    {ImGuiMod_Ctrl | ImGuiKey_Y, "Ctrl+Y"},
+    {ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_Z, "Ctrl+Shift+Z"},
+    {ImGuiMod_Ctrl | ImGuiKey_S, "Ctrl+S"},
+    {ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S, "Ctrl+Shift+S"},
+    {ImGuiMod_Ctrl | ImGuiKey_N, "Ctrl+N"},
+    {ImGuiMod_Ctrl | ImGuiKey_O, "Ctrl+O"},
+    {ImGuiMod_Ctrl | ImGuiKey_Q, "Ctrl+Q"},
+    {ImGuiMod_Ctrl | ImGuiKey_A, "Ctrl+A"},
+    {ImGuiMod_Ctrl | ImGuiKey_I, "Ctrl+I"},
+    {ImGuiMod_Ctrl | ImGuiKey_Keypad1, "Ctrl+Keypad1"},
+    {ImGuiMod_Shift | ImGuiKey_D, "Shift+D"},
+    {ImGuiMod_Alt | ImGuiKey_A, "Alt+A"},
+    {ImGuiMod_Alt | ImGuiKey_Z, "Alt+Z"},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+
+const char* const kTexts[] = {"2.5", "-1", "0", "90", "nan", "1e3", ".5", "x", "Box", "7"};
+constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
+
+enum class StepKind { Click, DoubleClick, Hold, Drag, Wheel, Hover, Type, Key };
+const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "wheel", "hover", "type", "key"};
+
+// One input of a few frames. Places are fractions of the target's rectangle, so the same step
+// lands on the same widget when replayed from the same start.
+struct Step {
+    StepKind kind = StepKind::Hover;
+    int target = 0;
+    int widget = 0;      // which Properties widget, for kPropertyWidget
+    int button = 0;      // 0 left, 1 right, 2 middle
+    ImGuiKeyChord mods = 0;
+    float u = 0, v = 0;  // where, in the target
+    float du = 0, dv = 0;  // how far a drag goes, in pixels / 100
+    int frames = 1;      // hold or drag length
+    int item = 0;        // key or text index
+};
+
+std::string describe(const Step& s) {
+    char text[200];
+    const char* where = s.target < kWindowCount ? kWindows[s.target]
+                        : s.target == kPropertyWidget ? "a Properties widget"
+                                                      : "the top popup";
+    std::string mods;
+    if (s.mods & ImGuiMod_Ctrl) mods += "Ctrl+";
+    if (s.mods & ImGuiMod_Shift) mods += "Shift+";
+    if (s.mods & ImGuiMod_Alt) mods += "Alt+";
+    switch (s.kind) {
+        case StepKind::Type:
+            std::snprintf(text, sizeof text, "type \"%s\"", kTexts[s.item]);
+            break;
+        case StepKind::Key:
+            std::snprintf(text, sizeof text, "key %s", kKeys[s.item].name);
+            break;
+        default:
+            std::snprintf(text, sizeof text, "%s%s button %d on %s #%d at (%.2f, %.2f) by (%.0f, %.0f) px, %d frames",
+                          mods.c_str(), kKindNames[static_cast<int>(s.kind)], s.button, where, s.widget,
+                          static_cast<double>(s.u), static_cast<double>(s.v), static_cast<double>(s.du) * 100,
+                          static_cast<double>(s.dv) * 100, s.frames);
+    }
+    return text;
+}
+
+// What the next step can sensibly do: a modal popup takes every input until it is answered,
+// and a text field being typed into wants text and Tab or Enter.
+struct Situation {
+    bool modalOpen = false;
+    bool typing = false;
+};
+
+// Index of a key by name in kKeys.
+int keyIndex(const char* name) {
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (std::string(kKeys[i].name) == name) return i;
+    }
+    return 0;
+}
+
+// The chords that open a modal popup (or ask to quit) come seldom, or the run would spend most
+// of its frames answering popups.
+bool opensPopup(int key) {
+    const std::string name = kKeys[key].name;
+    return name == "Ctrl+N" || name == "Ctrl+O" || name == "Ctrl+Q" || name == "Ctrl+Shift+S";
+}
+
+Step randomStep(std::mt19937& random, const Situation& now) {
+    auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    auto unit = [&] { return std::uniform_real_distribution<float>(0.02f, 0.98f)(random); };
+    Step s;
+    s.u = unit();
+    s.v = unit();
+    s.du = std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
+    s.dv = std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
+    s.frames = 1 + pick(4);
+    s.widget = pick(64);
+    s.button = pick(10) < 8 ? 0 : pick(2) == 0 ? 1 : 2;
+    const int mods = pick(20);
+    s.mods = mods == 0 ? ImGuiMod_Ctrl : mods == 1 ? ImGuiMod_Shift : mods == 2 ? ImGuiMod_Alt : 0;
+    const int roll = pick(100);
+    if (now.typing && roll < 70) {
+        if (roll < 35) {
+            s.kind = StepKind::Type;
+            s.item = pick(kTextCount);
+        } else {
+            s.kind = StepKind::Key;
+            const char* keys[] = {"Tab", "Tab", "Enter", "Escape", "Backspace"};
+            s.item = keyIndex(keys[pick(5)]);
+        }
+        return s;
+    }
+    if (now.modalOpen && roll < 75) {
+        if (roll < 30) {
+            s.kind = StepKind::Key;
+            s.item = keyIndex(roll < 20 ? "Escape" : "Enter");
+        } else {
+            s.kind = roll < 60 ? StepKind::Click : StepKind::Type;
+            s.target = kTopPopup;
+            s.mods = 0;
+            s.item = pick(kTextCount);
+        }
+        return s;
+    }
+    if (roll < 40) {
+        // The Properties widgets are small targets that a random point rarely hits.
+        s.target = kPropertyWidget;
+        const int how = pick(100);
+        s.kind = how < 35 ? StepKind::Drag : how < 55 ? StepKind::Hold : how < 80 ? StepKind::Click
+                 : how < 90 ? StepKind::DoubleClick : StepKind::Wheel;
+        if (how >= 55 && how < 75) s.mods = ImGuiMod_Ctrl;  // Ctrl+click types into a drag field
+        return s;
+    }
+    if (roll < 72) {
+        s.target = pick(kWindowCount);
+        const int how = pick(100);
+        s.kind = how < 35 ? StepKind::Click : how < 42 ? StepKind::DoubleClick : how < 50 ? StepKind::Hold
+                 : how < 85 ? StepKind::Drag : how < 93 ? StepKind::Wheel : StepKind::Hover;
+        return s;
+    }
+    if (roll < 76) {
+        s.kind = StepKind::Type;
+        s.item = pick(kTextCount);
+        return s;
+    }
+    s.kind = StepKind::Key;
+    do {
+        s.item = pick(kKeyCount);
+    } while (opensPopup(s.item) && pick(8) != 0);
+    return s;
+}
+
+// The lines of `a` missing from `b` ("-") and of `b` missing from `a` ("+"), at most 20.
+std::string difference(const std::string& a, const std::string& b) {
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        size_t from = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; from = end + 1, end = text.find('\n', from)) {
+            out.push_back(text.substr(from, end - from));
+        }
+        return out;
+    };
+    const std::vector<std::string> before = lines(a), after = lines(b);
+    std::string out;
+    int shown = 0;
+    for (const std::string& line : before) {
+        if (shown < 20 && std::find(after.begin(), after.end(), line) == after.end()) {
+            out += "- " + line + "\n";
+            ++shown;
+        }
+    }
+    for (const std::string& line : after) {
+        if (shown < 20 && std::find(before.begin(), before.end(), line) == before.end()) {
+            out += "+ " + line + "\n";
+            ++shown;
+        }
+    }
+    return out;
+}
+
+// The first rule that does not hold, with the step it showed in.
+struct Failure {
+    size_t step = 0;
+    std::string message;
+};
+
+struct ScopedEnv {
+    ScopedEnv(const char* variable, const std::string& value) : name(variable) {
+        const char* old = std::getenv(name);
+        had = old != nullptr;
+        saved = had ? old : "";
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had) {
+            setenv(name, saved.c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    const char* name;
+    bool had = false;
+    std::string saved;
+};
+
+// One run from a fresh editor: plays the steps, checking the rules after every frame in which
+// nothing is being edited, and stops at the first failure.
+class RandomRun {
+  public:
+    explicit RandomRun(std::string runFolder) : folder(std::move(runFolder)) {}
+
+    // Plays `steps`; with a random source, first adds steps made to fit what is on the screen
+    // until there are `wanted` of them (the list then holds exactly what was played).
+    std::optional<Failure> play(std::vector<Step>& steps, std::mt19937* random = nullptr, size_t wanted = 0) {
+        // Each run in a folder of its own, also as home and working folder: dialog proposals and
+        // relative typed paths write there, and no file or layout of an earlier run changes what
+        // the Explorer or the dock show.
+        std::filesystem::create_directories(folder + "/home");
+        ScopedEnv home("HOME", folder + "/home");
+        ScopedEnv path("PATH", folder + "/no-helpers");
+        char* previousFolder = getcwd(nullptr, 0);
+        if (chdir((folder + "/home").c_str()) != 0) {
+            std::free(previousFolder);
+            return Failure{0, "cannot enter " + folder};
+        }
+        std::optional<Failure> result = playHere(steps, random, wanted);
+        if (previousFolder != nullptr) {
+            if (chdir(previousFolder) != 0) {
+                result = Failure{0, "cannot return to the working folder"};
+            }
+            std::free(previousFolder);
+        }
+        return result;
+    }
+
+  private:
+    std::optional<Failure> playHere(std::vector<Step>& steps, std::mt19937* random, size_t wanted) {
+        EditorHarness harness(folder + "/data");
+        h = &harness;
+        std::string error;
+        if (!harness.start(&error)) {
+            return Failure{0, "the editor did not start: " + error};
+        }
+        if (!setUpScene(&error)) {
+            return Failure{0, error};
+        }
+        h->frames(2);
+        resetReferences();
+        for (size_t i = 0; i < steps.size() || (random != nullptr && i < wanted); ++i) {
+            if (i == steps.size()) {
+                Situation now;
+                const std::string popup = topPopup();
+                now.modalOpen = popup == "Unsaved Changes" || popup == "Enter File Path" || popup == "Project Folder" ||
+                                popup == "Error##modal";
+                now.typing = ImGui::GetIO().WantTextInput;
+                steps.push_back(randomStep(*random, now));
+            }
+            perform(steps[i]);
+            if (!failure) endOfStepCheck();
+            if (std::getenv("KIVO_INVARIANT_TRACE") != nullptr) {
+                ImGuiContext& g = *ImGui::GetCurrentContext();
+                std::printf("%3zu %-70s popup '%s' undo %zu active object %d widget %s item %08x edit open %d\n", i,
+                            describe(steps[i]).c_str(), topPopup().c_str(), e().document.history.undoStack.size(),
+                            e().document.state.selection.activeId, lastWidget.c_str(), g.ActiveId,
+                            e().document.continuousEditOpen ? 1 : 0);
+            }
+            if (failure) {
+                failure->step = i;
+                break;
+            }
+        }
+        h = nullptr;
+        return failure;
+    }
+
+    Editor& e() { return h->editor(); }
+
+    bool setUpScene(std::string* error) {
+        Editor& ed = e();
+        ed.splash.done = true;
+        EditorDocument& d = ed.document;
+        d.addLight(LightType::Directional);
+        d.addLight(LightType::Spot);
+        d.addPrimitive(PrimitiveType::Sphere);
+        SceneObject* cube = d.state.scene.findObject(2);
+        if (cube == nullptr) {
+            *error = "the default scene has no cube";
+            return false;
+        }
+        d.setMaterialTexture(cube->material, makeCheckerTexture(64, 4), "Checker");
+        d.selectObjects({2}, SelectOp::Replace);
+        if (!d.saveSceneAs(folder + "/start.kivo", error)) {
+            return false;
+        }
+        return true;
+    }
+
+    void resetReferences() {
+        const EditorDocument& d = e().document;
+        previousText = sceneText(d.state.scene);
+        savedText = previousText;
+        previousUndo = d.history.undoStack.size();
+        previousRedo = d.history.redoStack.size();
+        previousDirty = d.dirty;
+        previousPath = d.scenePath;
+    }
+
+    void fail(const std::string& message) {
+        if (!failure) failure = Failure{0, message};
+    }
+
+    // Draws one frame, then checks the rules when nothing is being edited.
+    void frame() {
+        h->frame();
+        // Quitting would end the run; the answer to the prompt before it is what matters.
+        e().quitRequested = false;
+        const ImGuiIO& io = ImGui::GetIO();
+        const bool buttonDown = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+        if (ImGui::IsAnyItemActive() || buttonDown || e().document.continuousEditOpen) {
+            return;
+        }
+        check();
+    }
+
+    void check() {
+        EditorDocument& d = e().document;
+        const std::string text = sceneText(d.state.scene);
+        const size_t undo = d.history.undoStack.size();
+        const size_t redo = d.history.redoStack.size();
+        // A scene opened or created anew starts a fresh history, clean.
+        const bool replaced = undo == 0 && redo == 0 && !d.dirty &&
+                              (d.scenePath != previousPath || previousUndo + previousRedo > 0 || previousDirty);
+        if (replaced) {
+            resetReferences();
+            return;
+        }
+        ++checks;
+        if (text != previousText) {
+            ++changes;
+            // Several entries are fine when a widget stayed active from one to the next (Tab from
+            // a committed field into the next one), so no frame between them was checked.
+            const size_t added = redo == 0 && undo > previousUndo ? undo - previousUndo
+                                 : redo == 0 && undo == previousUndo && undo == d.history.limit ? 1
+                                                                                                 : 0;
+            const bool undone = undo + 1 == previousUndo && redo == previousRedo + 1;
+            const bool redone = undo == previousUndo + 1 && redo + 1 == previousRedo;
+            if (added == 0 && !undone && !redone) {
+                fail("the scene changed, but the history went from " + std::to_string(previousUndo) + " undo / " +
+                     std::to_string(previousRedo) + " redo entries to " + std::to_string(undo) + " / " +
+                     std::to_string(redo) + "\n" + difference(previousText, text));
+                return;
+            }
+            if (!d.dirty) {
+                fail("the scene changed, but the document is not dirty\n" + difference(previousText, text));
+                return;
+            }
+            if (added > 0 && !redone) {
+                const std::string label = d.history.undoLabel();
+                size_t undoneCount = 0;
+                while (undoneCount < added && d.undo()) ++undoneCount;
+                const std::string undoneText = sceneText(d.state.scene);
+                size_t redoneCount = 0;
+                while (redoneCount < undoneCount && d.redo()) ++redoneCount;
+                const std::string redoneText = sceneText(d.state.scene);
+                if (undoneCount != added) {
+                    fail("undo of \"" + label + "\" refused");
+                    return;
+                }
+                if (undoneText != previousText) {
+                    fail("undo of \"" + label + "\" does not give back the scene from before\n" +
+                         difference(previousText, undoneText));
+                    return;
+                }
+                if (redoneCount != added || redoneText != text) {
+                    fail("redo of \"" + label + "\" does not give back the changed scene\n" +
+                         difference(text, redoneText));
+                    return;
+                }
+            }
+        }
+        // A save (the flag cleared, the history kept) makes this scene the saved one.
+        if (previousDirty && !d.dirty) {
+            savedText = text;
+        }
+        if (text != savedText && !d.dirty) {
+            fail("the scene differs from the saved one, but the document is not dirty");
+            return;
+        }
+        previousText = text;
+        previousUndo = undo;
+        previousRedo = redo;
+        previousDirty = d.dirty;
+        previousPath = d.scenePath;
+    }
+
+    // After each step every button and key is up: an edit still open now would keep undo
+    // refused and its change unrecorded.
+    void endOfStepCheck() {
+        frame();
+        if (failure) return;
+        const bool uvModal = e().uvEditor.modal != UvModalState::None;
+        if (e().document.continuousEditOpen && !uvModal && !ImGui::IsAnyItemActive()) {
+            fail("a continuous edit stays open while nothing is being edited");
+        }
+    }
+
+    // The rectangle a step aims at, in window pixels.
+    bool targetRect(const Step& s, ImVec2* min, ImVec2* max) {
+        const ImGuiIO& io = ImGui::GetIO();
+        *min = ImVec2(0, 0);
+        *max = io.DisplaySize;
+        if (s.target == kPropertyWidget) {
+            // Only the widgets shown inside the window's scrolled view.
+            ImGuiWindow* window = ImGui::FindWindowByName("Properties");
+            if (window == nullptr || !window->Active) return false;
+            const ImRect view = window->InnerClipRect;
+            std::vector<std::pair<const char*, WidgetRect>> shown;
+            for (const auto& [id, r] : e().properties.lastWidgets) {
+                const ImVec2 centre((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+                if (r.max.x > r.min.x && view.Contains(centre)) shown.push_back({id, r});
+            }
+            if (shown.empty()) return false;
+            const auto& [id, r] = shown[static_cast<size_t>(s.widget) % shown.size()];
+            lastWidget = id;
+            *min = r.min;
+            *max = r.max;
+            return true;
+        }
+        ImGuiWindow* window = nullptr;
+        if (s.target == kTopPopup) {
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            if (g.OpenPopupStack.Size > 0) window = g.OpenPopupStack.back().Window;
+        } else {
+            window = ImGui::FindWindowByName(kWindows[s.target]);
+        }
+        if (window == nullptr || !window->Active) return false;
+        *min = window->Pos;
+        *max = ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+        return true;
+    }
+
+    void setMods(ImGuiKeyChord mods, bool down) {
+        if (mods & ImGuiMod_Ctrl) h->key(ImGuiMod_Ctrl, down);
+        if (mods & ImGuiMod_Shift) h->key(ImGuiMod_Shift, down);
+        if (mods & ImGuiMod_Alt) h->key(ImGuiMod_Alt, down);
+    }
+
+    void perform(const Step& s) {
+        if (s.kind == StepKind::Type) {
+            for (const char* c = kTexts[s.item]; *c != '\0'; ++c) h->character(static_cast<unsigned char>(*c));
+            frame();
+            return;
+        }
+        if (s.kind == StepKind::Key) {
+            const ImGuiKeyChord chord = kKeys[s.item].chord;
+            const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
+            setMods(chord, true);
+            h->key(key, true);
+            frame();
+            h->key(key, false);
+            setMods(chord, false);
+            frame();
+            return;
+        }
+        ImVec2 min, max;
+        targetRect(s, &min, &max);
+        const float x = min.x + (max.x - min.x) * s.u;
+        const float y = min.y + (max.y - min.y) * s.v;
+        h->mouseMove(x, y);
+        frame();
+        setMods(s.mods, true);
+        switch (s.kind) {
+            case StepKind::Click:
+            case StepKind::DoubleClick:
+                for (int i = 0; i < (s.kind == StepKind::DoubleClick ? 2 : 1); ++i) {
+                    h->mouseButton(s.button, true);
+                    frame();
+                    h->mouseButton(s.button, false);
+                    frame();
+                }
+                break;
+            case StepKind::Hold:
+                h->mouseButton(s.button, true);
+                for (int i = 0; i < s.frames; ++i) frame();
+                h->mouseButton(s.button, false);
+                frame();
+                break;
+            case StepKind::Drag:
+                h->mouseButton(s.button, true);
+                frame();
+                for (int i = 1; i <= s.frames + 1; ++i) {
+                    const float t = static_cast<float>(i) / static_cast<float>(s.frames + 1);
+                    h->mouseMove(x + s.du * 100 * t, y + s.dv * 100 * t);
+                    frame();
+                }
+                h->mouseButton(s.button, false);
+                frame();
+                break;
+            case StepKind::Wheel: {
+                const float wheel = s.du;
+                h->queued.push_back([wheel](ImGuiIO& io) { io.AddMouseWheelEvent(0.0f, wheel); });
+                frame();
+                break;
+            }
+            default:
+                break;
+        }
+        setMods(s.mods, false);
+    }
+
+  public:
+    int checks = 0;   // frames in which the rules were checked
+    int changes = 0;  // of those, frames in which the scene had changed
+
+  private:
+    std::string folder;
+    std::string lastWidget;  // the Properties widget the last step aimed at, for the trace
+    EditorHarness* h = nullptr;
+    std::optional<Failure> failure;
+    std::string previousText, savedText, previousPath;
+    size_t previousUndo = 0, previousRedo = 0;
+    bool previousDirty = false;
+};
+
+// Drops steps while the failure stays, chunks first, then one by one, within a budget of runs.
+std::vector<Step> shrink(std::vector<Step> steps, const std::string& folder, std::string* message) {
+    int budget = envNumber("KIVO_INVARIANT_SHRINK_RUNS", 40);
+    for (size_t chunk = std::max<size_t>(steps.size() / 2, 1); chunk >= 1 && budget > 0; chunk /= 2) {
+        for (size_t start = 0; start < steps.size() && budget > 0;) {
+            std::vector<Step> shorter(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(start));
+            shorter.insert(shorter.end(), steps.begin() + static_cast<std::ptrdiff_t>(std::min(start + chunk, steps.size())),
+                           steps.end());
+            --budget;
+            RandomRun run(folder + "/" + std::to_string(budget));
+            const std::optional<Failure> again = run.play(shorter);
+            if (again) {
+                shorter.resize(again->step + 1);
+                steps = shorter;
+                *message = again->message;
+            } else {
+                start += chunk;
+            }
+        }
+        if (chunk == 1) break;
+    }
+    return steps;
+}
+
+TEST(EditRecording, EveryChangeOfTheSceneIsOneUndoableEntryAndMarksTheDocumentDirty) {
+    const int seeds = envNumber("KIVO_INVARIANT_SEEDS", 3);
+    const int framesPerSeed = envNumber("KIVO_INVARIANT_FRAMES", 150);
+    const int firstSeed = envNumber("KIVO_INVARIANT_FIRST_SEED", 1);
+    TempDir dir;
+    for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(static_cast<unsigned>(seed));
+        std::vector<Step> steps;
+        const std::string folder = dir.path + "/seed" + std::to_string(seed);
+        RandomRun run(folder + "/first");
+        // About five frames a step.
+        const std::optional<Failure> failure = run.play(steps, &random, static_cast<size_t>(framesPerSeed / 5));
+        std::printf("seed %d: %zu steps, %d frames checked, %d with a changed scene\n", seed, steps.size(), run.checks,
+                    run.changes);
+        if (!failure) continue;
+        std::string message = failure->message;
+        steps.resize(failure->step + 1);
+        steps = shrink(steps, folder + "-shrink", &message);
+        std::string sequence;
+        for (size_t i = 0; i < steps.size(); ++i) sequence += "  " + std::to_string(i + 1) + ". " + describe(steps[i]) + "\n";
+        ADD_FAILURE() << "seed " << seed << ": " << message << "\nshortest input found (" << steps.size()
+                      << " steps):\n"
+                      << sequence;
+    }
+}
+
+}  // namespace
+}  // namespace kivo::test
