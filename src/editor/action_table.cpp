@@ -108,7 +108,7 @@ bool shade(Editor& e, EditorMode, std::string*) {
 
 template <UvMappingOp op>
 bool mapUvs(Editor& e, EditorMode, std::string* error) {
-    return e.document.applyUvMapping(op, e.uvTileSize, error);
+    return e.document.applyUvMapping(op, e.toolSettings.uvTileSize, error);
 }
 
 // Both end a running UV transform or box selection first: the document refuses undo while its
@@ -345,7 +345,7 @@ std::vector<EditorAction> buildTable() {
          .run = setSelectMode<ElementSelectMode::Face>},
         {.command = C::Extrude, .label = "Extrude", .chords = {ImGuiKey_E}, .scope = S::ViewportEdit, .keyText = "E",
          .run = [](Editor& e, EditorMode, std::string* error) {
-             return e.document.extrudeSelection(e.extrudeDistance, error);
+             return e.document.extrudeSelection(e.toolSettings.extrudeDistance, error);
          },
          .status = "Extruded"},
         {.command = C::MergeAtCenter, .label = "At Center", .buttonLabel = "Merge at Center", .chords = {ImGuiKey_M},
@@ -412,7 +412,7 @@ std::vector<EditorAction> buildTable() {
         {.command = C::MergeByDistance, .label = "By Distance", .buttonLabel = "Merge by Dist.",
          .tooltip = "Merge selected vertices closer than the given distance",
          .run = [](Editor& e, EditorMode, std::string* error) {
-             return e.document.mergeByDistance(e.mergeDistance, error);
+             return e.document.mergeByDistance(e.toolSettings.mergeDistance, error);
          },
          .status = "Merged vertices by distance"},
         {.command = C::FlipNormals, .label = "Flip Normals",
@@ -454,7 +454,7 @@ std::vector<EditorAction> buildTable() {
              return true;
          }},
         {.command = C::ToggleUvEditingLayout, .label = "UV Editing Layout",
-         .checked = [](Editor& e) { return e.uvEditingLayout; },
+         .checked = [](Editor& e) { return e.layoutState.uvEditingLayout; },
          .run = [](Editor& e, EditorMode, std::string*) {
              e.toggleUvEditingLayout();
              return true;
@@ -496,12 +496,12 @@ std::vector<EditorAction> buildTable() {
          }},
         {.command = C::ShowControlsHelp, .label = "Keyboard & Mouse Controls",
          .run = [](Editor& e, EditorMode, std::string*) {
-             e.showControlsHelp = true;
+             e.helpWindows.showControlsHelp = true;
              return true;
          }},
         {.command = C::ShowAbout, .label = "About " KIVO_PRODUCT_NAME,
          .run = [](Editor& e, EditorMode, std::string*) {
-             e.openAboutRequest = true;
+             e.helpWindows.openAboutRequest = true;
              return true;
          }},
     };

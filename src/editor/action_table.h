@@ -54,7 +54,7 @@ enum class EditorCommand : int32_t {
     Duplicate,
 
     NewScene,
-    OpenProjectScene,  // the scene in `Editor::pendingPath`
+    OpenProjectScene,  // the scene in `Editor::prompts.pendingPath`
     ImportFbx,
     ImportObj,
     ExportObj,

@@ -19,15 +19,6 @@ bool Editor::initialize(std::string* error) {
     }
     dockInstallSettingsHandler(&layoutState.dock);
     fileDialogs.window = window;
-    tools.document = &document;
-    tools.viewportSettings = &viewportSettings;
-    tools.gameServer = &gameServer;
-    tools.uvTileSize = &uvTileSize;
-    tools.extrudeDistance = &extrudeDistance;
-    tools.mergeDistance = &mergeDistance;
-    tools.requestCommand = [this](EditorCommand command) { requestCommand(command); };
-    tools.commandChecked = [this](EditorCommand command) { return commandChecked(command); };
-    tools.commandLabel = [this](EditorCommand command) { return actionLabel(*this, command); };
     // Without brand images there is no splash.
     splash.done = !loadBrandImages(&brandImages);
     viewportPanel = std::make_unique<ViewportPanel>(&document, panelServices());
@@ -48,10 +39,18 @@ PanelServices Editor::panelServices() {
     };
     services.toggleUvEditingLayout = [this] { toggleUvEditingLayout(); };
     services.openProjectScene = [this](const std::string& path) {
-        pendingPath = path;
+        prompts.pendingPath = path;
         requestAction(PendingAction::OpenProjectScene);
     };
     return services;
+}
+
+CommandRequests Editor::commandRequests() {
+    CommandRequests requests;
+    requests.request = [this](EditorCommand command) { requestCommand(command); };
+    requests.checked = [this](EditorCommand command) { return commandChecked(command); };
+    requests.label = [this](EditorCommand command) { return actionLabel(*this, command); };
+    return requests;
 }
 
 void Editor::shutdown() {
@@ -70,7 +69,9 @@ void Editor::frame() {
     runRequestedCommands();
     drawStatusBar();
     updateLayout();
-    bool* shown[kDockPanelCount] = {&showTools, nullptr, &showOutliner, &showUvEditor, &showProperties, &showExplorer};
+    EditorLayout& layout = layoutState;
+    bool* shown[kDockPanelCount] = {&layout.showTools,    nullptr, &layout.showOutliner, &layout.showUvEditor,
+                                    &layout.showProperties, &layout.showExplorer};
     dockBeginFrame(layoutState.dock, shown);
     drawPanels();
     // What the Tools panel's buttons requested.
@@ -78,7 +79,7 @@ void Editor::frame() {
     // A layout read from the layout file brings its mode with it, once.
     if (!layoutState.detected && layoutState.dock.hasLayout) {
         layoutState.detected = true;
-        uvEditingLayout = layoutState.dock.layout.uvEditing;
+        layoutState.uvEditingLayout = layoutState.dock.layout.uvEditing;
     }
     drawHelpWindows();
     drawModals();
@@ -138,8 +139,9 @@ void Editor::updateLayout() {
     if (!layoutState.rebuildRequested && layoutState.dock.hasLayout) {
         return;
     }
-    dockBuild(layoutState.dock, uvEditingLayout);
-    showOutliner = showProperties = showTools = showUvEditor = showExplorer = true;
+    dockBuild(layoutState.dock, layoutState.uvEditingLayout);
+    EditorLayout& layout = layoutState;
+    layout.showOutliner = layout.showProperties = layout.showTools = layout.showUvEditor = layout.showExplorer = true;
     layoutState.rebuildRequested = false;
     layoutState.outlinerFocusFrames = 3;
 }
@@ -150,44 +152,46 @@ void Editor::drawPanels() {
         viewportPanel->draw(dockWindowFlags(layoutState.dock, DockPanel::Viewport));
         viewportHovered = viewportPanel->imageHovered;
     }
-    if (showOutliner) {
+    if (layoutState.showOutliner) {
         if (layoutState.outlinerFocusFrames > 0) {
             dockSelectTab(layoutState.dock, DockPanel::Outliner);
             --layoutState.outlinerFocusFrames;
         }
         if (dockPlaceWindow(layoutState.dock, DockPanel::Outliner)) {
-            outliner.draw(&showOutliner, dockWindowFlags(layoutState.dock, DockPanel::Outliner));
+            outliner.draw(&layoutState.showOutliner, dockWindowFlags(layoutState.dock, DockPanel::Outliner));
         }
     }
-    if (showProperties) {
+    if (layoutState.showProperties) {
         if (dockPlaceWindow(layoutState.dock, DockPanel::Properties)) {
-            properties.draw(&showProperties, dockWindowFlags(layoutState.dock, DockPanel::Properties));
+            properties.draw(&layoutState.showProperties,
+                            dockWindowFlags(layoutState.dock, DockPanel::Properties));
         }
     }
-    if (showTools) {
+    if (layoutState.showTools) {
         if (dockPlaceWindow(layoutState.dock, DockPanel::Tools)) {
-            tools.draw(&showTools, dockWindowFlags(layoutState.dock, DockPanel::Tools));
+            tools.draw(&layoutState.showTools, dockWindowFlags(layoutState.dock, DockPanel::Tools));
         }
     }
-    if (showExplorer) {
+    if (layoutState.showExplorer) {
         if (dockPlaceWindow(layoutState.dock, DockPanel::Explorer)) {
-            explorer.draw(&showExplorer, dockWindowFlags(layoutState.dock, DockPanel::Explorer));
+            explorer.draw(&layoutState.showExplorer, dockWindowFlags(layoutState.dock, DockPanel::Explorer));
         }
     }
-    if (showUvEditor && dockPlaceWindow(layoutState.dock, DockPanel::UvEditor)) {
-        uvEditor.draw(&showUvEditor, dockWindowFlags(layoutState.dock, DockPanel::UvEditor), uvEditingLayout);
+    if (layoutState.showUvEditor && dockPlaceWindow(layoutState.dock, DockPanel::UvEditor)) {
+        uvEditor.draw(&layoutState.showUvEditor, dockWindowFlags(layoutState.dock, DockPanel::UvEditor),
+                      layoutState.uvEditingLayout);
     }
 }
 
 void Editor::toggleUvEditingLayout() {
-    const bool old = uvEditingLayout;
-    uvEditingLayout = !old;
+    const bool old = layoutState.uvEditingLayout;
+    layoutState.uvEditingLayout = !old;
     layoutState.rebuildRequested = true;
     setStatus(old ? "Default layout" : "UV Editing layout: View > Reset Layout (or Small View) goes back");
 }
 
 void Editor::resetLayout() {
-    uvEditingLayout = false;
+    layoutState.uvEditingLayout = false;
     layoutState.rebuildRequested = true;
 }
 

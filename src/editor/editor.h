@@ -12,6 +12,7 @@
 
 #include "editor/action_table.h"
 #include "editor/brand_images.h"
+#include "editor/command_requests.h"
 #include "editor/dock_layer.h"
 #include "editor/editor_state.h"
 #include "editor/explorer_panel.h"
@@ -180,10 +181,7 @@ struct Editor {
 
     // ---- Shared parts: the panels and commands use them ----
     ViewportSettings viewportSettings;
-    // Tool settings read by the mesh and UV commands.
-    float extrudeDistance = 0.5f;
-    float mergeDistance = 0.001f;
-    float uvTileSize = 1.0f;
+    ToolSettings toolSettings;  // read by the mesh and UV commands
     // Draws the scene for the viewport; initialised at start, released at shutdown.
     Renderer renderer;
     FileDialogs fileDialogs;
@@ -195,35 +193,27 @@ struct Editor {
     // ---- The panels, placed and drawn by drawPanels ----
     // What every panel is built with: the shared parts above and the editor's services.
     PanelServices panelServices();
+    // What the Tools panel's buttons request and show: the rows of the action table.
+    CommandRequests commandRequests();
     std::unique_ptr<ViewportPanel> viewportPanel;  // made by initialize, released by shutdown
     OutlinerPanel outliner{&document, panelServices()};
     PropertiesPanel properties{&document, panelServices()};
-    ToolsPanel tools;  // wired by initialize
+    ToolsPanel tools{&document, panelServices(), commandRequests(), &toolSettings, &gameServer};
     UvEditorPanel uvEditor{&document, panelServices()};
     ExplorerPanel explorer{&document, panelServices()};
-    // The windows shown; a close box or the View menu changes them, a layout rebuild shows all.
-    bool showOutliner = true;
-    bool showProperties = true;
-    bool showTools = true;
-    bool showUvEditor = true;
-    bool showExplorer = true;
-    bool uvEditingLayout = false;
     // The mouse was over the viewport in the last drawn frame; the viewport keys need it.
     bool viewportHovered = false;
 
     // ---- State between frames, by the frame step that keeps it ----
-    EditorLayout layoutState;  // updateLayout, drawPanels
+    EditorLayout layoutState;  // updateLayout, drawPanels, the View menu
     StatusLine statusLine;     // setStatus, drawStatusBar
     ModalPrompts prompts;      // drawModals (and the dialogs that stand in for native ones)
     SplashState splash;        // drawSplash
     // An action waiting behind the "Unsaved Changes" prompt (requestAction, runPendingAction).
     bool quitRequested = false;
     PendingAction pendingAction = PendingAction::None;
-    std::string pendingPath;  // file of OpenSceneFile and OpenProjectScene
     int32_t textureMaterialIndex = -1;
-    // drawHelpWindows: the controls table, and the About box opened on the next frame.
-    bool showControlsHelp = false;
-    bool openAboutRequest = false;
+    HelpWindows helpWindows;  // drawHelpWindows
 
     // ---- Frame steps (editor.cpp) ----
     // The first-frame check of the saved layout, and a rebuild when one is due.

@@ -63,10 +63,10 @@ void Editor::runPendingAction() {
             newSceneInProject();
             break;
         case PendingAction::OpenSceneFile:
-            openSceneFile(pendingPath);
+            openSceneFile(prompts.pendingPath);
             break;
         case PendingAction::OpenProjectScene:
-            openProjectScene(pendingPath);
+            openProjectScene(prompts.pendingPath);
             break;
         case PendingAction::Quit:
             quitRequested = true;
@@ -232,7 +232,7 @@ void Editor::handleDroppedFile(const std::string& path) {
     } else if (isSupportedModelFile(path)) {
         importModel(path);
     } else if (lowerExtension(path) == ".kivo") {
-        pendingPath = path;
+        prompts.pendingPath = path;
         requestAction(PendingAction::OpenSceneFile);
     } else {
         setStatus("Cannot open " + fileNameOf(path) + ": drop a .fbx, .obj or .kivo file");

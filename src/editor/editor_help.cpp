@@ -10,11 +10,11 @@
 namespace kivo {
 
 void Editor::drawHelpWindows() {
-    if (showControlsHelp) {
+    if (helpWindows.showControlsHelp) {
         // Room for every row without truncation or a scroll bar, at any font scale.
         const float font = ImGui::GetFontSize();
         ImGui::SetNextWindowSize(ImVec2(44.0f * font, 38.0f * font), ImGuiCond_FirstUseEver);
-        if (ImGui::Begin("Keyboard & Mouse Controls", &showControlsHelp)) {
+        if (ImGui::Begin("Keyboard & Mouse Controls", &helpWindows.showControlsHelp)) {
             if (ImGui::BeginTable("controls", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
                 // The inputs keep their full width; the actions take the rest.
                 ImGui::TableSetupColumn("Input", ImGuiTableColumnFlags_WidthFixed);
@@ -34,9 +34,9 @@ void Editor::drawHelpWindows() {
     }
 
     const std::string aboutTitle = std::string("About ") + KIVO_PRODUCT_NAME;
-    if (openAboutRequest) {
+    if (helpWindows.openAboutRequest) {
         ImGui::OpenPopup(aboutTitle.c_str());
-        openAboutRequest = false;
+        helpWindows.openAboutRequest = false;
     }
     // Centred each time it opens, also after it was dragged aside the last time.
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));

@@ -94,7 +94,7 @@ void Editor::drawSceneMenu() {
             const bool current = full == document.scenePath;
             ImGui::PushID(static_cast<int>(i));
             if (ImGui::MenuItem(fileStemOf(full).c_str(), nullptr, current, enabled) && !current) {
-                pendingPath = full;
+                prompts.pendingPath = full;
                 requestCommand(EditorCommand::OpenProjectScene);
             }
             ImGui::PopID();
@@ -235,11 +235,11 @@ void Editor::drawViewMenu() {
     commandMenuItem(C::ToggleWireframe);
     commandMenuItem(C::ToggleXray);
     ImGui::Separator();
-    ImGui::MenuItem("Outliner", nullptr, &showOutliner);
-    ImGui::MenuItem("Properties", nullptr, &showProperties);
-    ImGui::MenuItem("Tools", nullptr, &showTools);
-    ImGui::MenuItem("UV Editor", nullptr, &showUvEditor);
-    ImGui::MenuItem("Explorer", nullptr, &showExplorer);
+    ImGui::MenuItem("Outliner", nullptr, &layoutState.showOutliner);
+    ImGui::MenuItem("Properties", nullptr, &layoutState.showProperties);
+    ImGui::MenuItem("Tools", nullptr, &layoutState.showTools);
+    ImGui::MenuItem("UV Editor", nullptr, &layoutState.showUvEditor);
+    ImGui::MenuItem("Explorer", nullptr, &layoutState.showExplorer);
     commandMenuItem(C::ToggleUvEditingLayout);
     commandMenuItem(C::ResetLayout);
     ImGui::EndMenu();
@@ -258,7 +258,7 @@ void Editor::drawToolsMenu() {
     commandMenuItem(C::GizmoLocal);
     commandMenuItem(C::ToggleSnap);
     ImGui::Separator();
-    ImGui::MenuItem("Tool Settings Panel", nullptr, &showTools);
+    ImGui::MenuItem("Tool Settings Panel", nullptr, &layoutState.showTools);
     ImGui::EndMenu();
 }
 

@@ -1,6 +1,6 @@
 // The editor's state between frames that belongs to no panel, in named parts: the window
-// arrangement, the modal prompts with the error box, the status line and the splash. Plain
-// data; the editor's frame steps read and change it.
+// arrangement, the modal prompts with the error box, the help windows, the tool settings, the
+// status line and the splash. Plain data; the editor's frame steps and commands read and change it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,13 @@ struct EditorLayout {
     int32_t outlinerFocusFrames = 3;
     bool rebuildRequested = false;  // build the default (or UV Editing) layout on the next frame
     bool detected = false;          // the UV Editing flag has been taken from a loaded layout
+    bool uvEditingLayout = false;   // the UV Editing arrangement rather than the default one
+    // The windows shown; a close box or the View menu changes them, a layout rebuild shows all.
+    bool showOutliner = true;
+    bool showProperties = true;
+    bool showTools = true;
+    bool showUvEditor = true;
+    bool showExplorer = true;
 };
 
 // The modal popups: the requests that open them on the next drawing of the modals, and what
@@ -38,6 +45,22 @@ struct ModalPrompts {
     bool openError = false;
     std::string errorTitle;
     std::string errorDetail;
+    // The file of an open action waiting behind "Unsaved Changes" (a scene file or a project's
+    // scene).
+    std::string pendingPath;
+};
+
+// The help windows: the controls table, and the About box opened on the next frame.
+struct HelpWindows {
+    bool showControlsHelp = false;
+    bool openAboutRequest = false;
+};
+
+// Settings of the mesh and UV tools: edited in the Tools window, read by the commands.
+struct ToolSettings {
+    float extrudeDistance = 0.5f;
+    float mergeDistance = 0.001f;
+    float uvTileSize = 1.0f;  // one texture repeat of the box and planar projections
 };
 
 struct StatusLine {

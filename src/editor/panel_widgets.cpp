@@ -12,7 +12,7 @@ void propertyRow(const char* label) {
 }
 
 void itemTooltip(const char* text) {
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+    if (text != nullptr && ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
         ImGui::SetTooltip("%s", text);
     }
 }

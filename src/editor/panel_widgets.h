@@ -6,7 +6,7 @@ namespace kivo {
 
 // The label at the left, aligned to a frame's text; the next widget fills the rest of the row.
 void propertyRow(const char* label);
-// The last item's tooltip, after the short hover delay.
+// The last item's tooltip, after the short hover delay; none for a null text.
 void itemTooltip(const char* text);
 // Text in the disabled colour, taken as it is (no format), so names from files show unchanged;
 // `wrapped` wraps it at the window's edge.

@@ -1,23 +1,14 @@
 #include "editor/tools_panel.h"
 
 #include <iterator>
+#include <utility>
+
+#include "editor/panel_widgets.h"
+#include "viewport/viewport_settings.h"
 
 namespace kivo {
 
 namespace {
-
-void valueRow(const char* label) {
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine(6.5f * ImGui::GetFontSize());
-    ImGui::SetNextItemWidth(-1.0f);
-}
-
-void tooltip(const char* text) {
-    if (text != nullptr && ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
-        ImGui::SetTooltip("%s", text);
-    }
-}
 
 const char* buttonText(const EditorAction& action) {
     return action.buttonLabel != nullptr ? action.buttonLabel : action.label;
@@ -25,20 +16,28 @@ const char* buttonText(const EditorAction& action) {
 
 }  // namespace
 
+ToolsPanel::ToolsPanel(EditorDocument* document_, PanelServices services_, CommandRequests commands_,
+                       ToolSettings* toolSettings_, const HttpServer* gameServer_)
+    : document(document_),
+      services(std::move(services_)),
+      commands(std::move(commands_)),
+      toolSettings(toolSettings_),
+      gameServer(gameServer_) {}
+
 void ToolsPanel::commandButton(EditorCommand command, float width) {
     const EditorAction& action = editorAction(command);
     const char* label = buttonText(action);
     if (ImGui::Button(label, ImVec2(width, 0))) {
-        requestCommand(command);
+        commands.request(command);
     }
     widgets.remember(label);
-    tooltip(action.tooltip);
+    itemTooltip(action.tooltip);
 }
 
 void ToolsPanel::commandRadio(EditorCommand command) {
     const char* label = buttonText(editorAction(command));
-    if (ImGui::RadioButton(label, commandChecked(command))) {
-        requestCommand(command);
+    if (ImGui::RadioButton(label, commands.checked(command))) {
+        commands.request(command);
     }
     widgets.remember(label);
 }
@@ -46,12 +45,12 @@ void ToolsPanel::commandRadio(EditorCommand command) {
 void ToolsPanel::commandCheckbox(EditorCommand command) {
     const EditorAction& action = editorAction(command);
     const char* label = buttonText(action);
-    bool checked = commandChecked(command);
+    bool checked = commands.checked(command);
     if (ImGui::Checkbox(label, &checked)) {
-        requestCommand(command);
+        commands.request(command);
     }
     widgets.remember(label);
-    tooltip(action.tooltip);
+    itemTooltip(action.tooltip);
 }
 
 void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
@@ -66,6 +65,7 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
     const float half = (full - spacing) / 2.0f;
     const float third = (full - 2.0f * spacing) / 3.0f;
     const bool editMode = document->state.mode == EditorMode::Edit;
+    ViewportSettings& settings = *services.viewportSettings;
 
     if (ImGui::CollapsingHeader("Add Object", ImGuiTreeNodeFlags_DefaultOpen)) {
         // Two per line; spot lights are offered by the menu only.
@@ -88,7 +88,7 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
         ImGui::PopStyleColor(2);
         widgets.remember(build);
         if (pressed) {
-            requestCommand(C::BuildAndRun);
+            commands.request(C::BuildAndRun);
         }
         commandCheckbox(C::ToggleAllowLan);
         if (gameServer->isRunning()) {
@@ -114,16 +114,16 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
         ImGui::SameLine();
         commandRadio(C::GizmoLocal);
         commandCheckbox(C::ToggleSnap);
-        ImGui::BeginDisabled(!viewportSettings->snap);
+        ImGui::BeginDisabled(!settings.snap);
         const ImGuiSliderFlags clamp = ImGuiSliderFlags_AlwaysClamp;
-        valueRow("Move step");
-        ImGui::DragFloat("##snapmove", &viewportSettings->moveStep, 0.01f, 0.001f, 100.0f, "%.3f m", clamp);
+        propertyRow("Move step");
+        ImGui::DragFloat("##snapmove", &settings.moveStep, 0.01f, 0.001f, 100.0f, "%.3f m", clamp);
         widgets.remember("##snapmove");
-        valueRow("Rotate step");
-        ImGui::DragFloat("##snaprot", &viewportSettings->rotateStep, 0.5f, 0.1f, 180.0f, "%.1f\xc2\xb0", clamp);
+        propertyRow("Rotate step");
+        ImGui::DragFloat("##snaprot", &settings.rotateStep, 0.5f, 0.1f, 180.0f, "%.1f\xc2\xb0", clamp);
         widgets.remember("##snaprot");
-        valueRow("Scale step");
-        ImGui::DragFloat("##snapscale", &viewportSettings->scaleStep, 0.01f, 0.001f, 10.0f, "%.3f", clamp);
+        propertyRow("Scale step");
+        ImGui::DragFloat("##snapscale", &settings.scaleStep, 0.01f, 0.001f, 10.0f, "%.3f", clamp);
         widgets.remember("##snapscale");
         ImGui::EndDisabled();
     }
@@ -141,10 +141,11 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
         commandButton(C::UvCylinder, half);
         ImGui::SameLine();
         commandButton(C::UvSphere, half);
-        valueRow("Tile size");
-        ImGui::DragFloat("##uvtile", uvTileSize, 0.01f, 0.01f, 1000.0f, "%.2f m", ImGuiSliderFlags_AlwaysClamp);
+        propertyRow("Tile size");
+        ImGui::DragFloat("##uvtile", &toolSettings->uvTileSize, 0.01f, 0.01f, 1000.0f, "%.2f m",
+                         ImGuiSliderFlags_AlwaysClamp);
         widgets.remember("##uvtile");
-        tooltip("Size of one texture repeat for Box / Top / Front / Side projection");
+        itemTooltip("Size of one texture repeat for Box / Top / Front / Side projection");
         commandButton(C::UvFit, third);
         ImGui::SameLine();
         commandButton(C::UvFlipU, third);
@@ -156,9 +157,9 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
 
     if (ImGui::CollapsingHeader("Mesh Tools", ImGuiTreeNodeFlags_DefaultOpen)) {
         const std::string editModeButton =
-            commandLabel(C::ToggleEditMode) + " (" + shortcutText(C::ToggleEditMode) + ")";
+            commands.label(C::ToggleEditMode) + " (" + shortcutText(C::ToggleEditMode) + ")";
         if (ImGui::Button(editModeButton.c_str(), ImVec2(full, 0))) {
-            requestCommand(C::ToggleEditMode);
+            commands.request(C::ToggleEditMode);
         }
         widgets.remember(editModeButton);
         if (!editMode) {
@@ -177,13 +178,13 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
         commandButton(C::Extrude, half);
         ImGui::SameLine();
         ImGui::SetNextItemWidth(half);
-        ImGui::DragFloat("##extrude", extrudeDistance, 0.01f, -100.0f, 100.0f, "%.2f m", ImGuiSliderFlags_AlwaysClamp);
+        ImGui::DragFloat("##extrude", &toolSettings->extrudeDistance, 0.01f, -100.0f, 100.0f, "%.2f m", ImGuiSliderFlags_AlwaysClamp);
         widgets.remember("##extrude");
         commandButton(C::MergeAtCenter, full);
         commandButton(C::MergeByDistance, half);
         ImGui::SameLine();
         ImGui::SetNextItemWidth(half);
-        ImGui::DragFloat("##mergedist", mergeDistance, 0.0005f, 0.0f, 10.0f, "%.4f m", ImGuiSliderFlags_AlwaysClamp);
+        ImGui::DragFloat("##mergedist", &toolSettings->mergeDistance, 0.0005f, 0.0f, 10.0f, "%.4f m", ImGuiSliderFlags_AlwaysClamp);
         widgets.remember("##mergedist");
         commandButton(C::SplitEdges, half);
         ImGui::SameLine();

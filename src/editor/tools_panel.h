@@ -4,32 +4,27 @@
 // the editor runs once the panels are drawn; the panel runs nothing itself.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include <imgui.h>
 
 #include "editor/action_table.h"
+#include "editor/command_requests.h"
+#include "editor/editor_state.h"
 #include "editor/widget_log.h"
 #include "document/editor_document.h"
-#include "viewport/viewport_settings.h"
+#include "viewport/panel_services.h"
 #include "web/http_server.h"
 
 namespace kivo {
 
 struct ToolsPanel {
-    const EditorDocument* document = nullptr;
-    ViewportSettings* viewportSettings = nullptr;  // the snap steps, edited here
-    const HttpServer* gameServer = nullptr;         // its addresses while it runs
-    // The tool settings, edited here and read by the commands.
-    float* uvTileSize = nullptr;
-    float* extrudeDistance = nullptr;
-    float* mergeDistance = nullptr;
-    // Asks the editor to run the command's row.
-    std::function<void(EditorCommand)> requestCommand;
-    // The row's check or radio state, and its label as it reads now.
-    std::function<bool(EditorCommand)> commandChecked;
-    std::function<std::string(EditorCommand)> commandLabel;
+    ToolsPanel(EditorDocument* document, PanelServices services, CommandRequests commands,
+               ToolSettings* toolSettings, const HttpServer* gameServer);
+
+    EditorDocument* document;
+    PanelServices services;  // its viewport settings hold the snap steps edited here
+    CommandRequests commands;
+    ToolSettings* toolSettings;    // edited here, read by the commands
+    const HttpServer* gameServer;  // its addresses while it runs
     // Where each widget was drawn in the last frame, by its id text (tests and scrolling).
     WidgetLog widgets;
 

@@ -40,13 +40,13 @@ void resetEditor(Editor& e) {
     e.project = Project();
     e.viewportSettings = ViewportSettings();
     e.pendingAction = PendingAction::None;
-    e.pendingPath.clear();
+    e.prompts.pendingPath.clear();
     e.quitRequested = false;
-    e.showOutliner = e.showProperties = e.showTools = e.showUvEditor = e.showExplorer = true;
-    e.showControlsHelp = false;
-    e.openAboutRequest = false;
+    e.layoutState.showOutliner = e.layoutState.showProperties = e.layoutState.showTools = e.layoutState.showUvEditor = e.layoutState.showExplorer = true;
+    e.helpWindows.showControlsHelp = false;
+    e.helpWindows.openAboutRequest = false;
     e.allowLan = false;
-    e.uvEditingLayout = false;
+    e.layoutState.uvEditingLayout = false;
     e.layoutState.rebuildRequested = false;
     e.prompts.projectFolderMode = 0;
     e.prompts.typedPathPurpose = FileDialogPurpose::None;
@@ -488,26 +488,26 @@ Suite buildCommandTable(const std::string& folder) {
     });
     const struct {
         const char* name;
-        bool Editor::*flag;
-    } panels[] = {{"Outliner", &Editor::showOutliner},
-                  {"Properties", &Editor::showProperties},
-                  {"Tools", &Editor::showTools},
-                  {"UV Editor", &Editor::showUvEditor},
-                  {"Explorer", &Editor::showExplorer}};
+        bool EditorLayout::*flag;
+    } panels[] = {{"Outliner", &EditorLayout::showOutliner},
+                  {"Properties", &EditorLayout::showProperties},
+                  {"Tools", &EditorLayout::showTools},
+                  {"UV Editor", &EditorLayout::showUvEditor},
+                  {"Explorer", &EditorLayout::showExplorer}};
     for (const auto& panel : panels) {
-        bool Editor::*flag = panel.flag;
+        bool EditorLayout::*flag = panel.flag;
         s.menu(std::string("hide ") + panel.name, nothing, {"View", panel.name},
-               [=](Editor& e) { EXPECT_FALSE(e.*flag); });
+               [=](Editor& e) { EXPECT_FALSE(e.layoutState.*flag); });
     }
     s.menu("uv editing layout", nothing, {"View", "UV Editing Layout"}, [](Editor& e) {
-        EXPECT_TRUE(e.uvEditingLayout);
+        EXPECT_TRUE(e.layoutState.uvEditingLayout);
         EXPECT_EQ(e.statusLine.text, "UV Editing layout: View > Reset Layout (or Small View) goes back");
     });
     s.menu(
-        "reset layout", [](Editor& e) { e.uvEditingLayout = true; e.showTools = false; }, {"View", "Reset Layout"},
+        "reset layout", [](Editor& e) { e.layoutState.uvEditingLayout = true; e.layoutState.showTools = false; }, {"View", "Reset Layout"},
         [](Editor& e) {
-            EXPECT_FALSE(e.uvEditingLayout);
-            EXPECT_TRUE(e.showTools);
+            EXPECT_FALSE(e.layoutState.uvEditingLayout);
+            EXPECT_TRUE(e.layoutState.showTools);
         });
 
     // ---- Tools ----
@@ -535,7 +535,7 @@ Suite buildCommandTable(const std::string& folder) {
         [](Editor& e) { EXPECT_EQ(e.viewportSettings.gizmoSpace, GizmoSpace::World); });
     s.menu("snap", nothing, {"Tools", "Snap"}, [](Editor& e) { EXPECT_TRUE(e.viewportSettings.snap); });
     s.menu("tool settings panel", nothing, {"Tools", "Tool Settings Panel"},
-           [](Editor& e) { EXPECT_FALSE(e.showTools); });
+           [](Editor& e) { EXPECT_FALSE(e.layoutState.showTools); });
 
     // ---- Game and Help ----
     const auto gameServed = [](Editor& e) {
@@ -564,7 +564,7 @@ Suite buildCommandTable(const std::string& folder) {
         EXPECT_TRUE(e.statusLine.text.empty()) << "no server runs, so nothing is rebuilt";
     });
     s.menu("controls help", nothing, {"Help", "Keyboard & Mouse Controls"},
-           [](Editor& e) { EXPECT_TRUE(e.showControlsHelp); });
+           [](Editor& e) { EXPECT_TRUE(e.helpWindows.showControlsHelp); });
     s.menu("about", nothing, {"Help", "About KIVO 3D Studio"}, [](Editor&) {
         EXPECT_EQ(topPopup(), "About KIVO 3D Studio");  // the request is taken in the same frame
     });

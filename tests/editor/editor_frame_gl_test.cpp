@@ -93,7 +93,7 @@ TEST_F(EditorFrame, FirstStartBuildsTheDefaultLayoutWithTheOutlinerInFront) {
     start(harness);
     Editor& editor = harness.editor();
     EXPECT_TRUE(editor.layoutState.dock.hasLayout);
-    EXPECT_FALSE(editor.uvEditingLayout);
+    EXPECT_FALSE(editor.layoutState.uvEditingLayout);
     EXPECT_EQ(editor.layoutState.dock.layout.frontTab, DockPanel::Outliner);
     const DockRect tools = panelRect(editor, DockPanel::Tools);
     EXPECT_FLOAT_EQ(tools.x, 0);
@@ -165,13 +165,13 @@ TEST_F(EditorFrame, TabsCloseBoxesAndResetShowEveryPanelAgain) {
     harness.click(tools.x + tools.w - style.FramePadding.x - ImGui::GetFontSize() * 0.5f,
                   tools.y + ImGui::GetFrameHeight() * 0.5f);
     harness.frame();
-    EXPECT_FALSE(editor.showTools);
+    EXPECT_FALSE(editor.layoutState.showTools);
     EXPECT_FLOAT_EQ(panelRect(editor, DockPanel::Viewport).x, 0);
 
     editor.resetLayout();
     harness.frames(4);
-    EXPECT_TRUE(editor.showTools && editor.showOutliner && editor.showUvEditor && editor.showProperties &&
-                editor.showExplorer);
+    EXPECT_TRUE(editor.layoutState.showTools && editor.layoutState.showOutliner && editor.layoutState.showUvEditor && editor.layoutState.showProperties &&
+                editor.layoutState.showExplorer);
     EXPECT_EQ(editor.layoutState.dock.layout.frontTab, DockPanel::Outliner);
     EXPECT_FALSE(panelRect(editor, DockPanel::Outliner).empty());
 }
@@ -190,8 +190,8 @@ TEST_F(EditorFrame, ClosingATabLeavesTheOtherPanelTheWholeNode) {
     harness.click(tabLeft + tabWidth - style.FramePadding.x - ImGui::GetFontSize() * 0.5f,
                   tabTop + style.FramePadding.y + ImGui::GetFontSize() * 0.5f);
     harness.frame();
-    EXPECT_FALSE(editor.showOutliner);
-    EXPECT_TRUE(editor.showUvEditor);
+    EXPECT_FALSE(editor.layoutState.showOutliner);
+    EXPECT_TRUE(editor.layoutState.showUvEditor);
     EXPECT_TRUE(editor.layoutState.dock.geometry.tabStrip.empty());
     const DockRect uv = panelRect(editor, DockPanel::UvEditor);
     EXPECT_FLOAT_EQ(uv.y, strip.y) << "the UV Editor takes the node with a title bar of its own";
@@ -232,7 +232,7 @@ TEST_F(EditorFrame, LayoutSurvivesARestart) {
     EditorHarness second(home.path);
     start(second);
     Editor& editor = second.editor();
-    EXPECT_TRUE(editor.uvEditingLayout) << "the mode comes back from the layout file";
+    EXPECT_TRUE(editor.layoutState.uvEditingLayout) << "the mode comes back from the layout file";
     EXPECT_NEAR(editor.layoutState.dock.layout.ratios[static_cast<int>(DockSplit::Left)], 300.0f / 1440, 1.0f / 1440);
     EXPECT_FALSE(panelRect(editor, DockPanel::UvEditor).empty());
 }
@@ -254,7 +254,7 @@ TEST_F(EditorFrame, DamagedOrOldLayoutFilesGiveTheDefaultLayout) {
         EditorHarness run(home.path);
         start(run);
         Editor& editor = run.editor();
-        EXPECT_FALSE(editor.uvEditingLayout);
+        EXPECT_FALSE(editor.layoutState.uvEditingLayout);
         EXPECT_FLOAT_EQ(editor.layoutState.dock.layout.ratios[0], 0.17f);
         EXPECT_FLOAT_EQ(panelRect(editor, DockPanel::Tools).w, 244);
     }

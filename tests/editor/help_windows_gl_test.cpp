@@ -20,17 +20,17 @@ TEST_F(HelpWindows, ControlsWindowOpensFromTheMenuAndCloses) {
     MenuDriver menus(h());
     ASSERT_TRUE(menus.click({"Help", "Keyboard & Mouse Controls"}));
     h().frames(2);
-    EXPECT_TRUE(e().showControlsHelp);
+    EXPECT_TRUE(e().helpWindows.showControlsHelp);
     ImGuiWindow* window = ImGui::FindWindowByName("Keyboard & Mouse Controls");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Active);
-    e().showControlsHelp = false;
+    e().helpWindows.showControlsHelp = false;
     h().frames(2);
     EXPECT_FALSE(window->Active);
 }
 
 TEST_F(HelpWindows, ControlsColumnsShowEveryTextWhole) {
-    e().showControlsHelp = true;
+    e().helpWindows.showControlsHelp = true;
     h().frames(3);
     ImGuiWindow* window = ImGui::FindWindowByName("Keyboard & Mouse Controls");
     ASSERT_NE(window, nullptr);
@@ -56,20 +56,20 @@ TEST_F(HelpWindows, ControlsColumnsShowEveryTextWhole) {
     }
     // Every row fits without scrolling.
     EXPECT_FALSE(window->ScrollbarY);
-    e().showControlsHelp = false;
+    e().helpWindows.showControlsHelp = false;
     h().frames(2);
 }
 
 TEST_F(HelpWindows, AboutBoxOpensAndCloses) {
     const std::string title = std::string("About ") + KIVO_PRODUCT_NAME;
-    e().openAboutRequest = true;
+    e().helpWindows.openAboutRequest = true;
     h().frames(2);
     EXPECT_EQ(topPopup(), title);
     EXPECT_TRUE(clickPopupButton(h(), title.c_str(), "Close", 0, 0));
     h().frames(2);
     EXPECT_EQ(topPopup(), "");
 
-    e().openAboutRequest = true;
+    e().helpWindows.openAboutRequest = true;
     h().frames(2);
     pressChord(h(), ImGuiKey_Escape);
     EXPECT_EQ(topPopup(), "");
@@ -80,7 +80,7 @@ TEST_F(HelpWindows, AboutBoxOpensCentredOnTheWindowEachTime) {
     const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
     for (int opening = 0; opening < 2; ++opening) {
         SCOPED_TRACE(opening);
-        e().openAboutRequest = true;
+        e().helpWindows.openAboutRequest = true;
         h().frames(3);
         ImGuiWindow* window = ImGui::FindWindowByName(title.c_str());
         ASSERT_NE(window, nullptr);
@@ -129,7 +129,7 @@ TEST_F(HelpWindows, AboutBoxNamesEachComponentAndWhereTheirLicenceTextsAre) {
     DrawnText drawn;
     h().frames(2);
     EXPECT_FALSE(drawn.has(line));
-    e().openAboutRequest = true;
+    e().helpWindows.openAboutRequest = true;
     h().frames(3);
     EXPECT_TRUE(drawn.has(line)) << drawn.lastFrame;
     for (const ComponentLicence& component : componentLicences()) {

@@ -34,7 +34,7 @@ inline void resetPanels(EditorHarness& h) {
     Editor& e = h.editor();
     e.document = EditorDocument();
     e.project = Project();
-    e.showOutliner = e.showProperties = e.showTools = e.showUvEditor = e.showExplorer = true;
+    e.layoutState.showOutliner = e.layoutState.showProperties = e.layoutState.showTools = e.layoutState.showUvEditor = e.layoutState.showExplorer = true;
     e.outliner.renamingId = 0;
     h.key(ImGuiMod_Ctrl, false);
     h.key(ImGuiMod_Shift, false);

@@ -234,11 +234,11 @@ TEST_F(Tools, UvButtonsUseTheTileSize) {
         }
         return high - low;
     };
-    e().uvTileSize = 1.0f;
+    e().toolSettings.uvTileSize = 1.0f;
     press("Box");
     EXPECT_EQ(e().statusLine.text, "UVs updated");
     const float one = spread();
-    e().uvTileSize = 2.0f;
+    e().toolSettings.uvTileSize = 2.0f;
     press("Box");
     EXPECT_NEAR(spread(), one / 2.0f, 1e-5f);
     EXPECT_EQ(e().document.history.undoLabel(), "UV Mapping");
@@ -271,18 +271,18 @@ TEST_F(Tools, MeshToolsUseTheirDistancesAndAreDisabledInObjectMode) {
         }
     }
     e().document.selectVertices(topVertices, SelectOp::Replace);
-    e().extrudeDistance = 0.75f;
+    e().toolSettings.extrudeDistance = 0.75f;
     h().frame();
     press("Extrude");
     EXPECT_EQ(e().statusLine.text, "Extruded");
     EXPECT_NEAR(maxY(), top + 0.75f, 1e-5f);
 
     e().document.setAllVerticesSelected(true);
-    e().mergeDistance = 0.0f;
+    e().toolSettings.mergeDistance = 0.0f;
     h().frame();
     press("Merge by Dist.");
     EXPECT_EQ(objectNamed(e(), "Cube").mesh->positions.size(), vertices + topVertices.size());
-    e().mergeDistance = 10.0f;
+    e().toolSettings.mergeDistance = 10.0f;
     h().frame();
     press("Merge by Dist.");
     EXPECT_EQ(e().statusLine.text, "Merged vertices by distance");

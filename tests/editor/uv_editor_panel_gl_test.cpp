@@ -40,7 +40,7 @@ class UvEditorPanelTest : public ::testing::Test {
         Editor& e = harness->editor();
         e.splash.done = true;
         // The large UV Editor of the UV Editing layout.
-        e.uvEditingLayout = true;
+        e.layoutState.uvEditingLayout = true;
         e.layoutState.rebuildRequested = true;
         harness->frames(4);
     }
