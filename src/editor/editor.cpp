@@ -48,6 +48,7 @@ PanelServices Editor::panelServices() {
 CommandRequests Editor::commandRequests() {
     CommandRequests requests;
     requests.request = [this](EditorCommand command) { requestCommand(command); };
+    requests.enabled = [this](EditorCommand command) { return commandEnabled(command); };
     requests.checked = [this](EditorCommand command) { return commandChecked(command); };
     requests.label = [this](EditorCommand command) { return actionLabel(*this, command); };
     return requests;
@@ -84,6 +85,7 @@ void Editor::frame() {
     drawHelpWindows();
     drawModals();
     drawSplash();
+    claimViewportKeys();
 }
 
 void Editor::drawSplash() {

@@ -56,8 +56,9 @@ struct Editor {
     // Dear ImGui context current, before the layout file is loaded.
     bool initialize(std::string* error);
     // One frame of the whole interface, between ImGui::NewFrame and ImGui::Render. In order:
-    // finished file dialogs, shortcuts, menu bar, status line, layout, panels, help windows,
-    // modal popups, splash.
+    // finished file dialogs, shortcuts, menu bar, the commands keys and menus requested, status
+    // line, layout, panels, the commands Tools buttons requested, help windows, modal popups,
+    // splash, and the viewport's claim on its keys for the next frame.
     void frame();
     // Releases what needs the Dear ImGui context or the OpenGL context; idempotent.
     void shutdown();
@@ -111,6 +112,9 @@ struct Editor {
 
     // Requests the commands whose keys went down this frame.
     void handleShortcuts();
+    // With the pointer over the viewport, its keys are kept from the other panels' keyboard
+    // navigation in the next frame; the last step of each frame.
+    void claimViewportKeys();
     // Keys, menu items and Tools buttons only request; the requests run in order, each with
     // the mode of its request, at the next `runRequestedCommands`.
     void requestCommand(EditorCommand command);

@@ -1,6 +1,7 @@
 // The one chain that runs the action table's commands: keys, menu items and Tools buttons
 // request them, `runRequestedCommands` runs them.
 #include <imgui.h>
+#include <imgui_internal.h>  // SetKeyOwner, ImHashStr
 
 #include "editor/editor.h"
 
@@ -30,6 +31,32 @@ void Editor::handleShortcuts() {
                 requestCommand(action.command);
                 break;
             }
+        }
+    }
+}
+
+void Editor::claimViewportKeys() {
+    // Dear ImGui's Tab focus cycling is decided inside NewFrame, before the shortcuts are tested,
+    // in whichever panel was clicked last: a Tab meant for the viewport would also move into (and
+    // open) a field there, which then takes the keys that follow. A key with an owner is left
+    // alone by that navigation, and IsKeyChordPressed still sees it (it asks for any owner). So
+    // while the pointer rests on the viewport and no widget has the keyboard, the viewport owns
+    // its keys for the next frame; an active widget of another window keeps its keys (Tab from
+    // field to field), the viewport's own drags (orbit, pan) do not stop the claim.
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiWindow* viewportWindow = ImGui::FindWindowByName(dockPanelName(DockPanel::Viewport));
+    const bool otherWidgetActive = g.ActiveId != 0 && g.ActiveIdWindow != viewportWindow;
+    if (!viewportHovered || otherWidgetActive || ImGui::GetIO().WantTextInput ||
+        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+        return;
+    }
+    static const ImGuiID owner = ImHashStr("ViewportShortcutKeys");
+    for (const EditorAction& action : editorActions()) {
+        if (action.scope == ShortcutScope::Global) {
+            continue;
+        }
+        for (const ImGuiKeyChord chord : action.chords) {
+            ImGui::SetKeyOwner(static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_), owner);
         }
     }
 }
