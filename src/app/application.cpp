@@ -207,7 +207,7 @@ void Application::drawFrame(const std::function<void()>& beforeNewFrame, const s
         beforeNewFrame();
     }
     ImGui::NewFrame();
-    // The transform gizmo's frame starts here when it joins.
+    // The transform gizmo is the viewport panel's own and starts its frame when the panel draws.
     editor->frame();
     ImGui::Render();
     int width = 0, height = 0;

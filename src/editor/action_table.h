@@ -127,8 +127,9 @@ struct EditorAction {
     // The command whose keys reach this one and whose key text the menus show beside it (the
     // deletes by mode are reached by Delete's keys); Count: its own.
     EditorCommand keysFrom = EditorCommand::Count;
-    // Menus and buttons offer the command only when this holds; null: always. Keys do not ask
-    // (a command refuses by itself where it must).
+    // The menus and the Tools panel offer the command (an enabled item or button) only when this
+    // holds, and a submenu or a block of buttons that gathers such rows asks one of them; null:
+    // always. Keys do not ask (a command refuses by itself where it must).
     bool (*enabled)(Editor&) = nullptr;
     // The check mark or radio state of the item; null: the item has none.
     bool (*checked)(Editor&) = nullptr;

@@ -13,7 +13,9 @@ namespace kivo {
 struct CommandRequests {
     // Asks the editor to run the command's row.
     std::function<void(EditorCommand)> request;
-    // The row's check or radio state, and its label as it reads now.
+    // Whether the row's command is offered now, its check or radio state, and its label as it
+    // reads now.
+    std::function<bool(EditorCommand)> enabled;
     std::function<bool(EditorCommand)> checked;
     std::function<std::string(EditorCommand)> label;
 };

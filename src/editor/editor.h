@@ -169,6 +169,9 @@ struct Editor {
     // Product name, then the project folder's name, the scene's title and " *" when dirty.
     std::string windowTitle() const;
     void drawStatusBar();
+    // The error box that showError opens; drawModals draws it among the popups.
+    void drawErrorPopup();
+
     // ---- Modal popups (editor_modals.cpp) ----
 
     // "Unsaved Changes", "Enter File Path", "Project Folder" and the error box.
@@ -176,7 +179,6 @@ struct Editor {
     void drawUnsavedChangesPopup();
     void drawTypedPathPopup();
     void drawProjectFolderPopup();
-    void drawErrorPopup();
 
     // ---- What is edited ----
     SDL_Window* window;
@@ -200,7 +202,7 @@ struct Editor {
     // What the Tools panel's buttons request and show: the rows of the action table.
     CommandRequests commandRequests();
     std::unique_ptr<ViewportPanel> viewportPanel;  // made by initialize, released by shutdown
-    OutlinerPanel outliner{&document, panelServices()};
+    OutlinerPanel outliner{&document};
     PropertiesPanel properties{&document, panelServices()};
     ToolsPanel tools{&document, panelServices(), commandRequests(), &toolSettings, &gameServer};
     UvEditorPanel uvEditor{&document, panelServices()};

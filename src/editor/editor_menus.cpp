@@ -46,7 +46,6 @@ void Editor::drawFileMenu() {
     if (!ImGui::BeginMenu("File")) {
         return;
     }
-    const bool idle = !fileDialogs.isBusy();
     commandMenuItem(C::NewProject);
     commandMenuItem(C::OpenProject);
     ImGui::Separator();
@@ -55,14 +54,14 @@ void Editor::drawFileMenu() {
         commandMenuItem(C::SaveAs);
     }
     ImGui::Separator();
-    if (ImGui::BeginMenu("Import", idle)) {
+    if (ImGui::BeginMenu("Import", commandEnabled(C::ImportFbx))) {
         commandMenuItem(C::ImportFbx);
         commandMenuItem(C::ImportObj);
         ImGui::Separator();
         ImGui::TextDisabled("Tip: drag & drop .fbx / .obj files onto the window");
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Export", idle)) {
+    if (ImGui::BeginMenu("Export", commandEnabled(C::ExportObj))) {
         if (ImGui::BeginMenu("OBJ (.obj)")) {
             commandMenuItem(C::ExportObj);
             commandMenuItem(C::ExportObjSelected);
@@ -146,14 +145,12 @@ void Editor::drawObjectMenu() {
     commandMenuItem(C::Duplicate);
     commandMenuItem(C::DeleteObjects);
     ImGui::Separator();
-    const bool objectSelection =
-        document.state.mode == EditorMode::Object && !document.state.selection.selectedIds.empty();
-    if (ImGui::BeginMenu("Parent", objectSelection)) {
+    if (ImGui::BeginMenu("Parent", commandEnabled(C::ClearParent))) {
         commandMenuItem(C::SetParentToActive);
         commandMenuItem(C::ClearParent);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Clear Transform", objectSelection)) {
+    if (ImGui::BeginMenu("Clear Transform", commandEnabled(C::ClearLocation))) {
         commandMenuItem(C::ClearLocation);
         commandMenuItem(C::ClearRotation);
         commandMenuItem(C::ClearScale);
@@ -172,16 +169,17 @@ void Editor::drawMeshMenu() {
     if (!ImGui::BeginMenu("Mesh")) {
         return;
     }
-    const bool editMode = document.state.mode == EditorMode::Edit;
+    // The mesh tools are offered when their commands are (in Edit Mode).
+    const bool meshTools = commandEnabled(C::Extrude);
     commandMenuItem(C::ToggleEditMode);
     if (ImGui::BeginMenu("UV Mapping")) {
         drawUvMappingMenu();
         ImGui::EndMenu();
     }
-    if (!editMode) {
+    if (!meshTools) {
         ImGui::TextDisabled("Enter Edit Mode to use mesh tools.");
     }
-    ImGui::BeginDisabled(!editMode);
+    ImGui::BeginDisabled(!meshTools);
     ImGui::Separator();
     commandMenuItem(C::VertexSelect);
     commandMenuItem(C::EdgeSelect);
@@ -285,7 +283,7 @@ void Editor::drawHelpMenu() {
     if (!ImGui::BeginMenu("Help")) {
         return;
     }
-    // The help windows that these open join with the panels.
+    // The help windows these open are drawn after the panels (drawHelpWindows).
     commandMenuItem(EditorCommand::ShowControlsHelp);
     ImGui::Separator();
     commandMenuItem(EditorCommand::ShowAbout);

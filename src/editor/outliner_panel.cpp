@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <utility>
 
 #include <imgui_stdlib.h>
 
@@ -58,8 +57,7 @@ int32_t acceptObjectDrop() {
 
 }  // namespace
 
-OutlinerPanel::OutlinerPanel(EditorDocument* document_, PanelServices services_)
-    : document(document_), services(std::move(services_)) {}
+OutlinerPanel::OutlinerPanel(EditorDocument* document_) : document(document_) {}
 
 void drawObjectTypeIcon(ObjectType type) {
     const float s = ImGui::GetFontSize();

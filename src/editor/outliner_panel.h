@@ -12,7 +12,6 @@
 #include <imgui.h>
 
 #include "document/editor_document.h"
-#include "viewport/panel_services.h"
 
 namespace kivo {
 
@@ -31,10 +30,9 @@ struct OutlinerRow {
 };
 
 struct OutlinerPanel {
-    OutlinerPanel(EditorDocument* document, PanelServices services);
+    explicit OutlinerPanel(EditorDocument* document);
 
     EditorDocument* document;
-    PanelServices services;
     int32_t renamingId = 0;
     std::string renameBuffer;
     bool focusRename = false;

@@ -27,18 +27,22 @@ ToolsPanel::ToolsPanel(EditorDocument* document_, PanelServices services_, Comma
 void ToolsPanel::commandButton(EditorCommand command, float width) {
     const EditorAction& action = editorAction(command);
     const char* label = buttonText(action);
+    ImGui::BeginDisabled(!commands.enabled(command));
     if (ImGui::Button(label, ImVec2(width, 0))) {
         commands.request(command);
     }
+    ImGui::EndDisabled();
     widgets.remember(label);
     itemTooltip(action.tooltip);
 }
 
 void ToolsPanel::commandRadio(EditorCommand command) {
     const char* label = buttonText(editorAction(command));
+    ImGui::BeginDisabled(!commands.enabled(command));
     if (ImGui::RadioButton(label, commands.checked(command))) {
         commands.request(command);
     }
+    ImGui::EndDisabled();
     widgets.remember(label);
 }
 
@@ -46,9 +50,11 @@ void ToolsPanel::commandCheckbox(EditorCommand command) {
     const EditorAction& action = editorAction(command);
     const char* label = buttonText(action);
     bool checked = commands.checked(command);
+    ImGui::BeginDisabled(!commands.enabled(command));
     if (ImGui::Checkbox(label, &checked)) {
         commands.request(command);
     }
+    ImGui::EndDisabled();
     widgets.remember(label);
     itemTooltip(action.tooltip);
 }
@@ -156,16 +162,19 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
     }
 
     if (ImGui::CollapsingHeader("Mesh Tools", ImGuiTreeNodeFlags_DefaultOpen)) {
+        // Always offered, unlike the menu item: without a mesh it says how to enter Edit Mode.
         const std::string editModeButton =
             commands.label(C::ToggleEditMode) + " (" + shortcutText(C::ToggleEditMode) + ")";
         if (ImGui::Button(editModeButton.c_str(), ImVec2(full, 0))) {
             commands.request(C::ToggleEditMode);
         }
         widgets.remember(editModeButton);
-        if (!editMode) {
+        // The block is offered when its mesh commands are (in Edit Mode).
+        const bool meshTools = commands.enabled(C::Extrude);
+        if (!meshTools) {
             ImGui::TextDisabled("Select a mesh and enter Edit Mode.");
         }
-        ImGui::BeginDisabled(!editMode);
+        ImGui::BeginDisabled(!meshTools);
         commandRadio(C::VertexSelect);
         ImGui::SameLine();
         commandRadio(C::EdgeSelect);
