@@ -61,8 +61,6 @@ PickContext ViewportPanel::cameraMatrices() const {
     return context;
 }
 
-void ViewportPanel::setView(float yawDeg, float pitchDeg) { document->camera.setAngles(yawDeg, pitchDeg); }
-
 void ViewportPanel::frameAll() {
     const Scene& scene = document->state.scene;
     Bounds3 box;

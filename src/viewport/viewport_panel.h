@@ -60,7 +60,6 @@ struct ViewportPanel {
     void draw(int extraWindowFlags = 0);
     void frameAll();
     void frameSelected();
-    void setView(float yawDeg, float pitchDeg);
     PickContext cameraMatrices() const;
     // The edited mesh as picking sees it; empty outside Edit Mode or without an edited mesh.
     std::optional<PickMesh> editPickTarget();
