@@ -61,8 +61,6 @@ PickContext ViewportPanel::cameraMatrices() const {
     return context;
 }
 
-void ViewportPanel::setView(float yawDeg, float pitchDeg) { document->camera.setAngles(yawDeg, pitchDeg); }
-
 void ViewportPanel::frameAll() {
     const Scene& scene = document->state.scene;
     Bounds3 box;
@@ -440,9 +438,13 @@ void ViewportPanel::manipulateGizmo() {
     input.mousePressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     input.mouseReleased = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
     // A camera drag or selection owns the mouse; so does anything Dear ImGui holds active
-    // other than the image itself (a toolbar button, a popup over the image).
+    // other than the image itself (a toolbar button, a popup over the image). The toolbar is
+    // drawn over the gizmo but only after it, so a press on a button is not known yet: the gizmo
+    // keeps off the toolbar's items where they were drawn in the last frame. They move only when
+    // the panel's size, the mode or a label changed, and unlike last frame's hover state they
+    // still catch a pointer that jumps onto a button and presses in the same frame.
     input.mouseAvailable = navMode == NavigationMode::None && imageHovered && !ImGui::IsAnyItemActive() &&
-                           !io.KeyAlt;
+                           !io.KeyAlt && !overToolbar(input.mouse);
     input.rectPos = panelPos;
     input.rectSize = panelSize;
     input.view = camera.viewMatrix();

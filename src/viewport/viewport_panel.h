@@ -31,6 +31,12 @@ struct GizmoVertexStart {
     glm::vec3 startPosition{0.0f};  // mesh space
 };
 
+// A toolbar item's rectangle, relative to the image's top-left corner.
+struct ToolbarItemRect {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+};
+
 struct ViewportPanel {
     // Draws with the services' renderer and edits their viewport settings; both must be set.
     ViewportPanel(EditorDocument* document, const PanelServices& services);
@@ -60,7 +66,6 @@ struct ViewportPanel {
     void draw(int extraWindowFlags = 0);
     void frameAll();
     void frameSelected();
-    void setView(float yawDeg, float pitchDeg);
     PickContext cameraMatrices() const;
     // The edited mesh as picking sees it; empty outside Edit Mode or without an edited mesh.
     std::optional<PickMesh> editPickTarget();
@@ -79,12 +84,16 @@ struct ViewportPanel {
     void wrapToolbarItem(const char* label, float gap);
     // Returns whether the mouse is over the axis gizmo's disc.
     bool drawNavigationGizmo();
+    // Whether a screen point lies on an item of the toolbar as it was last drawn.
+    bool overToolbar(const glm::vec2& point) const;
 
     // Toolbar row bookkeeping, valid while drawToolbar runs.
     float toolbarX0 = 0.0f;
     float toolbarRight = 0.0f;
     float toolbarY = 0.0f;
     bool toolbarFirstItem = true;
+    // Where drawToolbar put its items, kept until it draws them again.
+    std::vector<ToolbarItemRect> toolbarRects;
 };
 
 }  // namespace kivo

@@ -16,6 +16,18 @@ float buttonWidth(const char* label) {
     return ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
 }
 
+// After every toolbar item: whether it holds the mouse, where it lies, and its tooltip.
+void endToolbarItem(ViewportPanel& panel, const char* tooltip) {
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) {
+        panel.toolbarHovered = true;
+    }
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    panel.toolbarRects.push_back({glm::vec2(min.x, min.y) - panel.panelPos, glm::vec2(max.x, max.y) - panel.panelPos});
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
+        ImGui::SetTooltip("%s", tooltip);
+    }
+}
+
 // A toolbar button, drawn in the header colours when highlighted. True when clicked.
 bool toolbarButton(ViewportPanel& panel, const char* label, bool highlighted, const char* tooltip) {
     if (highlighted) {
@@ -26,12 +38,7 @@ bool toolbarButton(ViewportPanel& panel, const char* label, bool highlighted, co
     if (highlighted) {
         ImGui::PopStyleColor(2);
     }
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) {
-        panel.toolbarHovered = true;
-    }
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
-        ImGui::SetTooltip("%s", tooltip);
-    }
+    endToolbarItem(panel, tooltip);
     return clicked;
 }
 
@@ -71,6 +78,7 @@ void ViewportPanel::drawToolbar() {
     toolbarX0 = panelPos.x + 8.0f;
     toolbarRight = panelPos.x + panelSize.x - 8.0f;
     toolbarY = panelPos.y + 8.0f;
+    toolbarRects.clear();
     ImGui::SetCursorScreenPos(ImVec2(toolbarX0, toolbarY));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.16f, 0.16f, 0.17f, 0.88f));
@@ -88,12 +96,7 @@ void ViewportPanel::drawToolbar() {
         }
         ImGui::EndCombo();
     }
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) {
-        toolbarHovered = true;
-    }
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) {
-        ImGui::SetTooltip("Interaction mode (Tab)");
-    }
+    endToolbarItem(*this, "Interaction mode (Tab)");
 
     if (state.mode == EditorMode::Edit) {
         static const ChoiceButton<ElementSelectMode> kSelectButtons[] = {
@@ -164,6 +167,16 @@ void ViewportPanel::drawToolbar() {
     ImGui::PopStyleVar();
 }
 
+bool ViewportPanel::overToolbar(const glm::vec2& point) const {
+    const glm::vec2 p = point - panelPos;
+    for (const ToolbarItemRect& rect : toolbarRects) {
+        if (p.x >= rect.min.x && p.y >= rect.min.y && p.x < rect.max.x && p.y < rect.max.y) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ViewportPanel::drawNavigationGizmo() {
     const glm::vec2 centre = navigationGizmoCentre(panelPos, panelSize);
     OrbitCamera& camera = document->camera;
@@ -172,8 +185,9 @@ bool ViewportPanel::drawNavigationGizmo() {
     const glm::vec2 mouse(mousePos.x, mousePos.y);
     const bool hovered = navigationDiscHovered(mouse, centre);
     kivo::drawNavigationGizmo(ImGui::GetWindowDrawList(), centre, dots, mouse, hovered);
+    // A click on a toolbar button over a dot is the button's alone.
     if (imageHovered && navMode == NavigationMode::None && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-        !isGizmoHot(gizmo)) {
+        !isGizmoHot(gizmo) && !toolbarHovered) {
         const int axis = navigationAxisAt(dots, mouse);
         if (axis >= 0) {
             float yaw = 0.0f, pitch = 0.0f;

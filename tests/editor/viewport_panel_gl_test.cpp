@@ -1,10 +1,12 @@
 // The viewport window in the real editor frame: camera moves, view presets, selection, the
 // toolbar and transform gizmo drags, fed through Dear ImGui's input events frame by frame.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,11 +14,15 @@
 #include <imgui_internal.h>
 
 #include "scene/primitives.h"
+#include "scene/scene_compare.h"
 #include "support/editor_harness.h"
 #include "viewport/navigation_gizmo.h"
 
 namespace kivo::test {
 namespace {
+
+// A point 2 points away each way: a pointer there still finds what the point itself finds.
+const glm::vec2 kNeighbours[4] = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}};
 
 struct Viewport : ::testing::Test {
     void SetUp() override {
@@ -91,33 +97,45 @@ struct Viewport : ::testing::Test {
 
     std::vector<int32_t> selection() { return doc().state.selection.selectedIds; }
 
+    // The transform gizmo's hit test as the panel sees it this frame; false when there is no gizmo.
+    bool gizmoHitTest(GizmoInput* input, GizmoLayout* layout) {
+        glm::mat4 matrix;
+        if (!panel().currentGizmoMatrix(&matrix)) return false;
+        input->rectPos = panel().panelPos;
+        input->rectSize = panel().panelSize;
+        input->view = doc().camera.viewMatrix();
+        input->proj = doc().camera.projection(panel().panelSize.x / panel().panelSize.y);
+        input->orthographic = doc().camera.orthographic;
+        const ViewportSettings& s = editor().viewportSettings;
+        return computeGizmoLayout(*input, matrix, s.gizmoOperation, s.gizmoSpace, panel().gizmo.sizePoints, layout);
+    }
+    // The handle the gizmo answers at p and at its four neighbours 2 points away, None when they
+    // differ: a point well inside the handle, whichever way Dear ImGui rounds the mouse.
+    GizmoHandle handleAround(const GizmoInput& input, const GizmoLayout& layout, glm::vec2 p) {
+        const ViewportSettings& s = editor().viewportSettings;
+        const GizmoHandle handle = gizmoHandleAt(input, layout, s.gizmoOperation, panel().gizmo.sizePoints, p);
+        for (const glm::vec2& d : kNeighbours) {
+            if (gizmoHandleAt(input, layout, s.gizmoOperation, panel().gizmo.sizePoints, p + d) != handle)
+                return GizmoHandle::None;
+        }
+        return handle;
+    }
+
     // The point of the image where the transform gizmo answers with `handle`, found by asking the
     // gizmo's own hit test over a grid around its centre; (-1, -1) when there is none.
     glm::vec2 handlePoint(GizmoHandle handle) {
-        glm::mat4 matrix;
-        if (!panel().currentGizmoMatrix(&matrix)) return glm::vec2(-1.0f);
         GizmoInput input;
-        input.rectPos = panel().panelPos;
-        input.rectSize = panel().panelSize;
-        input.view = doc().camera.viewMatrix();
-        input.proj = doc().camera.projection(panel().panelSize.x / panel().panelSize.y);
         GizmoLayout layout;
-        const ViewportSettings& s = editor().viewportSettings;
-        if (!computeGizmoLayout(input, matrix, s.gizmoOperation, s.gizmoSpace, panel().gizmo.sizePoints, &layout))
-            return glm::vec2(-1.0f);
-        // Whole points (Dear ImGui floors the mouse position), well inside the handle: its four
-        // neighbours 2 points away hit it too; of those, one three quarters of the way out.
+        if (!gizmoHitTest(&input, &layout)) return glm::vec2(-1.0f);
+        // Whole points (Dear ImGui floors the mouse position), well inside the handle; of those,
+        // one three quarters of the way out.
         const glm::vec2 centre = glm::floor(layout.screenOrigin);
-        auto hits = [&](glm::vec2 p) {
-            return gizmoHandleAt(input, layout, s.gizmoOperation, panel().gizmo.sizePoints, p) == handle;
-        };
         std::vector<glm::vec2> inside;
         float farthest = 0.0f;
         for (float y = -120; y <= 120; y += 3) {
             for (float x = -120; x <= 120; x += 3) {
                 const glm::vec2 p = centre + glm::vec2(x, y);
-                if (hits(p) && hits(p + glm::vec2(2, 0)) && hits(p - glm::vec2(2, 0)) && hits(p + glm::vec2(0, 2)) &&
-                    hits(p - glm::vec2(0, 2))) {
+                if (handleAround(input, layout, p) == handle) {
                     inside.push_back(p);
                     farthest = std::max(farthest, glm::length(p - centre));
                 }
@@ -133,6 +151,59 @@ struct Viewport : ::testing::Test {
             }
         }
         return best;
+    }
+
+    // Widens Tools until the viewport is about 200 points wide, narrower than the right-hand
+    // group of toolbar buttons alone.
+    void narrowViewport() {
+        const DockGeometry& geometry = editor().layoutState.dock.geometry;
+        const DockSplitter* left = nullptr;
+        for (int i = 0; i < geometry.splitterCount; ++i) {
+            if (geometry.splitters[i].split == DockSplit::Left) left = &geometry.splitters[i];
+        }
+        ASSERT_NE(left, nullptr);
+        // The viewport keeps its share of what Tools leaves.
+        const float share = 1.0f - editor().layoutState.dock.layout.ratios[static_cast<int>(DockSplit::Right)];
+        const float barX = left->bar.x + left->bar.w * 0.5f, barY = left->bar.y + left->bar.h * 0.5f;
+        harness.drag(barX, barY, left->parent.x + left->parent.w - 200.0f / share, barY);
+        harness.mouseMove(emptySpot().x, emptySpot().y);
+        harness.frames(2);
+        ASSERT_LT(panel().panelSize.x, 230.0f);
+        ASSERT_GT(panel().panelSize.x, 150.0f);
+    }
+
+    // Top of toolbar row `row` (0 first); each row is one frame height tall.
+    float toolbarRowTop(int row) {
+        return panel().panelPos.y + 8.0f + static_cast<float>(row) * (ImGui::GetFrameHeight() + 4.0f);
+    }
+    // Where each toolbar item answers the pointer: its row and the leftmost and rightmost points
+    // along the row's middle at which Dear ImGui reports it hovered, swept row by row until a
+    // row finds nothing.
+    struct ToolbarSpan {
+        int row = 0;
+        float left = 0.0f, right = 0.0f;
+    };
+    std::map<ImGuiID, ToolbarSpan> sweepToolbar() {
+        const float x0 = panel().panelPos.x, x1 = panel().panelPos.x + panel().panelSize.x;
+        std::map<ImGuiID, ToolbarSpan> spans;
+        for (int row = 0; row < 8; ++row) {
+            const float y = toolbarRowTop(row) + ImGui::GetFrameHeight() * 0.5f;
+            bool found = false;
+            for (float x = x0 + 1.0f; x < x1; x += 4.0f) {
+                harness.mouseMove(x, y);
+                harness.frame();
+                const ImGuiID id = ImGui::GetCurrentContext()->HoveredId;
+                if (id == 0) continue;
+                found = true;
+                auto [it, added] = spans.emplace(id, ToolbarSpan{row, x, x});
+                it->second.left = std::min(it->second.left, x);
+                it->second.right = std::max(it->second.right, x);
+            }
+            if (!found) break;
+        }
+        harness.mouseMove(emptySpot().x, emptySpot().y);
+        harness.frame();
+        return spans;
     }
 
     EditorHarness harness;
@@ -527,22 +598,8 @@ TEST_F(Viewport, ToolbarButtonsChangeWhatTheyName) {
 }
 
 TEST_F(Viewport, NarrowViewportWrapsEveryToolbarButtonInsideIt) {
-    // Widen Tools until the viewport is narrower than the right-hand group of buttons alone.
-    const DockGeometry& geometry = editor().layoutState.dock.geometry;
-    const DockSplitter* left = nullptr;
-    for (int i = 0; i < geometry.splitterCount; ++i) {
-        if (geometry.splitters[i].split == DockSplit::Left) left = &geometry.splitters[i];
-    }
-    ASSERT_NE(left, nullptr);
-    // The viewport keeps its share of what Tools leaves; aim at about 200 points.
-    const float share = 1.0f - editor().layoutState.dock.layout.ratios[static_cast<int>(DockSplit::Right)];
-    const float barX = left->bar.x + left->bar.w * 0.5f, barY = left->bar.y + left->bar.h * 0.5f;
-    harness.drag(barX, barY, left->parent.x + left->parent.w - 200.0f / share, barY);
-    harness.mouseMove(emptySpot().x, emptySpot().y);
-    harness.frames(2);
+    ASSERT_NO_FATAL_FAILURE(narrowViewport());
     const float x0 = panel().panelPos.x, x1 = panel().panelPos.x + panel().panelSize.x;
-    ASSERT_LT(x1 - x0, 230.0f);
-    ASSERT_GT(x1 - x0, 150.0f);
     const float groupWidth = [] {
         float sum = 12.0f;
         for (const char* label : {"Grid", "Wireframe", "X-Ray", "Perspective"})
@@ -551,29 +608,9 @@ TEST_F(Viewport, NarrowViewportWrapsEveryToolbarButtonInsideIt) {
     }();
     ASSERT_GT(groupWidth, x1 - x0 - 16.0f) << "the group must not fit on one row";
 
-    // Sweep the pointer along each toolbar row until a row finds nothing; note the leftmost and
-    // rightmost point where each item answers.
     ImGuiWindow* window = ImGui::FindWindowByName("Viewport");
     ASSERT_NE(window, nullptr);
-    const float step = 4.0f;
-    std::map<ImGuiID, std::pair<float, float>> spans;
-    for (int row = 0; row < 8; ++row) {
-        const float y = panel().panelPos.y + 8.0f + ImGui::GetFrameHeight() * 0.5f +
-                        static_cast<float>(row) * (ImGui::GetFrameHeight() + 4.0f);
-        bool found = false;
-        for (float x = x0 + 1.0f; x < x1; x += step) {
-            harness.mouseMove(x, y);
-            harness.frame();
-            const ImGuiID id = ImGui::GetCurrentContext()->HoveredId;
-            if (id == 0) continue;
-            found = true;
-            auto [it, added] = spans.emplace(id, std::pair{x, x});
-            it->second.first = std::min(it->second.first, x);
-            it->second.second = std::max(it->second.second, x);
-        }
-        if (!found) break;
-    }
-    harness.mouseMove(emptySpot().x, emptySpot().y);
+    const std::map<ImGuiID, ToolbarSpan> spans = sweepToolbar();
     harness.capture();
     // A button running off the edge answers up to the viewport's edge; one laid out inside ends
     // at the toolbar's right limit, 8 points in.
@@ -582,9 +619,194 @@ TEST_F(Viewport, NarrowViewportWrapsEveryToolbarButtonInsideIt) {
         SCOPED_TRACE(label);
         const auto span = spans.find(window->GetID(label));
         ASSERT_NE(span, spans.end()) << "not found on any row";
-        EXPECT_GE(span->second.first, x0);
-        EXPECT_LT(span->second.second, x1 - 8.0f);
+        EXPECT_GE(span->second.left, x0);
+        EXPECT_LT(span->second.right, x1 - 8.0f);
     }
+}
+
+TEST_F(Viewport, NarrowToolbarClickOverAGizmoChangesOnlyItsButton) {
+    // In a narrow viewport the toolbar's rows run under the axis gizmo; the selected object is
+    // put under them too, so the transform gizmo's handles lie there as well. Every toolbar item
+    // over either gizmo is clicked where a gizmo would answer; only its own setting may change.
+    ASSERT_NO_FATAL_FAILURE(narrowViewport());
+    ImGuiWindow* window = ImGui::FindWindowByName("Viewport");
+    ASSERT_NE(window, nullptr);
+    ViewportSettings& s = editor().viewportSettings;
+    OrbitCamera& camera = doc().camera;
+    auto setUpScene = [&](bool editMode) {
+        resetScene();
+        s = ViewportSettings{};
+        camera.setAngles(30.0f, 20.0f);
+        // The gizmo's centre a little below the toolbar's first row, near its left end.
+        const glm::vec2 under(48.0f, toolbarRowTop(1) + 6.0f - panel().panelPos.y);
+        const Ray ray = panel().cameraMatrices().screenRay(under);
+        SceneObject* a = doc().state.scene.findObject(idA);
+        a->transform.position = ray.origin + ray.direction * 8.0f;
+        doc().state.selection.selectOnly(idA);
+        if (editMode) {
+            ASSERT_TRUE(doc().enterEditMode());
+            doc().setAllVerticesSelected(true);
+        }
+        harness.frames(2);
+    };
+
+    struct Row {
+        const char* label;
+        // The one change the click makes: to the settings, the projection or the select mode.
+        std::function<void(ViewportSettings&, bool& orthographic, ElementSelectMode&)> change;
+    };
+    using M = ElementSelectMode;
+    const std::vector<Row> rows = {
+        {"##mode", [](ViewportSettings&, bool&, M&) {}},  // only opens its list
+        {"Vertex", [](ViewportSettings&, bool&, M& m) { m = M::Vertex; }},
+        {"Edge", [](ViewportSettings&, bool&, M& m) { m = M::Edge; }},
+        {"Face", [](ViewportSettings&, bool&, M& m) { m = M::Face; }},
+        {"Move", [](ViewportSettings& v, bool&, M&) { v.gizmoOperation = GizmoOperation::Move; }},
+        {"Rotate", [](ViewportSettings& v, bool&, M&) { v.gizmoOperation = GizmoOperation::Rotate; }},
+        {"Scale", [](ViewportSettings& v, bool&, M&) { v.gizmoOperation = GizmoOperation::Scale; }},
+        {"World", [](ViewportSettings& v, bool&, M&) { v.gizmoSpace = GizmoSpace::Local; }},
+        {"Snap", [](ViewportSettings& v, bool&, M&) { v.snap = true; }},
+        {"Grid", [](ViewportSettings& v, bool&, M&) { v.showGrid = false; }},
+        {"Wireframe", [](ViewportSettings& v, bool&, M&) { v.wireframe = true; }},
+        {"X-Ray", [](ViewportSettings& v, bool&, M&) { v.xray = true; }},
+        {"Perspective", [](ViewportSettings&, bool& orthographic, M&) { orthographic = true; }},
+    };
+    auto sameSettings = [](const ViewportSettings& a, const ViewportSettings& b) {
+        return std::tie(a.showGrid, a.wireframe, a.xray, a.gizmoOperation, a.gizmoSpace, a.snap, a.moveStep,
+                        a.rotateStep, a.scaleStep) == std::tie(b.showGrid, b.wireframe, b.xray, b.gizmoOperation,
+                                                               b.gizmoSpace, b.snap, b.moveStep, b.rotateStep,
+                                                               b.scaleStep);
+    };
+
+    int overDot = 0, overHandle = 0;
+    for (const bool editMode : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+        const std::map<ImGuiID, ToolbarSpan> spans = sweepToolbar();
+        // Every row starts from the same scene, so the gizmos stand where they stand now.
+        const glm::vec2 centre = navigationGizmoCentre(panel().panelPos, panel().panelSize);
+        const std::array<NavigationDot, 6> dots = navigationDots(camera.viewMatrix(), centre);
+        auto dotAround = [&](glm::vec2 p) {
+            const int axis = navigationAxisAt(dots, p);
+            for (const glm::vec2& d : kNeighbours)
+                if (navigationAxisAt(dots, p + d) != axis) return -1;
+            return axis;
+        };
+        GizmoInput input;
+        GizmoLayout layout;
+        ASSERT_TRUE(gizmoHitTest(&input, &layout));
+        for (const Row& row : rows) {
+            const auto span = spans.find(window->GetID(row.label));
+            if (span == spans.end()) {
+                EXPECT_FALSE(editMode) << row.label << " is missing from the Edit Mode toolbar";
+                continue;  // the select-mode buttons show in Edit Mode only
+            }
+            SCOPED_TRACE(std::string(row.label) + (editMode ? " in Edit Mode" : " in Object Mode"));
+            ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+
+            // A point of the item where a gizmo answers: an axis dot first, then a transform
+            // handle, then anywhere on the axis gizmo's disc.
+            enum Over { None, Disc, Handle, Dot };
+            Over over = None;
+            glm::vec2 at(0.0f);
+            const float top = toolbarRowTop(span->second.row);
+            for (float y = std::ceil(top) + 3.0f; y <= top + ImGui::GetFrameHeight() - 3.0f; y += 1.0f) {
+                for (float x = span->second.left; x <= span->second.right; x += 1.0f) {
+                    const glm::vec2 p(x, y);
+                    Over here = None;
+                    if (dotAround(p) >= 0) here = Dot;
+                    else if (handleAround(input, layout, p) != GizmoHandle::None) here = Handle;
+                    else if (navigationDiscHovered(p, centre)) here = Disc;
+                    if (here > over) {
+                        over = here;
+                        at = p;
+                    }
+                }
+            }
+            if (over == None) continue;
+            overDot += over == Dot;
+            overHandle += over == Handle;
+
+            ViewportSettings wantSettings = s;
+            bool wantOrthographic = camera.orthographic;
+            ElementSelectMode wantSelectMode = doc().state.edit.selectMode;
+            row.change(wantSettings, wantOrthographic, wantSelectMode);
+            const OrbitCamera cameraBefore = camera;
+            const SceneState stateBefore = doc().state;
+
+            harness.mouseMove(at.x, at.y);
+            harness.frame();
+            harness.mouseButton(0, true);
+            harness.frame();
+            EXPECT_FALSE(isGizmoUsing(panel().gizmo)) << "the press went to the transform gizmo";
+            EXPECT_EQ(panel().navMode, NavigationMode::None) << "the press started a camera move or selection";
+            harness.mouseButton(0, false);
+            harness.frame();
+
+            EXPECT_TRUE(sameSettings(s, wantSettings));
+            EXPECT_EQ(camera.orthographic, wantOrthographic);
+            EXPECT_EQ(camera.yawDeg, cameraBefore.yawDeg) << "over axis " << dotAround(at);
+            EXPECT_EQ(camera.pitchDeg, cameraBefore.pitchDeg);
+            EXPECT_EQ(camera.distance, cameraBefore.distance);
+            EXPECT_EQ(camera.target, cameraBefore.target);
+            const SceneState& state = doc().state;
+            EXPECT_EQ(state.mode, stateBefore.mode);
+            EXPECT_EQ(state.edit.selectMode, wantSelectMode);
+            EXPECT_EQ(state.selection.selectedIds, stateBefore.selection.selectedIds);
+            EXPECT_EQ(state.selection.activeId, stateBefore.selection.activeId);
+            EXPECT_EQ(state.edit.vertexSelected, stateBefore.edit.vertexSelected);
+            EXPECT_TRUE(sameScene(state.scene, stateBefore.scene));
+            EXPECT_TRUE(doc().history.undoStack.empty());
+            EXPECT_FALSE(panel().gizmoDragActive);
+            if (std::string(row.label) == "##mode") {
+                EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) << "the mode list is open";
+                harness.click(at.x, at.y);  // a second click on the combo closes the list
+                EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+                EXPECT_EQ(doc().state.mode, stateBefore.mode);
+            }
+        }
+
+        // Clear of the toolbar's items (with the sweep's step to spare), both gizmos still take
+        // the click.
+        auto nearToolbar = [&](glm::vec2 p) {
+            for (const auto& [id, span] : spans) {
+                const float top = toolbarRowTop(span.row);
+                if (p.y > top - 4.0f && p.y < top + ImGui::GetFrameHeight() + 4.0f && p.x > span.left - 8.0f &&
+                    p.x < span.right + 8.0f)
+                    return true;
+            }
+            return false;
+        };
+        glm::vec2 onDot(-1.0f), onHandle(-1.0f);
+        for (float y = panel().panelPos.y; y < panel().panelPos.y + 200.0f; y += 1.0f) {
+            for (float x = panel().panelPos.x; x < panel().panelPos.x + panel().panelSize.x; x += 1.0f) {
+                const glm::vec2 p(x, y);
+                if (nearToolbar(p)) continue;
+                if (onDot.x < 0.0f && dotAround(p) >= 0) onDot = p;
+                if (onHandle.x < 0.0f && !navigationDiscHovered(p, centre) &&
+                    handleAround(input, layout, p) != GizmoHandle::None)
+                    onHandle = p;
+            }
+        }
+        SCOPED_TRACE(editMode ? "clear of the toolbar in Edit Mode" : "clear of the toolbar in Object Mode");
+        ASSERT_GE(onDot.x, 0.0f);
+        ASSERT_GE(onHandle.x, 0.0f);
+        ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+        float yaw = 0.0f, pitch = 0.0f;
+        navigationAxisView(dotAround(onDot), camera.yawDeg, &yaw, &pitch);
+        clickWith(0, onDot);
+        EXPECT_EQ(camera.yawDeg, yaw);
+        EXPECT_EQ(camera.pitchDeg, pitch);
+        ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+        harness.mouseMove(onHandle.x, onHandle.y);
+        harness.frame();
+        harness.mouseButton(0, true);
+        harness.frame();
+        EXPECT_TRUE(isGizmoUsing(panel().gizmo));
+        harness.mouseButton(0, false);
+        harness.frame();
+    }
+    EXPECT_GT(overDot, 0) << "no toolbar item lies over an axis dot";
+    EXPECT_GT(overHandle, 0) << "no toolbar item lies over a transform handle";
 }
 
 // ---- Transform gizmo -------------------------------------------------------------------------
