@@ -91,7 +91,6 @@ struct ViewportPanel {
     float toolbarX0 = 0.0f;
     float toolbarRight = 0.0f;
     float toolbarY = 0.0f;
-    bool toolbarFirstItem = true;
     // Where drawToolbar put its items, kept until it draws them again.
     std::vector<ToolbarItemRect> toolbarRects;
 };
