@@ -3,7 +3,9 @@
 # Run as `cmake -DLIST=<list> -DOUTPUT=<file> [-DPRODUCT=<name>] -P write_third_party_licenses.cmake`.
 # The list has one component a line: its name, its licence and the files that may hold its
 # licence text, separated by tabs (no semicolons); the first of those that exists and is not
-# empty is used.
+# empty is used. A file written as <file>|<first>|<end> gives only the notice inside it: the
+# lines from the one holding <first> to the one before the next line holding <end>, for code
+# whose notice is a comment in its source.
 # When a component has none of them, nothing is written (an older output is removed) and the
 # script fails naming every such component and the files it looked for: a program must not
 # ship without a licence text it owes.
@@ -18,6 +20,34 @@ endif()
 if(NOT EXISTS "${LIST}")
   message(FATAL_ERROR "Component list missing: ${LIST}")
 endif()
+
+# The lines of <content> from the one holding <first> to the one before the next line holding
+# <end>; empty when either is missing.
+function(notice_lines content first end out)
+  set(${out} "" PARENT_SCOPE)
+  string(FIND "${content}" "${first}" at)
+  if(at LESS 0)
+    return()
+  endif()
+  # From the start of the line holding <first>; <end> is looked for from the next line on.
+  string(SUBSTRING "${content}" 0 ${at} before)
+  string(FIND "${before}" "\n" start REVERSE)
+  math(EXPR start "${start} + 1")
+  string(SUBSTRING "${content}" ${start} -1 rest)
+  string(REGEX MATCH "^[^\n]*\n" first_line "${rest}")
+  string(LENGTH "${first_line}" first_length)
+  string(SUBSTRING "${rest}" ${first_length} -1 rest)
+  string(FIND "${rest}" "${end}" stop)
+  if(first_length EQUAL 0 OR stop LESS 0)
+    return()
+  endif()
+  # Up to the start of the line holding <end>.
+  string(SUBSTRING "${rest}" 0 ${stop} inside)
+  string(FIND "${inside}" "\n" length REVERSE)
+  math(EXPR length "${length} + 1")
+  string(SUBSTRING "${inside}" 0 ${length} inside)
+  set(${out} "${first_line}${inside}" PARENT_SCOPE)
+endfunction()
 
 file(STRINGS "${LIST}" rows ENCODING UTF-8)
 set(body "")
@@ -34,9 +64,23 @@ foreach(row IN LISTS rows)
   endif()
   list(POP_FRONT fields name licence)
   set(text "")
+  set(looked "")
   foreach(candidate IN LISTS fields)
-    if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
-      file(READ "${candidate}" text)
+    string(REPLACE "|" ";" parts "${candidate}")
+    list(LENGTH parts part_count)
+    list(GET parts 0 path)
+    if(part_count EQUAL 3)
+      list(GET parts 1 first)
+      list(GET parts 2 end)
+      list(APPEND looked "the lines from \"${first}\" to \"${end}\" in ${path}")
+    else()
+      list(APPEND looked "${path}")
+    endif()
+    if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+      file(READ "${path}" text)
+      if(part_count EQUAL 3)
+        notice_lines("${text}" "${first}" "${end}" text)
+      endif()
       string(REGEX REPLACE "[ \t\r\n]+$" "" text "${text}")
       if(NOT text STREQUAL "")
         break()
@@ -44,7 +88,7 @@ foreach(row IN LISTS rows)
     endif()
   endforeach()
   if(text STREQUAL "")
-    list(JOIN fields ", " looked)
+    list(JOIN looked ", " looked)
     string(APPEND missing "\n  ${name}: looked for ${looked}")
     continue()
   endif()

@@ -121,7 +121,8 @@ stamped() {
 
 install_sdl3() {
   local stamp="$KIVO_DEPS/sdl3/.stamp" built=0
-  [ -f "$KIVO_DEPS/sdl3/prefix/lib/cmake/SDL3/SDL3Config.cmake" ] && built=1
+  # The source stays beside the build: the notices of the code SDL bundles are in its files.
+  [ -f "$KIVO_DEPS/sdl3/prefix/lib/cmake/SDL3/SDL3Config.cmake" ] && [ -f "$KIVO_DEPS/sdl3/src/LICENSE.txt" ] && built=1
   [ $built -eq 1 ] && stamped "$stamp" "$SDL_VERSION" && return 0
   log "building SDL3 $SDL_VERSION from Debian's source package"
   local v; v=$(fetch_source libsdl3 "$KIVO_DEPS/sdl3" "$SDL_VERSION" "$SDL_MIN" "$SDL_MAX")
@@ -135,6 +136,8 @@ install_sdl3() {
   cmake --build "$w/build" -j"$(nproc)" >/dev/null
   rm -rf "$KIVO_DEPS/sdl3/prefix"
   cmake --install "$w/build" >/dev/null
+  rm -rf "$KIVO_DEPS/sdl3/src"
+  mv "$w/src" "$KIVO_DEPS/sdl3/src"
   rm -rf "$w"
   echo "$v" > "$stamp"
 }
@@ -176,7 +179,8 @@ install_assimp() {
   options_id=$(echo "$ASSIMP_OPTIONS" | tr -s ' \n' ' ' | md5sum | cut -c1-12)
   local built=0
   [ -f "$dir/.stamp" ] && [ "$(cut -d' ' -f2 "$dir/.stamp")" = "$options_id" ] &&
-    ls "$dir"/prefix/lib/cmake/assimp-*/assimpConfig.cmake >/dev/null 2>&1 && built=1
+    ls "$dir"/prefix/lib/cmake/assimp-*/assimpConfig.cmake >/dev/null 2>&1 &&
+    [ -f "$dir/prefix/share/doc/assimp/copyright" ] && built=1
   [ $built -eq 1 ] && stamped "$dir/.stamp" "$ASSIMP_VERSION" && return 0
   log "building assimp $ASSIMP_VERSION from Debian's source package"
   local v w="$KIVO_DEPS/assimp.work" started=$SECONDS
@@ -190,6 +194,8 @@ install_assimp() {
      cmake --build "$w/build" -j"${KIVO_SETUP_JOBS:-$(nproc)}" >>"$w/build.log" 2>&1; then
     rm -rf "$dir/prefix"
     cmake --install "$w/build" >/dev/null
+    # The source package's list of the licences of its files, the bundled code's among them.
+    install -D -m 644 "$w/src/debian/copyright" "$dir/prefix/share/doc/assimp/copyright"
     echo "$v $options_id" > "$dir/.stamp"
     log "assimp $v built in $((SECONDS - started)) s"
   else

@@ -1,6 +1,7 @@
 // THIRD_PARTY_LICENSES.md as the build writes it beside the program: one section per component
-// of the build's list, holding the licence text that component ships, and the same components as
-// the About box; and the script that writes it, which refuses to leave a component without text.
+// of the build's list, holding the licence text that component ships (or the notice comment of
+// its source), and the same components as the About box; and the script that writes it, which
+// refuses to leave a component without text.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -18,9 +19,16 @@
 namespace kivo::test {
 namespace {
 
+// Where a listed component's text comes from: a whole file, or the notice comment inside a source
+// file, written <file>|<first>|<end> in the list.
+struct Source {
+    std::string path, first, end;
+    bool notice() const { return !first.empty(); }
+};
+
 struct ListedComponent {
     std::string name, licence;
-    std::vector<std::string> files;
+    std::vector<Source> sources;
 };
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -42,7 +50,12 @@ std::vector<ListedComponent> readList(const std::string& path) {
             ADD_FAILURE() << "short row: " << line;
             continue;
         }
-        components.push_back({fields[0], fields[1], {fields.begin() + 2, fields.end()}});
+        ListedComponent component{fields[0], fields[1], {}};
+        for (size_t i = 2; i < fields.size(); ++i) {
+            const std::vector<std::string> parts = split(fields[i], '|');
+            component.sources.push_back(parts.size() == 3 ? Source{parts[0], parts[1], parts[2]} : Source{fields[i]});
+        }
+        components.push_back(component);
     }
     return components;
 }
@@ -81,15 +94,30 @@ std::string trimEnd(std::string text) {
     return text;
 }
 
-// The text of the first of `files` that exists and holds any.
-std::string firstLicenceText(const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-        if (fileExists(file)) {
-            const std::string text = trimEnd(readText(file));
-            if (!text.empty()) return text;
-        }
+// The first of `sources` whose file exists and holds any text.
+const Source* firstSource(const std::vector<Source>& sources) {
+    for (const Source& source : sources) {
+        if (fileExists(source.path) && !trimEnd(readText(source.path)).empty()) return &source;
     }
-    return "";
+    return nullptr;
+}
+
+// Whether `section` is the notice of `source`: whole lines of its file, from the one holding
+// `first` to the one before the next line holding `end`.
+bool isNoticeOf(const std::string& section, const Source& source) {
+    const std::string file = readText(source.path);
+    const size_t at = file.find(section);
+    if (section.empty() || at == std::string::npos || (at > 0 && file[at - 1] != '\n')) return false;
+    const std::vector<std::string> lines = split(section, '\n');
+    if (lines.front().find(source.first) == std::string::npos) return false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find(source.end) != std::string::npos) return false;
+    }
+    // The text is trimmed at its end, so blank lines may lie between it and the closing line.
+    for (const std::string& line : split(file.substr(at + section.size()), '\n')) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos) return line.find(source.end) != std::string::npos;
+    }
+    return false;
 }
 
 struct ScriptRun {
@@ -111,14 +139,43 @@ ScriptRun runScript(const std::string& list, const std::string& output) {
     return run;
 }
 
+// What the program links or compiles in, what the import worker links and what web games carry,
+// each with words of the notice its section must hold.
+struct CarriedComponent {
+    const char* name;
+    std::vector<const char*> phrases;
+};
+const std::vector<CarriedComponent> carriedComponents = {
+    {"SDL 3", {"Copyright (C) 1997-2025 Sam Lantinga"}},
+    {"yuv2rgb (in SDL 3)", {"Copyright (c) 2016, Adrien Descamps"}},
+    {"stb_image (in SDL 3)", {"Copyright (c) 2017 Sean Barrett", "ALTERNATIVE B - Public Domain"}},
+    {"XSETTINGS client (in SDL 3)", {"Copyright © 2001, 2007 Red Hat, Inc."}},
+    {"EDID parser (in SDL 3)", {"Copyright 2007 Red Hat, Inc."}},
+    {"X11 keysym table (in SDL 3)", {"Copyright (C) 2003-2006,2008 Jamey Sharp, Josh Triplett"}},
+    {"XDG user directories lookup (in SDL 3)", {"Copyright (c) 2007 Red Hat, Inc."}},
+    {"Dear ImGui", {"Omar Cornut"}},
+    {"ProggyClean font (in Dear ImGui)", {"ProggyClean.ttf", "Copyright (c) 2004, 2005 Tristan Grimmer"}},
+    {"stb_truetype / stb_rect_pack / stb_textedit (in Dear ImGui)",
+     {"Copyright (c) 2017 Sean Barrett", "ALTERNATIVE B - Public Domain"}},
+    {"stb_image / stb_image_write", {"Sean Barrett"}},
+    {"nlohmann/json", {"Niels Lohmann"}},
+    {"GLM", {"G-Truc Creation"}},
+    // With the code assimp bundles: clipper, poly2tri, earcut, OpenDDL and Open3DGC.
+    {"Open Asset Import Library",
+     {"ASSIMP Development Team", "Angus Johnson", "Poly2Tri", "Mapbox", "Kim Kulling", "Khaled Mammou", "Amir Said"}},
+    {"RapidJSON", {"Milo Yip"}},
+    {"UTF8-CPP", {"Nemanja Trifunovic"}},
+    {"zlib", {"Jean-loup Gailly"}},
+    {"minizip", {"Gilles Vollant"}},
+    {"three.js (in exported web games)", {"three.js authors"}},
+};
+
 TEST(ThirdPartyLicenses, FileHoldsTheShippedTextOfEveryComponentTheBuildLists) {
     const std::vector<ListedComponent> listed = readList(KIVO_THIRD_PARTY_LIST);
     std::set<std::string> names;
     for (const ListedComponent& component : listed) names.insert(component.name);
-    // What the program links or compiles in, what the import worker links and what web games carry.
-    for (const char* name : {"SDL 3", "Dear ImGui", "Open Asset Import Library", "stb_image / stb_image_write",
-                             "nlohmann/json", "GLM", "zlib", "minizip", "three.js (in exported web games)"}) {
-        EXPECT_EQ(names.count(name), 1u) << name << " is not listed";
+    for (const CarriedComponent& component : carriedComponents) {
+        EXPECT_EQ(names.count(component.name), 1u) << component.name << " is not listed";
     }
 
     ASSERT_TRUE(fileExists(KIVO_THIRD_PARTY_LICENSES));
@@ -130,9 +187,20 @@ TEST(ThirdPartyLicenses, FileHoldsTheShippedTextOfEveryComponentTheBuildLists) {
         ASSERT_NE(section, sections.end());
         EXPECT_EQ(section->second.licence, component.licence);
         EXPECT_EQ(section->second.fences, 1);
-        const std::string shipped = firstLicenceText(component.files);
-        ASSERT_FALSE(shipped.empty());
-        EXPECT_EQ(trimEnd(section->second.text), shipped);
+        const Source* source = firstSource(component.sources);
+        ASSERT_NE(source, nullptr);
+        if (source->notice()) {
+            EXPECT_TRUE(isNoticeOf(section->second.text, *source)) << section->second.text;
+        } else {
+            EXPECT_EQ(trimEnd(section->second.text), trimEnd(readText(source->path)));
+        }
+    }
+    for (const CarriedComponent& component : carriedComponents) {
+        const auto section = sections.find(component.name);
+        if (section == sections.end()) continue;
+        for (const char* phrase : component.phrases) {
+            EXPECT_NE(section->second.text.find(phrase), std::string::npos) << component.name << ": " << phrase;
+        }
     }
 }
 
@@ -153,19 +221,25 @@ TEST(ThirdPartyLicenses, ScriptTakesTheFirstFileWithTextAndFencesItSafely) {
     const std::string text = "Copyright (c) Someone\n\n## Not a heading\n```\ncode\n```\nEnd.";
     writeText(dir.file("LICENSE"), text + "\n\n");
     writeText(dir.file("COPYING"), "MIT text");
+    // A notice in a source comment, after an end marker that must not end it early; its own
+    // end marker closes the comment, and blank lines before it are not part of the notice.
+    const std::string notice = "// font.ttf\n// Copyright (c) Font Maker; MIT license [see License.txt]\n//";
+    writeText(dir.file("draw.cpp"), "//----\nint a;\n//----\n" + notice + "\n\n//----\n// font.ttf again\n");
     writeText(dir.file("list.txt"), "Fenced\tMIT License\t" + dir.file("missing") + "\t" + dir.file("empty.txt") +
                                         "\t" + dir.file("LICENSE") + "\t" + dir.file("COPYING") +
-                                        "\nPlain\tzlib License\t" + dir.file("COPYING") + "\n");
+                                        "\nPlain\tzlib License\t" + dir.file("COPYING") + "\nFont\tMIT License\t" +
+                                        dir.file("draw.cpp") + "|// font.ttf|//----\n");
     const ScriptRun run = runScript(dir.file("list.txt"), dir.file("out.md"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string markdown = readText(dir.file("out.md"));
     EXPECT_EQ(markdown.rfind("# Third-party licenses\n\nTester is built with", 0), 0u) << markdown;
     const std::map<std::string, Section> sections = readSections(markdown);
-    ASSERT_EQ(sections.size(), 2u) << markdown;
+    ASSERT_EQ(sections.size(), 3u) << markdown;
     EXPECT_EQ(sections.at("Fenced").licence, "MIT License");
     EXPECT_EQ(sections.at("Fenced").text, text + "\n");
     EXPECT_EQ(sections.at("Plain").licence, "zlib License");
     EXPECT_EQ(sections.at("Plain").text, "MIT text\n");
+    EXPECT_EQ(sections.at("Font").text, notice + "\n");
     EXPECT_FALSE(fileExists(dir.file("out.md.tmp")));
 }
 
@@ -173,15 +247,24 @@ TEST(ThirdPartyLicenses, ScriptFailsNamingEachComponentWithoutTextAndLeavesNoFil
     TempDir dir;
     writeText(dir.file("LICENSE"), "MIT text");
     writeText(dir.file("out.md"), "an older file");
+    // A source file whose notice comment has moved or lost its end.
+    writeText(dir.file("draw.cpp"), "// font.ttf\n// Copyright (c) Font Maker\n");
     writeText(dir.file("list.txt"), "Present\tMIT License\t" + dir.file("LICENSE") + "\nGone\tzlib License\t" +
                                         dir.file("gone/LICENSE") + "\t" + dir.file("gone/copyright") +
-                                        "\nAlso gone\tMIT License\t" + dir.file("nothing") + "\n");
+                                        "\nAlso gone\tMIT License\t" + dir.file("nothing") +
+                                        "\nFont\tMIT License\t" + dir.file("draw.cpp") + "|// font.ttf|//----" +
+                                        "\nOther font\tMIT License\t" + dir.file("draw.cpp") +
+                                        "|// other.ttf|//----\n");
     const ScriptRun run = runScript(dir.file("list.txt"), dir.file("out.md"));
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.output.find("Gone: looked for " + dir.file("gone/LICENSE") + ", " + dir.file("gone/copyright")),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("Also gone: looked for " + dir.file("nothing")), std::string::npos) << run.output;
+    const std::string font = "Font: looked for the lines from \"// font.ttf\" to \"//----\" in " + dir.file("draw.cpp");
+    EXPECT_NE(run.output.find(font), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Other font: looked for the lines from \"// other.ttf\""), std::string::npos)
+        << run.output;
     EXPECT_EQ(run.output.find("Present:"), std::string::npos) << run.output;
     EXPECT_FALSE(fileExists(dir.file("out.md"))) << "a stale file would pass for a complete one";
 }
