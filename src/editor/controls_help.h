@@ -27,6 +27,9 @@ std::string aboutProductLine();
 struct ComponentLicence {
     const char* component;
     const char* licence;
+    // Code that another component bundles under a notice of its own: its text is in the file,
+    // but the About box names only the components themselves, so it fits a small window.
+    bool bundled = false;
 };
 const std::vector<ComponentLicence>& componentLicences();
 

@@ -66,6 +66,9 @@ void Editor::drawHelpWindows() {
     const ImGuiStyle& style = ImGui::GetStyle();
     float names = 0.0f, licences = 0.0f;
     for (const ComponentLicence& component : componentLicences()) {
+        if (component.bundled) {
+            continue;
+        }
         names = std::max(names, ImGui::CalcTextSize(component.component).x);
         licences = std::max(licences, ImGui::CalcTextSize(component.licence).x);
     }
@@ -74,6 +77,9 @@ void Editor::drawHelpWindows() {
                                          4.0f * style.CellPadding.x + style.ItemSpacing.x});
     if (ImGui::BeginTable("libs", 2, ImGuiTableFlags_SizingStretchProp, ImVec2(boxWidth, 0.0f))) {
         for (const ComponentLicence& component : componentLicences()) {
+            if (component.bundled) {
+                continue;
+            }
             ImGui::TableNextRow();
             ImGui::TableSetColumnIndex(0);
             ImGui::BulletText("%s", component.component);

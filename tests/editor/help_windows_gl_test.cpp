@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include <SDL3/SDL.h>
 #include <imgui_internal.h>
 
 #include "editor/controls_help.h"
@@ -97,6 +98,31 @@ TEST_F(HelpWindows, AboutBoxOpensCentredOnTheWindowEachTime) {
     }
 }
 
+TEST_F(HelpWindows, AboutBoxFitsTheSmallestWindow) {
+    const std::string title = std::string("About ") + KIVO_PRODUCT_NAME;
+    SDL_SetWindowSize(h().app.window, 800, 500);
+    SDL_SyncWindow(h().app.window);
+    for (int i = 0; i < 50 && ImGui::GetMainViewport()->Size.y != 500.0f; ++i) {
+        h().frame();
+    }
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ASSERT_EQ(viewport->Size.x, 800.0f);
+    ASSERT_EQ(viewport->Size.y, 500.0f);
+    e().helpWindows.openAboutRequest = true;
+    h().frames(3);
+    ImGuiWindow* window = ImGui::FindWindowByName(title.c_str());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->Active);
+    // Dear ImGui keeps a popup inside the window and scrolls what does not fit.
+    EXPECT_EQ(window->ScrollMax.y, 0.0f) << "the box scrolls: its rows do not fit the smallest window";
+    pressChord(h(), ImGuiKey_Escape);
+    SDL_SetWindowSize(h().app.window, 1440, 900);
+    SDL_SyncWindow(h().app.window);
+    for (int i = 0; i < 50 && ImGui::GetMainViewport()->Size.y != 900.0f; ++i) {
+        h().frame();
+    }
+}
+
 // The text Dear ImGui draws in each frame, read through its text log while this object lives.
 struct DrawnText {
     DrawnText() {
@@ -133,7 +159,8 @@ TEST_F(HelpWindows, AboutBoxNamesEachComponentAndWhereTheirLicenceTextsAre) {
     h().frames(3);
     EXPECT_TRUE(drawn.has(line)) << drawn.lastFrame;
     for (const ComponentLicence& component : componentLicences()) {
-        EXPECT_TRUE(drawn.has(component.component)) << component.component;
+        // The code a component bundles is named in the file only.
+        EXPECT_EQ(drawn.has(component.component), !component.bundled) << component.component;
     }
     pressChord(h(), ImGuiKey_Escape);
     EXPECT_FALSE(drawn.has(line));

@@ -163,8 +163,8 @@ const std::vector<CarriedComponent> carriedComponents = {
     // With the code assimp bundles: clipper, poly2tri, earcut, OpenDDL and Open3DGC.
     {"Open Asset Import Library",
      {"ASSIMP Development Team", "Angus Johnson", "Poly2Tri", "Mapbox", "Kim Kulling", "Khaled Mammou", "Amir Said"}},
-    {"RapidJSON", {"Milo Yip"}},
-    {"UTF8-CPP", {"Nemanja Trifunovic"}},
+    {"RapidJSON (in Open Asset Import Library)", {"Milo Yip"}},
+    {"UTF8-CPP (in Open Asset Import Library)", {"Nemanja Trifunovic"}},
     {"zlib", {"Jean-loup Gailly"}},
     {"minizip", {"Gilles Vollant"}},
     {"three.js (in exported web games)", {"three.js authors"}},
