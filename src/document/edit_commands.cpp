@@ -29,10 +29,11 @@ bool runEditCommand(EditorDocument& document, const char* label, const char* fai
         setError(error, failureMessage);
         return false;
     }
-    document.pushUndo(label);
+    SceneState before = document.state;
     // Assignment keeps the live mesh's id and raises its revision, so caches keep their slot.
     *liveMesh = std::move(working);
     document.state.edit.vertexSelected = std::move(selection);
+    document.recordUndo(label, std::move(before));
     return true;
 }
 
@@ -121,11 +122,12 @@ bool EditorDocument::applyUvMapping(UvMappingOp op, float tileSize, std::string*
         setError(error, "Select a mesh object (or faces in Edit Mode) first.");
         return false;
     }
-    pushUndo("UV Mapping");
+    SceneState before = state;
     for (SceneObject* object : targets) {
         // In Edit Mode only the fully selected faces; none selected (or Object Mode) means all.
         applyMapping(*object, selectedFacesOf(*object), op, tileSize);
     }
+    recordUndo("UV Mapping", std::move(before));
     return true;
 }
 

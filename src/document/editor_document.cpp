@@ -54,6 +54,14 @@ void startOver(EditorDocument& document, SceneState state, std::string path) {
     document.editLabel.clear();
 }
 
+// The open edit's change up to the scene `now`, as an entry under the edit's label when there is one.
+void recordEditSoFar(EditorDocument& document, const Scene& now) {
+    if (sameScene(document.editSnapshot.scene, now)) return;
+    const std::string& label = document.editLabel;
+    document.history.push(label.empty() ? std::string("Edit") : label, std::move(document.editSnapshot));
+    document.dirty = true;
+}
+
 }  // namespace
 
 EditorDocument::EditorDocument() { newScene(); }
@@ -92,20 +100,26 @@ std::string EditorDocument::sceneTitle() const {
     return scenePath.empty() ? std::string("Untitled") : fileNameOf(scenePath);
 }
 
-void EditorDocument::pushUndo(const std::string& label) { recordUndo(label, state); }
+void EditorDocument::pushUndo(const std::string& label) {
+    if (!continuousEditOpen) {
+        history.push(label, state);
+        dirty = true;
+        return;
+    }
+    // Called before the change, so where the change ends is unknown: the edit so far becomes
+    // its own entry and the edit starts again from here, taking the change into its next entry
+    // rather than recording one without it. The commands record after their change instead.
+    recordEditSoFar(*this, state.scene);
+    editSnapshot = state;
+}
 
 void EditorDocument::recordUndo(const std::string& label, SceneState before) {
-    if (continuousEditOpen) {
-        // A command in the middle of an edit (a key pressed during a UV transform): what the
-        // edit changed so far comes first, so undo takes the two back in the order they happened.
-        continuousEditOpen = false;
-        if (!sameScene(editSnapshot.scene, before.scene)) {
-            history.push(editLabel.empty() ? std::string("Edit") : editLabel, std::move(editSnapshot));
-        }
-        editSnapshot = SceneState();
-        editLabel.clear();
-    }
+    // A command in the middle of an edit (a key pressed during a UV transform): what the edit
+    // changed so far comes first, so undo takes the two back in the order they happened, and the
+    // edit goes on from the scene the command left, keeping undo refused until it ends.
+    if (continuousEditOpen) recordEditSoFar(*this, before.scene);
     history.push(label, std::move(before));
+    if (continuousEditOpen) editSnapshot = state;
     dirty = true;
 }
 
@@ -131,7 +145,10 @@ void EditorDocument::beginContinuousEdit(const std::string& label) {
 void EditorDocument::endContinuousEdit(const std::string& label) {
     if (!continuousEditOpen) return;
     continuousEditOpen = false;
-    if (!sameScene(editSnapshot.scene, state.scene)) recordUndo(label, std::move(editSnapshot));
+    if (!sameScene(editSnapshot.scene, state.scene)) {
+        history.push(label, std::move(editSnapshot));
+        dirty = true;
+    }
     editSnapshot = SceneState();
     editLabel.clear();
 }

@@ -53,10 +53,13 @@ struct EditorDocument {
     std::string sceneTitle() const;
 
     // Records the live state under the label and marks the document dirty; call before a change.
+    // With a continuous edit open it records the edit so far instead, and the change joins the
+    // edit's next entry (see recordUndo for a change recorded as its own entry).
     void pushUndo(const std::string& label);
     // Records `before`, a copy of the live state taken before a change already applied, and
     // marks the document dirty. Lets a command try its change and record only when it succeeded.
-    // A continuous edit still open is closed first, its change so far recorded as its own entry.
+    // With a continuous edit open, its change so far is recorded first as its own entry, and the
+    // edit stays open from the state the command left.
     void recordUndo(const std::string& label, SceneState before);
     // False while a continuous edit is open or when there is nothing to undo (or redo).
     bool undo();

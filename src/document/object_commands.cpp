@@ -1,7 +1,7 @@
 // Commands that add, remove, copy and re-parent objects and change materials, textures and
-// shading. A command whose change can still fail half-way copies the live state first, applies
-// the change and records the copy under its label only when something changed; the others record
-// before they change anything. Either way a refusal leaves no entry behind.
+// shading. Each copies the live state first, applies the change and records the copy under its
+// label only once the change is made, so a refusal leaves no entry behind and a drag still open
+// keeps its own change apart from the command's.
 #include <string>
 #include <utility>
 
@@ -128,13 +128,14 @@ bool EditorDocument::clearTransform(TransformPart part) {
     if (label == nullptr || state.mode == EditorMode::Edit) return false;
     const std::vector<SceneObject*> targets = selectedObjects(state);
     if (targets.empty()) return false;
-    pushUndo(label);
+    SceneState before = state;
     for (SceneObject* object : targets) {
         Transform& transform = object->transform;
         if (part == TransformPart::Location) transform.position = glm::vec3(0.0f);
         if (part == TransformPart::Rotation) transform.rotationEulerDeg = glm::vec3(0.0f);
         if (part == TransformPart::Scale) transform.scale = glm::vec3(1.0f);
     }
+    recordUndo(label, std::move(before));
     return true;
 }
 
@@ -144,20 +145,22 @@ int32_t EditorDocument::ensureActiveMaterial(bool create) {
     const auto materialCount = static_cast<int32_t>(state.scene.materials.size());
     if (object->material >= 0 && object->material < materialCount) return object->material;
     if (!create) return -1;
-    pushUndo("New Material");
+    SceneState before = state;
     Material material;
     material.name = object->name + " Material";
     state.scene.materials.push_back(material);
     object->material = materialCount;
+    recordUndo("New Material", std::move(before));
     return object->material;
 }
 
 bool EditorDocument::setMaterialTexture(int32_t materialIndex, std::shared_ptr<const TextureData> data,
                                         const std::string& name) {
     if (materialIndex < 0 || materialIndex >= static_cast<int32_t>(state.scene.materials.size())) return false;
-    pushUndo(data ? "Set Texture" : "Remove Texture");
+    SceneState before = state;
     if (!data) {
         state.scene.materials[static_cast<size_t>(materialIndex)].baseColorTexture = -1;
+        recordUndo("Remove Texture", std::move(before));
         return true;
     }
     const int32_t textureIndex = state.scene.addTexture(Texture{name, std::move(data), std::string()});
@@ -168,6 +171,7 @@ bool EditorDocument::setMaterialTexture(int32_t materialIndex, std::shared_ptr<c
         if (object->material != materialIndex || !mesh || mesh->faces.empty() || mesh->hasUVs()) continue;
         uvBoxProject(*mesh, {}, 1.0f, object->transform.scale);
     }
+    recordUndo("Set Texture", std::move(before));
     return true;
 }
 
@@ -181,8 +185,9 @@ bool EditorDocument::setShadeSmooth(bool smooth) {
         }
     }
     if (targets.empty()) return false;
-    pushUndo(smooth ? "Shade Smooth" : "Shade Flat");
+    SceneState before = state;
     for (Mesh* mesh : targets) mesh->setSmooth(smooth);
+    recordUndo(smooth ? "Shade Smooth" : "Shade Flat", std::move(before));
     return true;
 }
 

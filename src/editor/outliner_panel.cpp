@@ -268,9 +268,10 @@ bool OutlinerPanel::drawNode(const SceneObject& object, bool hasChildren, bool n
                                               ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
         if (entered || ImGui::IsItemDeactivated()) {
             if (!renameBuffer.empty() && renameBuffer != object.name && !ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
-                doc.pushUndo("Rename");
                 if (SceneObject* target = doc.state.scene.findObject(id)) {
+                    SceneState before = doc.state;
                     target->name = renameBuffer;
+                    doc.recordUndo("Rename", std::move(before));
                 }
             }
             renamingId = 0;
@@ -290,9 +291,10 @@ bool OutlinerPanel::drawNode(const SceneObject& object, bool hasChildren, bool n
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, 2.0f));
     bool visible = object.visible;
     if (ImGui::Checkbox("##visible", &visible)) {
-        doc.pushUndo(visible ? "Show Object" : "Hide Object");
         if (SceneObject* target = doc.state.scene.findObject(id)) {
+            SceneState before = doc.state;
             target->visible = visible;
+            doc.recordUndo(visible ? "Show Object" : "Hide Object", std::move(before));
         }
     }
     ImGui::PopStyleVar();

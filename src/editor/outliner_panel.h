@@ -1,7 +1,7 @@
 // The "Outliner" window: the scene's objects as a tree of parent links. Selects, renames,
 // shows and hides objects, reparents them by drag and drop and offers duplicate, clear parent
 // and delete on each row's context menu. Every change goes through the document's commands or
-// pushUndo; only a click on empty space clears the selection without an undo entry.
+// recordUndo; only a click on empty space clears the selection without an undo entry.
 #pragma once
 
 #include <cstdint>

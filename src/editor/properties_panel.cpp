@@ -184,10 +184,9 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     remember("##name");
     if (entered || ImGui::IsItemDeactivatedAfterEdit()) {
         if (!nameBuffer.empty() && nameBuffer != object->name) {
-            const int32_t id = object->id;
-            doc.pushUndo("Rename");
-            object = doc.state.scene.findObject(id);
+            SceneState before = doc.state;
             object->name = nameBuffer;
+            doc.recordUndo("Rename", std::move(before));
         }
     }
     propertyRow("Type");
@@ -333,16 +332,18 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
                             2.0f * style.FramePadding.x - style.ItemSpacing.x);
     if (ImGui::BeginCombo("##material", valid ? materials[static_cast<size_t>(index)].name.c_str() : "None")) {
         if (ImGui::Selectable("None", index < 0) && index >= 0) {
-            doc.pushUndo("Assign Material");
+            SceneState before = doc.state;
             doc.state.scene.findObject(objectId)->material = -1;
+            doc.recordUndo("Assign Material", std::move(before));
         }
         for (size_t i = 0; i < materials.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             // A selectable's label is plain text after "##" handling; the name is not a format.
             if (ImGui::Selectable(materials[i].name.c_str(), static_cast<int32_t>(i) == index) &&
                 static_cast<int32_t>(i) != index) {
-                doc.pushUndo("Assign Material");
+                SceneState before = doc.state;
                 doc.state.scene.findObject(objectId)->material = static_cast<int32_t>(i);
+                doc.recordUndo("Assign Material", std::move(before));
             }
             ImGui::PopID();
         }
@@ -351,7 +352,7 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
     remember("##material");
     ImGui::SameLine();
     if (ImGui::Button("New")) {
-        doc.pushUndo("New Material");
+        SceneState before = doc.state;
         std::vector<Material>& after = doc.state.scene.materials;
         Material material = valid ? after[static_cast<size_t>(index)] : Material();
         if (!valid) {
@@ -362,6 +363,7 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
         material.name = name;
         after.push_back(material);
         doc.state.scene.findObject(objectId)->material = static_cast<int32_t>(after.size() - 1);
+        doc.recordUndo("New Material", std::move(before));
     }
     remember("New");
     itemTooltip("Create a new material (copy of the current one) and assign it");
@@ -479,11 +481,12 @@ void PropertiesPanel::drawBaseColorTexture(int32_t materialIndex) {
     editFloats("##uvrot", &material.uvRotationDeg, 1, 0.5f, -360.0f, 360.0f, "%.1f\xc2\xb0", "Edit Texture Rotation");
     if (material.hasTextureTransform()) {
         if (ImGui::SmallButton("Reset texture placement")) {
-            doc.pushUndo("Reset Texture Placement");
+            SceneState before = doc.state;
             Material& reset = doc.state.scene.materials[static_cast<size_t>(materialIndex)];
             reset.uvScale = glm::vec2(1.0f);
             reset.uvOffset = glm::vec2(0.0f);
             reset.uvRotationDeg = 0.0f;
+            doc.recordUndo("Reset Texture Placement", std::move(before));
         }
         remember("Reset texture placement");
     }
@@ -500,8 +503,9 @@ void PropertiesPanel::drawLight(SceneObject& object) {
     if (ImGui::BeginCombo("##lighttype", lightTypeName(static_cast<LightType>(current)))) {
         for (int i = 0; i < 3; ++i) {
             if (ImGui::Selectable(lightTypeName(static_cast<LightType>(i)), i == current) && i != current) {
-                doc.pushUndo("Change Light Type");
+                SceneState before = doc.state;
                 doc.state.scene.findObject(id)->lightType = static_cast<LightType>(i);
+                doc.recordUndo("Change Light Type", std::move(before));
             }
         }
         ImGui::EndCombo();

@@ -652,8 +652,9 @@ void UvEditorPanel::transformActionPoints(const UvEditTarget& target, const char
     }
     const std::vector<glm::vec2> captured = captureUvs(*target.mesh, points);
     const glm::vec2 centre = uvSelectionCenter(*target.mesh, points);
-    document->pushUndo(label);
+    SceneState before = document->state;
     transformUvPoints(*target.mesh, points, captured, centre, glm::vec2(0.0f), degrees, scale);
+    document->recordUndo(label, std::move(before));
 }
 
 void UvEditorPanel::rotateSelection(const UvEditTarget& target, float degrees) {
@@ -682,8 +683,9 @@ void UvEditorPanel::fitSelectionToUnit(const UvEditTarget& target) {
     if (bounds.empty || !(size > 1e-8f) || !std::isfinite(size)) {
         return;
     }
-    document->pushUndo("Fit UVs");
+    SceneState before = document->state;
     transformUvPoints(*target.mesh, points, captured, bounds.min, -bounds.min, 0.0f, glm::vec2(1.0f / size));
+    document->recordUndo("Fit UVs", std::move(before));
 }
 
 void UvEditorPanel::weldSelected(const UvEditTarget& target) {
@@ -696,8 +698,9 @@ void UvEditorPanel::weldSelected(const UvEditTarget& target) {
         status("Nothing to weld: the selected points are not split.");
         return;
     }
-    document->pushUndo("Weld UVs");
+    SceneState before = document->state;
     const int32_t welded = weldUvPoints(*target.mesh, selection);
+    document->recordUndo("Weld UVs", std::move(before));
     status("Welded " + std::to_string(welded) + " UV point(s)");
 }
 

@@ -30,8 +30,16 @@ bool sameMaterial(const Material& a, const Material& b) {
            sameBits(a.uvRotationDeg, b.uvRotationDeg);
 }
 
+// Copies of a scene share the record, so the bytes are read only for two records holding an
+// image each, as a scene loaded again from its file has.
+bool sameImage(const std::shared_ptr<const TextureData>& a, const std::shared_ptr<const TextureData>& b) {
+    if (a == b) return true;
+    return a && b && a->mimeType == b->mimeType && a->width == b->width && a->height == b->height &&
+           a->bytes == b->bytes;
+}
+
 bool sameTexture(const Texture& a, const Texture& b) {
-    return a.name == b.name && a.path == b.path && a.data == b.data;
+    return a.name == b.name && a.path == b.path && sameImage(a.data, b.data);
 }
 
 bool sameObject(const SceneObject& a, const SceneObject& b) {

@@ -1,7 +1,7 @@
 // Whether two scenes hold the same content: materials, textures, objects and the next object id,
 // with every number compared bit for bit (a NaN equals the same NaN, 0 differs from -0). Mesh ids
 // and revisions are left out, since every copy of a mesh takes a new id; texture images compare
-// by record, which is immutable and shared between copies.
+// by content (type, size and bytes), so the record holding them and its id do not count.
 #pragma once
 
 #include "scene/scene.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/scene_state_text.h"
@@ -280,27 +281,124 @@ TEST(ContinuousEdit, RecordsExactlyWhenTheSceneChanged) {
     EXPECT_FALSE(document.dirty);
 }
 
-TEST(ContinuousEdit, CommandInTheMiddleRecordsTheEditSoFarFirst) {
-    for (const bool movedFirst : {true, false}) {
-        SCOPED_TRACE(movedFirst ? "moved before the command" : "nothing moved before the command");
-        EditorDocument document;
-        const std::string start = sceneStateText(document.state);
-        document.beginContinuousEdit("Move");
-        if (movedFirst) document.state.scene.findObject(2)->transform.position.x = 3.0f;
-        const std::string moved = sceneStateText(document.state);
-        renameCube(document, "Rename", "Box");
-        document.endContinuousEdit("Move");  // the edit was closed by the command
-        EXPECT_FALSE(document.continuousEditOpen);
-        const std::vector<std::string> labels =
-            movedFirst ? std::vector<std::string>{"Move", "Rename"} : std::vector<std::string>{"Rename"};
-        EXPECT_EQ(labelsOf(document.history.undoStack), labels);
-        ASSERT_TRUE(document.undo());
-        EXPECT_EQ(sceneStateText(document.state), moved);
-        if (movedFirst) {
-            ASSERT_TRUE(document.undo());
-            EXPECT_EQ(sceneStateText(document.state), start);
+// What a continuous edit's owner does to the live state at each point of a drag.
+struct EditOwner {
+    const char* label;
+    bool editMode;  // the owner edits the mesh in Edit Mode
+    void (*change)(EditorDocument&, float value);
+};
+
+// The gizmo moving the cube, a Properties drag of its location, and a UV move on it.
+const EditOwner kEditOwners[] = {
+    {"Move", false, [](EditorDocument& d, float value) { d.state.scene.findObject(2)->transform.position.x = value; }},
+    {"Edit Location", false,
+     [](EditorDocument& d, float value) { d.state.scene.findObject(2)->transform.position.y = value; }},
+    {"Move UVs", true, [](EditorDocument& d, float value) {
+         // The cube's mesh itself: an add during the move has left Edit Mode.
+         Face& face = d.state.scene.findObject(2)->mesh->faces.edit()[0];
+         face.ensureUVs();
+         face.uvs[0].x = value;
+     }},
+};
+
+// A command that records its own entry, run in the middle of a drag.
+struct MidEditCommand {
+    const char* label;
+    bool (*run)(EditorDocument&);
+};
+
+// Adding an object leaves Edit Mode and records from Object Mode; shading and extruding (Edit
+// Mode only) change the mesh in place.
+const MidEditCommand kMidEditCommands[] = {
+    {"Add Camera", [](EditorDocument& d) { return d.addCamera() != nullptr; }},
+    {"Shade Smooth", [](EditorDocument& d) { return d.setShadeSmooth(true); }},
+    {"Extrude", [](EditorDocument& d) { return d.extrudeSelection(0.5f, nullptr); }},
+};
+
+TEST(ContinuousEdit, CommandInTheMiddleKeepsTheEditOpenAndGivesEachPartItsEntry) {
+    // begin; change A; command; change B; end: the edit before the command, the command, and
+    // the edit after it are three entries, and undo stays refused until the edit ends.
+    for (const EditOwner& owner : kEditOwners) {
+        for (const MidEditCommand& command : kMidEditCommands) {
+            if (!owner.editMode && std::string(command.label) == "Extrude") continue;
+            for (const bool changedBefore : {true, false}) {
+                for (const bool changedAfter : {true, false}) {
+                    SCOPED_TRACE(std::string(owner.label) + " with " + command.label +
+                                 (changedBefore ? "" : ", nothing before it") +
+                                 (changedAfter ? "" : ", nothing after it"));
+                    EditorDocument document;
+                    if (owner.editMode) {
+                        ASSERT_TRUE(document.enterEditMode());
+                        document.setElementSelectMode(ElementSelectMode::Face);
+                        document.selectVertices({4, 5, 6, 7}, SelectOp::Replace);  // the top face
+                    }
+                    const std::string start = sceneStateText(document.state);
+                    document.beginContinuousEdit(owner.label);
+                    if (changedBefore) owner.change(document, 5.0f);
+                    // What undoing the command gives back: the command's own snapshot, which an
+                    // add takes in Object Mode.
+                    SceneState beforeCommand = document.state;
+                    if (std::string(command.label) == "Add Camera") leaveEditMode(beforeCommand);
+                    const std::string beforeCommandText = sceneStateText(beforeCommand);
+                    ASSERT_TRUE(command.run(document));
+                    const std::string afterCommand = sceneStateText(document.state);
+
+                    EXPECT_TRUE(document.continuousEditOpen);
+                    EXPECT_FALSE(document.undo());
+                    EXPECT_FALSE(document.redo());
+                    EXPECT_EQ(sceneStateText(document.state), afterCommand) << "a refused undo changed the scene";
+
+                    if (changedAfter) owner.change(document, 12.0f);
+                    const std::string end = sceneStateText(document.state);
+                    document.endContinuousEdit(owner.label);
+                    EXPECT_FALSE(document.continuousEditOpen);
+
+                    // Each entry with the state it gives back, newest last.
+                    std::vector<std::pair<std::string, std::string>> entries;
+                    if (changedBefore) entries.push_back({owner.label, start});
+                    entries.push_back({command.label, beforeCommandText});
+                    if (changedAfter) entries.push_back({owner.label, afterCommand});
+                    std::vector<std::string> labels;
+                    for (const auto& entry : entries) labels.push_back(entry.first);
+                    ASSERT_EQ(labelsOf(document.history.undoStack), labels);
+
+                    for (size_t i = entries.size(); i-- > 0;) {
+                        ASSERT_TRUE(document.undo());
+                        EXPECT_EQ(sceneStateText(document.state), entries[i].second) << "undo of " << entries[i].first;
+                    }
+                    EXPECT_FALSE(document.undo());
+                    for (size_t i = 0; i < entries.size(); ++i) ASSERT_TRUE(document.redo());
+                    EXPECT_EQ(sceneStateText(document.state), end);
+                    EXPECT_TRUE(document.dirty);
+                }
+            }
         }
     }
+}
+
+TEST(ContinuousEdit, PushUndoInTheMiddleLeavesNoEmptyEntry) {
+    // A change recorded before it is made cannot be told apart from the drag that goes on after
+    // it: the edit so far is one entry, the change and the rest of the edit the next.
+    EditorDocument document;
+    const std::string start = sceneStateText(document.state);
+    document.beginContinuousEdit("Move");
+    document.state.scene.findObject(2)->transform.position.x = 3.0f;
+    const std::string moved = sceneStateText(document.state);
+    renameCube(document, "Rename", "Box");
+    EXPECT_TRUE(document.continuousEditOpen);
+    EXPECT_FALSE(document.undo());
+    document.state.scene.findObject(2)->transform.position.x = 4.0f;
+    const std::string end = sceneStateText(document.state);
+    document.endContinuousEdit("Move");
+
+    EXPECT_EQ(labelsOf(document.history.undoStack), (std::vector<std::string>{"Move", "Move"}));
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(sceneStateText(document.state), moved);
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(sceneStateText(document.state), start);
+    ASSERT_TRUE(document.redo());
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(sceneStateText(document.state), end);
 }
 
 TEST(ContinuousEdit, CommitEndsTheRedoChain) {
