@@ -102,8 +102,7 @@ std::string EditorDocument::sceneTitle() const {
 
 void EditorDocument::pushUndo(const std::string& label) {
     if (!continuousEditOpen) {
-        history.push(label, state);
-        dirty = true;
+        recordUndo(label, state);
         return;
     }
     // Called before the change, so where the change ends is unknown: the edit so far becomes

@@ -80,4 +80,17 @@ const std::vector<ComponentLicence>& componentLicences() {
     return components;
 }
 
+const std::vector<ComponentLicence>& aboutComponents() {
+    static const std::vector<ComponentLicence> components = [] {
+        std::vector<ComponentLicence> shown;
+        for (const ComponentLicence& component : componentLicences()) {
+            if (!component.bundled) {
+                shown.push_back(component);
+            }
+        }
+        return shown;
+    }();
+    return components;
+}
+
 }  // namespace kivo

@@ -32,5 +32,7 @@ struct ComponentLicence {
     bool bundled = false;
 };
 const std::vector<ComponentLicence>& componentLicences();
+// The rows the About box names: the components without the code they bundle.
+const std::vector<ComponentLicence>& aboutComponents();
 
 }  // namespace kivo

@@ -7,10 +7,18 @@
 
 namespace kivo {
 
+namespace {
+
+// A text field with the keyboard, an open menu or any popup takes every key.
+bool keysTakenByFieldOrPopup() {
+    return ImGui::GetIO().WantTextInput ||
+           ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+}  // namespace
+
 void Editor::handleShortcuts() {
-    // A text field with the keyboard, an open menu or any popup takes every key.
-    if (ImGui::GetIO().WantTextInput ||
-        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+    if (keysTakenByFieldOrPopup()) {
         return;
     }
     const bool viewportKeys = viewportHovered && !ImGui::IsMouseDown(ImGuiMouseButton_Left);
@@ -46,8 +54,7 @@ void Editor::claimViewportKeys() {
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     const ImGuiWindow* viewportWindow = ImGui::FindWindowByName(dockPanelName(DockPanel::Viewport));
     const bool otherWidgetActive = g.ActiveId != 0 && g.ActiveIdWindow != viewportWindow;
-    if (!viewportHovered || otherWidgetActive || ImGui::GetIO().WantTextInput ||
-        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+    if (!viewportHovered || otherWidgetActive || keysTakenByFieldOrPopup()) {
         return;
     }
     static const ImGuiID owner = ImHashStr("ViewportShortcutKeys");

@@ -65,10 +65,7 @@ void Editor::drawHelpWindows() {
     // points, the line above and both columns' texts whole.
     const ImGuiStyle& style = ImGui::GetStyle();
     float names = 0.0f, licences = 0.0f;
-    for (const ComponentLicence& component : componentLicences()) {
-        if (component.bundled) {
-            continue;
-        }
+    for (const ComponentLicence& component : aboutComponents()) {
         names = std::max(names, ImGui::CalcTextSize(component.component).x);
         licences = std::max(licences, ImGui::CalcTextSize(component.licence).x);
     }
@@ -76,10 +73,7 @@ void Editor::drawHelpWindows() {
                                      ImGui::GetTreeNodeToLabelSpacing() + names + licences +
                                          4.0f * style.CellPadding.x + style.ItemSpacing.x});
     if (ImGui::BeginTable("libs", 2, ImGuiTableFlags_SizingStretchProp, ImVec2(boxWidth, 0.0f))) {
-        for (const ComponentLicence& component : componentLicences()) {
-            if (component.bundled) {
-                continue;
-            }
+        for (const ComponentLicence& component : aboutComponents()) {
             ImGui::TableNextRow();
             ImGui::TableSetColumnIndex(0);
             ImGui::BulletText("%s", component.component);

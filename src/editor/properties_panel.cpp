@@ -15,7 +15,6 @@ namespace kivo {
 
 namespace {
 
-
 bool allFinite(const float* values, int count) {
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(values[i])) {
