@@ -52,6 +52,7 @@ void startOver(EditorDocument& document, SceneState state, std::string path) {
     document.continuousEditOpen = false;
     document.editSnapshot = SceneState();
     document.editLabel.clear();
+    document.sceneSavedInEdit.reset();
 }
 
 // The open edit's change up to the scene `now`, as an entry under the edit's label when there is one.
@@ -93,6 +94,9 @@ bool EditorDocument::saveSceneAs(const std::string& path, std::string* error) {
     if (!saveSceneFile(path, state.scene, camera, error)) return false;
     scenePath = path;
     dirty = false;
+    // The edit goes on and may end anywhere, back where it began included; its end needs the
+    // scene now in the file to tell whether the document is dirty. Copies share the geometry.
+    if (continuousEditOpen) sceneSavedInEdit = state.scene;
     return true;
 }
 
@@ -100,9 +104,19 @@ std::string EditorDocument::sceneTitle() const {
     return scenePath.empty() ? std::string("Untitled") : fileNameOf(scenePath);
 }
 
+bool EditorDocument::hasUnsavedChanges() const {
+    if (dirty) return true;
+    if (!continuousEditOpen) return false;
+    // Clean before the edit (or at a save in its middle), so the file holds the scene the edit
+    // started from (or the one saved).
+    return !sameScene(sceneSavedInEdit ? *sceneSavedInEdit : editSnapshot.scene, state.scene);
+}
+
 void EditorDocument::pushUndo(const std::string& label) {
     if (!continuousEditOpen) {
-        recordUndo(label, state);
+        // Before the change: whether there will be one is the caller's to know.
+        history.push(label, state);
+        dirty = true;
         return;
     }
     // Called before the change, so where the change ends is unknown: the edit so far becomes
@@ -113,6 +127,9 @@ void EditorDocument::pushUndo(const std::string& label) {
 }
 
 void EditorDocument::recordUndo(const std::string& label, SceneState before) {
+    // A command that found everything as it would leave it (Shade Flat on flat faces) has
+    // nothing to take back: an entry would undo to nothing and mark a saved scene unsaved.
+    if (sameScene(before.scene, state.scene)) return;
     // A command in the middle of an edit (a key pressed during a UV transform): what the edit
     // changed so far comes first, so undo takes the two back in the order they happened, and the
     // edit goes on from the scene the command left, keeping undo refused until it ends.
@@ -147,6 +164,12 @@ void EditorDocument::endContinuousEdit(const std::string& label) {
     if (!sameScene(editSnapshot.scene, state.scene)) {
         history.push(label, std::move(editSnapshot));
         dirty = true;
+    }
+    if (sceneSavedInEdit) {
+        // Saved in the middle: whether the edit ended where it was saved, went back to its start
+        // or elsewhere, the file holds the scene of the save.
+        dirty = !sameScene(*sceneSavedInEdit, state.scene);
+        sceneSavedInEdit.reset();
     }
     editSnapshot = SceneState();
     editLabel.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct EditorDocument {
     bool continuousEditOpen = false;
     SceneState editSnapshot;  // the state when the open continuous edit began
     std::string editLabel;    // the open edit's label, for when a command records in its middle
+    // The scene as written by a save while the edit was open: the file the edit's end compares with.
+    std::optional<Scene> sceneSavedInEdit;
 
     // Starts with the default scene (newScene).
     EditorDocument();
@@ -51,13 +54,18 @@ struct EditorDocument {
     bool saveSceneAs(const std::string& path, std::string* error);
     // File name of the scene path, or "Untitled".
     std::string sceneTitle() const;
+    // Whether the live scene differs from the file: `dirty`, or the change an open edit has made
+    // so far (the edit records and marks the document only when it ends). The window title and
+    // the unsaved-changes prompt ask this.
+    bool hasUnsavedChanges() const;
 
     // Records the live state under the label and marks the document dirty; call before a change.
     // With a continuous edit open it records the edit so far instead, and the change joins the
     // edit's next entry (see recordUndo for a change recorded as its own entry).
     void pushUndo(const std::string& label);
     // Records `before`, a copy of the live state taken before a change already applied, and
-    // marks the document dirty. Lets a command try its change and record only when it succeeded.
+    // marks the document dirty; nothing when the scene is as it was. Lets a command try its
+    // change and record only when it succeeded.
     // With a continuous edit open, its change so far is recorded first as its own entry, and the
     // edit stays open from the state the command left.
     void recordUndo(const std::string& label, SceneState before);
@@ -68,7 +76,8 @@ struct EditorDocument {
     // first snapshot); end records it under the label exactly when the scene differs from the
     // snapshot, so a widget that misreports whether it edited can neither lose an edit nor
     // record an empty one. The label given to begin names the entry when a command records
-    // while the edit is open.
+    // while the edit is open. After a save in the middle of the edit, end leaves the document
+    // dirty exactly when the scene differs from the one saved.
     void beginContinuousEdit(const std::string& label = std::string());
     void endContinuousEdit(const std::string& label);
 

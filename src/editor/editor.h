@@ -166,7 +166,8 @@ struct Editor {
     void showError(const std::string& title, const std::string& detail);
     // The success message when `ok`, else the error text, on the status line.
     void reportResult(bool ok, const std::string& error, const char* successMessage);
-    // Product name, then the project folder's name, the scene's title and " *" when dirty.
+    // Product name, then the project folder's name, the scene's title and " *" when the scene
+    // differs from its file (an open edit's change included).
     std::string windowTitle() const;
     void drawStatusBar();
     // The error box that showError opens; drawModals draws it among the popups.

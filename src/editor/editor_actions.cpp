@@ -40,7 +40,8 @@ void Editor::requestQuit() { requestAction(PendingAction::Quit); }
 
 void Editor::requestAction(PendingAction action) {
     pendingAction = action;
-    if (document.dirty) {
+    // An edit still open (a held drag, a UV move) counts with what it has changed so far.
+    if (document.hasUnsavedChanges()) {
         prompts.openUnsaved = true;
     } else {
         runPendingAction();

@@ -35,7 +35,7 @@ void Editor::reportResult(bool ok, const std::string& error, const char* success
 }
 
 std::string Editor::windowTitle() const {
-    return composeWindowTitle(project.root, document.sceneTitle(), document.dirty);
+    return composeWindowTitle(project.root, document.sceneTitle(), document.hasUnsavedChanges());
 }
 
 void Editor::drawStatusBar() {

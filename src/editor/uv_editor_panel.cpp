@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <imgui.h>
+#include <imgui_internal.h>  // GetTopMostPopupModal
 
 #include "document/editor_document.h"
 #include "editor/panel_widgets.h"
@@ -402,6 +403,12 @@ void UvEditorPanel::handleInput(const UvEditTarget& target, bool hovered) {
     const glm::vec2 mouseUv = screenToUvPos(mouse);
 
     if (isUvTransform(modal)) {
+        // A dialog over the editor (the unsaved-changes prompt of a Ctrl+Q) takes the keys and
+        // clicks that would end the transform; it waits, unchanged, until the dialog is answered.
+        if (ImGui::GetTopMostPopupModal() != nullptr) {
+            mousePressed = false;
+            return;
+        }
         if (ImGui::IsKeyPressed(ImGuiKey_X, false)) {
             axisLock = axisLock == UvAxisLock::U ? UvAxisLock::Free : UvAxisLock::U;
         }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/scene_file_reader.h"
+#include "scene/scene_compare.h"
 #include "scene/scene_state_text.h"
 #include "support/test_support.h"
 
@@ -13,6 +15,7 @@ namespace kivo {
 namespace {
 
 using test::sceneStateText;
+using test::sceneText;
 
 // A small recorded change: an entry under the label, then a visible edit of the live state.
 void renameCube(EditorDocument& document, const std::string& label, const std::string& name) {
@@ -399,6 +402,74 @@ TEST(ContinuousEdit, PushUndoInTheMiddleLeavesNoEmptyEntry) {
     ASSERT_TRUE(document.redo());
     ASSERT_TRUE(document.redo());
     EXPECT_EQ(sceneStateText(document.state), end);
+}
+
+// Whether the live scene differs from the one its file holds, read back from the file.
+bool differsFromFile(const EditorDocument& document) {
+    SceneFileData loaded;
+    std::string error;
+    EXPECT_TRUE(loadSceneFile(document.scenePath, &loaded, &error, nullptr)) << error;
+    return !sameScene(loaded.scene, document.state.scene);
+}
+
+TEST(ContinuousEdit, SaveInTheMiddleLeavesTheDirtyFlagTrueToTheFile) {
+    // An edit moves the cube, is saved there, then ends: moved on, back at its start, or where
+    // it was saved; with unsaved changes from before the edit or none, and with a command after
+    // the save or not. Before, during and after, the document says it differs from its file
+    // exactly when it does, and every entry it records undoes a change.
+    enum class Ending { Elsewhere, AtStart, WhereSaved };
+    const std::pair<Ending, const char*> endings[] = {
+        {Ending::Elsewhere, "ends elsewhere"}, {Ending::AtStart, "goes back to its start"},
+        {Ending::WhereSaved, "ends where it was saved"}};
+    test::TempDir dir;
+    for (const EditOwner& owner : kEditOwners) {
+        for (const auto& [ending, endingName] : endings) {
+            for (const bool dirtyBefore : {false, true}) {
+                for (const bool commandAfterSave : {false, true}) {
+                    SCOPED_TRACE(std::string(owner.label) + " " + endingName + (dirtyBefore ? ", dirty before" : "") +
+                                 (commandAfterSave ? ", Add Camera after the save" : ""));
+                    EditorDocument document;
+                    if (owner.editMode) {
+                        ASSERT_TRUE(document.enterEditMode());
+                    }
+                    ASSERT_TRUE(document.saveSceneAs(dir.file("scene.kivo"), nullptr));
+                    if (dirtyBefore) renameCube(document, "Rename", "Box");
+                    const size_t entriesBefore = document.history.undoStack.size();
+                    const std::string start = sceneText(document.state.scene);
+                    const SceneObject cubeAtStart = *document.state.scene.findObject(2);
+
+                    document.beginContinuousEdit(owner.label);
+                    EXPECT_EQ(document.hasUnsavedChanges(), dirtyBefore);
+                    owner.change(document, 5.0f);
+                    EXPECT_TRUE(document.hasUnsavedChanges()) << "the edit's change is not in the file";
+                    ASSERT_TRUE(document.saveSceneAs(document.scenePath, nullptr));
+                    EXPECT_TRUE(document.continuousEditOpen) << "the save ended the edit";
+                    EXPECT_FALSE(document.hasUnsavedChanges());
+                    if (commandAfterSave) {
+                        ASSERT_NE(document.addCamera(), nullptr);
+                        EXPECT_TRUE(document.hasUnsavedChanges());
+                        EXPECT_FALSE(document.undo()) << "undo in the middle of the edit";
+                    }
+                    if (ending == Ending::Elsewhere) owner.change(document, 12.0f);
+                    if (ending == Ending::AtStart) *document.state.scene.findObject(2) = cubeAtStart;
+                    EXPECT_EQ(document.hasUnsavedChanges(), differsFromFile(document)) << "before the end";
+                    document.endContinuousEdit(owner.label);
+                    EXPECT_FALSE(document.continuousEditOpen);
+                    EXPECT_EQ(document.dirty, differsFromFile(document)) << "after the end";
+                    EXPECT_EQ(document.hasUnsavedChanges(), document.dirty);
+
+                    std::string previous = sceneText(document.state.scene);
+                    while (document.history.undoStack.size() > entriesBefore) {
+                        ASSERT_TRUE(document.undo());
+                        const std::string now = sceneText(document.state.scene);
+                        EXPECT_NE(now, previous) << "an entry undoes to nothing";
+                        previous = now;
+                    }
+                    EXPECT_EQ(previous, start) << "the entries do not lead back to the start";
+                }
+            }
+        }
+    }
 }
 
 TEST(ContinuousEdit, CommitEndsTheRedoChain) {

@@ -1,7 +1,9 @@
 // Random input through the real editor frame, on a scene with every kind of object: whatever a
-// person clicks, drags, types or presses, every change of the scene is one undo entry that undo
-// and redo can take back and forth exactly, and a scene that differs from the saved one is
-// marked dirty. A failure prints the seed and the shortest input found that still shows it.
+// person clicks, drags, types or presses (file actions and saves in the middle of drags among
+// them), every change of the scene is one undo entry that undo and redo can take back and forth
+// exactly, no entry undoes to nothing, undo is refused while an edit is open, and whenever the
+// document says the scene is saved, the file holds it. A failure prints the seed and the
+// shortest input found that still shows it.
 // By hand: KIVO_INVARIANT_SEEDS, KIVO_INVARIANT_FRAMES (per seed) and KIVO_INVARIANT_FIRST_SEED
 // choose longer or other runs, KIVO_INVARIANT_SHRINK_RUNS bounds the shrinking, and
 // KIVO_INVARIANT_TRACE prints every step as it is played.
@@ -21,8 +23,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_test_support.h"
-#include "scene/scene_state_text.h"
+#include "io/scene_file_reader.h"
 #include "scene/image.h"
+#include "scene/scene_compare.h"
+#include "scene/scene_state_text.h"
 
 namespace kivo::test {
 namespace {
@@ -97,8 +101,21 @@ constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 const char* const kTexts[] = {"2.5", "-1", "0", "90", "nan", "1e3", ".5", "x", "Box", "7"};
 constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
-enum class StepKind { Click, DoubleClick, Hold, Drag, Wheel, Hover, Type, Key };
-const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "wheel", "hover", "type", "key"};
+enum class StepKind { Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key };
+const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
+                                  "key"};
+
+// What a drag with a key presses halfway: a save or a file action, or the window's close box.
+const KeyPress kMidDragKeys[] = {
+    {ImGuiMod_Ctrl | ImGuiKey_S, "Ctrl+S"},
+    {ImGuiMod_Ctrl | ImGuiKey_S, "Ctrl+S"},
+    {ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S, "Ctrl+Shift+S"},
+    {ImGuiMod_Ctrl | ImGuiKey_N, "Ctrl+N"},
+    {ImGuiMod_Ctrl | ImGuiKey_O, "Ctrl+O"},
+    {ImGuiMod_Ctrl | ImGuiKey_Q, "Ctrl+Q"},
+    {ImGuiKey_None, "the close box"},
+};
+constexpr int kMidDragKeyCount = static_cast<int>(sizeof kMidDragKeys / sizeof kMidDragKeys[0]);
 
 // One input of a few frames. Places are fractions of the target's rectangle, so the same step
 // lands on the same widget when replayed from the same start.
@@ -136,6 +153,7 @@ std::string describe(const Step& s) {
                           static_cast<double>(s.u), static_cast<double>(s.v), static_cast<double>(s.du) * 100,
                           static_cast<double>(s.dv) * 100, s.frames);
     }
+    if (s.kind == StepKind::DragWithKey) return std::string(text) + ", " + kMidDragKeys[s.item].name + " halfway";
     return text;
 }
 
@@ -198,6 +216,13 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         }
         return s;
     }
+    // A save or a file action in the middle of a drag, now and then.
+    auto maybeWithKey = [&] {
+        if (s.kind == StepKind::Drag && pick(5) == 0) {
+            s.kind = StepKind::DragWithKey;
+            s.item = pick(kMidDragKeyCount);
+        }
+    };
     if (roll < 40) {
         // The Properties widgets are small targets that a random point rarely hits.
         s.target = kPropertyWidget;
@@ -205,6 +230,7 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         s.kind = how < 35 ? StepKind::Drag : how < 55 ? StepKind::Hold : how < 80 ? StepKind::Click
                  : how < 90 ? StepKind::DoubleClick : StepKind::Wheel;
         if (how >= 55 && how < 75) s.mods = ImGuiMod_Ctrl;  // Ctrl+click types into a drag field
+        maybeWithKey();
         return s;
     }
     if (roll < 72) {
@@ -212,6 +238,7 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         const int how = pick(100);
         s.kind = how < 35 ? StepKind::Click : how < 42 ? StepKind::DoubleClick : how < 50 ? StepKind::Hold
                  : how < 85 ? StepKind::Drag : how < 93 ? StepKind::Wheel : StepKind::Hover;
+        maybeWithKey();
         return s;
     }
     if (roll < 76) {
@@ -374,7 +401,6 @@ class RandomRun {
     void resetReferences() {
         const EditorDocument& d = e().document;
         previousText = sceneText(d.state.scene);
-        savedText = previousText;
         previousUndo = d.history.undoStack.size();
         previousRedo = d.history.redoStack.size();
         previousDirty = d.dirty;
@@ -385,14 +411,60 @@ class RandomRun {
         if (!failure) failure = Failure{0, message};
     }
 
-    // Draws one frame, then checks the rules when nothing is being edited.
+    // The scene the document's file holds, read again only when the file changed; null when
+    // the scene has no file or it does not load.
+    const Scene* sceneInFile() {
+        const std::string& path = e().document.scenePath;
+        std::error_code ec;
+        const auto written = std::filesystem::last_write_time(path, ec);
+        const auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+        if (path.empty() || ec) return nullptr;
+        if (path != filePath || written != fileWritten || size != fileSize) {
+            filePath = path;
+            fileWritten = written;
+            fileSize = size;
+            fileScene.reset();
+            SceneFileData loaded;
+            if (loadSceneFile(path, &loaded, nullptr, nullptr)) fileScene = std::move(loaded.scene);
+        }
+        return fileScene ? &*fileScene : nullptr;
+    }
+
+    // Draws one frame and checks what holds in every frame; then, when nothing is being edited,
+    // the rules about the history.
     void frame() {
         h->frame();
         // Quitting would end the run; the answer to the prompt before it is what matters.
         e().quitRequested = false;
+        EditorDocument& d = e().document;
+        // Whenever the document says the scene is saved (the title and the prompt ask this), the
+        // file holds it, an open edit's change included.
+        if (!d.hasUnsavedChanges() && !d.scenePath.empty()) {
+            const Scene* saved = sceneInFile();
+            if (saved == nullptr || !sameScene(*saved, d.state.scene)) {
+                fail("the document says the scene is saved, but its file holds another one");
+                return;
+            }
+        }
+        if (d.continuousEditOpen) {
+            if (d.undo() || d.redo()) {
+                fail("undo or redo ran while an edit was open");
+                return;
+            }
+            savedInEdit = savedInEdit || d.sceneSavedInEdit.has_value();
+        } else if (savedInEdit) {
+            // An edit saved in its middle has ended: dirty says exactly whether the file differs.
+            savedInEdit = false;
+            const Scene* saved = sceneInFile();
+            if (!d.scenePath.empty() && saved != nullptr && d.dirty == sameScene(*saved, d.state.scene)) {
+                fail(std::string("an edit saved in its middle ended ") + (d.dirty ? "dirty where its file holds the scene"
+                                                                               : "clean where its file differs"));
+                return;
+            }
+        }
         const ImGuiIO& io = ImGui::GetIO();
         const bool buttonDown = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
-        if (ImGui::IsAnyItemActive() || buttonDown || e().document.continuousEditOpen) {
+        if (ImGui::IsAnyItemActive() || buttonDown || d.continuousEditOpen) {
             return;
         }
         check();
@@ -411,56 +483,61 @@ class RandomRun {
             return;
         }
         ++checks;
+        // Several entries are fine when a widget stayed active from one to the next (Tab from a
+        // committed field into the next one), or when a command ran in the middle of an edit,
+        // so no frame between them was checked.
+        const size_t added = redo == 0 && undo > previousUndo ? undo - previousUndo
+                             : redo == 0 && undo == previousUndo && undo == d.history.limit && text != previousText
+                                 ? 1
+                                 : 0;
+        const bool undone = undo + 1 == previousUndo && redo == previousRedo + 1;
+        const bool redone = undo == previousUndo + 1 && redo + 1 == previousRedo;
         if (text != previousText) {
             ++changes;
-            // Several entries are fine when a widget stayed active from one to the next (Tab from
-            // a committed field into the next one), so no frame between them was checked.
-            const size_t added = redo == 0 && undo > previousUndo ? undo - previousUndo
-                                 : redo == 0 && undo == previousUndo && undo == d.history.limit ? 1
-                                                                                                 : 0;
-            const bool undone = undo + 1 == previousUndo && redo == previousRedo + 1;
-            const bool redone = undo == previousUndo + 1 && redo + 1 == previousRedo;
             if (added == 0 && !undone && !redone) {
                 fail("the scene changed, but the history went from " + std::to_string(previousUndo) + " undo / " +
                      std::to_string(previousRedo) + " redo entries to " + std::to_string(undo) + " / " +
                      std::to_string(redo) + "\n" + difference(previousText, text));
                 return;
             }
-            if (!d.dirty) {
+            // A scene with a file is held to that file in every frame (a save may have come
+            // since the last check); one never saved must be marked.
+            if (!d.dirty && d.scenePath.empty()) {
                 fail("the scene changed, but the document is not dirty\n" + difference(previousText, text));
                 return;
             }
-            if (added > 0 && !redone) {
-                const std::string label = d.history.undoLabel();
-                size_t undoneCount = 0;
-                while (undoneCount < added && d.undo()) ++undoneCount;
-                const std::string undoneText = sceneText(d.state.scene);
-                size_t redoneCount = 0;
-                while (redoneCount < undoneCount && d.redo()) ++redoneCount;
-                const std::string redoneText = sceneText(d.state.scene);
-                if (undoneCount != added) {
-                    fail("undo of \"" + label + "\" refused");
+        }
+        if (added > 0 && !redone) {
+            // Undo the new entries one by one: each must change the scene, together they must
+            // give back the scene from before; redo must then give back this one.
+            const std::string label = d.history.undoLabel();
+            size_t undoneCount = 0;
+            std::string before = text;
+            while (undoneCount < added && d.undo()) {
+                ++undoneCount;
+                const std::string now = sceneText(d.state.scene);
+                if (now == before) {
+                    fail("an entry \"" + d.history.redoLabel() + "\" undoes to nothing");
                     return;
                 }
-                if (undoneText != previousText) {
-                    fail("undo of \"" + label + "\" does not give back the scene from before\n" +
-                         difference(previousText, undoneText));
-                    return;
-                }
-                if (redoneCount != added || redoneText != text) {
-                    fail("redo of \"" + label + "\" does not give back the changed scene\n" +
-                         difference(text, redoneText));
-                    return;
-                }
+                before = now;
             }
-        }
-        // A save (the flag cleared, the history kept) makes this scene the saved one.
-        if (previousDirty && !d.dirty) {
-            savedText = text;
-        }
-        if (text != savedText && !d.dirty) {
-            fail("the scene differs from the saved one, but the document is not dirty");
-            return;
+            size_t redoneCount = 0;
+            while (redoneCount < undoneCount && d.redo()) ++redoneCount;
+            const std::string redoneText = sceneText(d.state.scene);
+            if (undoneCount != added) {
+                fail("undo of \"" + label + "\" refused");
+                return;
+            }
+            if (before != previousText) {
+                fail("undo of \"" + label + "\" does not give back the scene from before\n" +
+                     difference(previousText, before));
+                return;
+            }
+            if (redoneCount != added || redoneText != text) {
+                fail("redo of \"" + label + "\" does not give back the changed scene\n" + difference(text, redoneText));
+                return;
+            }
         }
         previousText = text;
         previousUndo = undo;
@@ -521,6 +598,23 @@ class RandomRun {
         if (mods & ImGuiMod_Alt) h->key(ImGuiMod_Alt, down);
     }
 
+    // The chord with the button still held; the step's own modifiers `held` stay down around it.
+    void pressMidDragKey(const KeyPress& press, ImGuiKeyChord held) {
+        if (press.chord == ImGuiKey_None) {
+            e().requestQuit();  // what the window's close box does
+            frame();
+            return;
+        }
+        const auto key = static_cast<ImGuiKey>(press.chord & ~ImGuiMod_Mask_);
+        const ImGuiKeyChord mods = press.chord & ImGuiMod_Mask_ & ~held;
+        setMods(mods, true);
+        h->key(key, true);
+        frame();
+        h->key(key, false);
+        setMods(mods, false);
+        frame();
+    }
+
     void perform(const Step& s) {
         if (s.kind == StepKind::Type) {
             for (const char* c = kTexts[s.item]; *c != '\0'; ++c) h->character(static_cast<unsigned char>(*c));
@@ -562,12 +656,14 @@ class RandomRun {
                 frame();
                 break;
             case StepKind::Drag:
+            case StepKind::DragWithKey:
                 h->mouseButton(s.button, true);
                 frame();
                 for (int i = 1; i <= s.frames + 1; ++i) {
                     const float t = static_cast<float>(i) / static_cast<float>(s.frames + 1);
                     h->mouseMove(x + s.du * 100 * t, y + s.dv * 100 * t);
                     frame();
+                    if (s.kind == StepKind::DragWithKey && i == (s.frames + 2) / 2) pressMidDragKey(kMidDragKeys[s.item], s.mods);
                 }
                 h->mouseButton(s.button, false);
                 frame();
@@ -593,7 +689,13 @@ class RandomRun {
     std::string lastWidget;  // the Properties widget the last step aimed at, for the trace
     EditorHarness* h = nullptr;
     std::optional<Failure> failure;
-    std::string previousText, savedText, previousPath;
+    std::string previousText, previousPath;
+    bool savedInEdit = false;  // the open edit was saved in its middle
+    // The scene last read from the document's file, and which version of the file that was.
+    std::string filePath;
+    std::filesystem::file_time_type fileWritten;
+    std::uintmax_t fileSize = 0;
+    std::optional<Scene> fileScene;
     size_t previousUndo = 0, previousRedo = 0;
     bool previousDirty = false;
 };
