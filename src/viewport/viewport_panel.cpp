@@ -241,19 +241,21 @@ void ViewportPanel::draw(int extraWindowFlags) {
 
     manipulateGizmo();
 
+    // The toolbar's items are submitted before the canvas's input button: Dear ImGui gives the
+    // pointer to the first item under it, so a press on an item is the item's alone, also in
+    // the frame the pointer arrives there (the button would still hold last frame's hover).
+    toolbarHovered = false;
+    drawToolbar();
+
     const bool gizmoBusy = isGizmoHot(gizmo) || isGizmoUsing(gizmo);
     bool inputHovered = false;
     if (!(gizmoBusy && navMode == NavigationMode::None)) {
         ImGui::SetCursorScreenPos(cursor);
-        ImGui::SetNextItemAllowOverlap();
         ImGui::InvisibleButton("##viewport_input", size,
                                ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                                    ImGuiButtonFlags_MouseButtonMiddle);
         inputHovered = ImGui::IsItemHovered();
     }
-
-    toolbarHovered = false;
-    drawToolbar();
     const bool overNavigation = drawNavigationGizmo();
     canvasInput = inputHovered && !gizmoBusy && !overNavigation && !toolbarHovered;
 

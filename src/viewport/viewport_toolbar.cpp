@@ -1,5 +1,6 @@
 // The viewport's overlays: the toolbar along the image's top edge and the axis navigation gizmo
 // in its top-right corner.
+#include <cfloat>
 #include <cstddef>
 #include <optional>
 
@@ -184,7 +185,10 @@ bool ViewportPanel::drawNavigationGizmo() {
     const ImVec2 mousePos = ImGui::GetIO().MousePos;
     const glm::vec2 mouse(mousePos.x, mousePos.y);
     const bool hovered = navigationDiscHovered(mouse, centre);
-    kivo::drawNavigationGizmo(ImGui::GetWindowDrawList(), centre, dots, mouse, hovered);
+    // On a toolbar item the pointer is the item's: the gizmo shows no hover under it.
+    const glm::vec2 away(-FLT_MAX, -FLT_MAX);
+    kivo::drawNavigationGizmo(ImGui::GetWindowDrawList(), centre, dots, toolbarHovered ? away : mouse,
+                              hovered && !toolbarHovered);
     // A click on a toolbar button over a dot is the button's alone.
     if (imageHovered && navMode == NavigationMode::None && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
         !isGizmoHot(gizmo) && !toolbarHovered) {

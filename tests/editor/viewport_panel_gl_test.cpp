@@ -624,11 +624,29 @@ TEST_F(Viewport, NarrowViewportWrapsEveryToolbarButtonInsideIt) {
     }
 }
 
-TEST_F(Viewport, NarrowToolbarClickOverAGizmoChangesOnlyItsButton) {
-    // In a narrow viewport the toolbar's rows run under the axis gizmo; the selected object is
-    // put under them too, so the transform gizmo's handles lie there as well. Every toolbar item
-    // over either gizmo is clicked where a gizmo would answer; only its own setting may change.
-    ASSERT_NO_FATAL_FAILURE(narrowViewport());
+// Whether the axis gizmo's white hover ring shows around the dot at `dot`: along most
+// directions a near-white pixel at the ring's radius (a button's label under it covers a few).
+bool hoverRingAround(const Image& image, glm::vec2 dot) {
+    int white = 0;
+    for (int i = 0; i < 16; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / 16.0f;
+        bool found = false;
+        for (const float r : {8.5f, 9.0f, 9.5f, 10.0f}) {
+            const Rgb c = image.at(static_cast<int>(std::floor(dot.x + r * std::cos(a))),
+                                   static_cast<int>(std::floor(dot.y + r * std::sin(a))));
+            found = found || (c.r > 170 && c.g > 170 && c.b > 170);
+        }
+        white += found;
+    }
+    return white >= 12;
+}
+
+TEST_F(Viewport, ToolbarClickChangesOnlyItsButtonWhereverThePointerComesFrom) {
+    // At the default width and in a narrow viewport, where the toolbar's rows run under the axis
+    // gizmo; the selected object is put under them too, so the transform gizmo's handles lie
+    // there as well. Every toolbar item is pressed: in the frame the pointer arrives on it from
+    // the empty canvas, from an axis dot and from a transform handle, and, where it lies over a
+    // gizmo, also after the pointer rested there a frame. Only its own setting may change.
     ImGuiWindow* window = ImGui::FindWindowByName("Viewport");
     ASSERT_NE(window, nullptr);
     ViewportSettings& s = editor().viewportSettings;
@@ -677,133 +695,186 @@ TEST_F(Viewport, NarrowToolbarClickOverAGizmoChangesOnlyItsButton) {
                                                                b.gizmoSpace, b.snap, b.moveStep, b.rotateStep,
                                                                b.scaleStep);
     };
+    // Presses at `at` and checks that only the row's setting changed. With `from`, the pointer
+    // rests there first and the move onto `at` comes in the same frame as the press.
+    auto pressOnlyChanges = [&](const Row& row, glm::vec2 at, const glm::vec2* from) {
+        ViewportSettings wantSettings = s;
+        bool wantOrthographic = camera.orthographic;
+        ElementSelectMode wantSelectMode = doc().state.edit.selectMode;
+        row.change(wantSettings, wantOrthographic, wantSelectMode);
+        const OrbitCamera cameraBefore = camera;
+        const SceneState stateBefore = doc().state;
+
+        if (from != nullptr) {
+            harness.mouseMove(from->x, from->y);
+            harness.frames(2);
+        } else {
+            harness.mouseMove(at.x, at.y);
+            harness.frame();
+        }
+        harness.mouseMove(at.x, at.y);
+        harness.mouseButton(0, true);
+        harness.frame();
+        EXPECT_FALSE(isGizmoUsing(panel().gizmo)) << "the press went to the transform gizmo";
+        EXPECT_EQ(panel().navMode, NavigationMode::None) << "the press started a camera move or selection";
+        harness.mouseButton(0, false);
+        harness.frame();
+
+        EXPECT_TRUE(sameSettings(s, wantSettings));
+        EXPECT_EQ(camera.orthographic, wantOrthographic);
+        EXPECT_EQ(camera.yawDeg, cameraBefore.yawDeg);
+        EXPECT_EQ(camera.pitchDeg, cameraBefore.pitchDeg);
+        EXPECT_EQ(camera.distance, cameraBefore.distance);
+        EXPECT_EQ(camera.target, cameraBefore.target);
+        const SceneState& state = doc().state;
+        EXPECT_EQ(state.mode, stateBefore.mode);
+        EXPECT_EQ(state.edit.selectMode, wantSelectMode);
+        EXPECT_EQ(state.selection.selectedIds, stateBefore.selection.selectedIds);
+        EXPECT_EQ(state.selection.activeId, stateBefore.selection.activeId);
+        EXPECT_EQ(state.edit.vertexSelected, stateBefore.edit.vertexSelected);
+        EXPECT_TRUE(sameScene(state.scene, stateBefore.scene));
+        EXPECT_TRUE(doc().history.undoStack.empty());
+        EXPECT_FALSE(panel().gizmoDragActive);
+        if (std::string(row.label) == "##mode") {
+            EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) << "the mode list is open";
+            harness.click(at.x, at.y);  // a second click on the combo closes the list
+            EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+            EXPECT_EQ(doc().state.mode, stateBefore.mode);
+        }
+    };
 
     int overDot = 0, overHandle = 0;
-    for (const bool editMode : {false, true}) {
-        ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
-        const std::map<ImGuiID, ToolbarSpan> spans = sweepToolbar();
-        // Every row starts from the same scene, so the gizmos stand where they stand now.
-        const glm::vec2 centre = navigationGizmoCentre(panel().panelPos, panel().panelSize);
-        const std::array<NavigationDot, 6> dots = navigationDots(camera.viewMatrix(), centre);
-        auto dotAround = [&](glm::vec2 p) {
-            const int axis = navigationAxisAt(dots, p);
-            for (const glm::vec2& d : kNeighbours)
-                if (navigationAxisAt(dots, p + d) != axis) return -1;
-            return axis;
-        };
-        GizmoInput input;
-        GizmoLayout layout;
-        ASSERT_TRUE(gizmoHitTest(&input, &layout));
-        for (const Row& row : rows) {
-            const auto span = spans.find(window->GetID(row.label));
-            if (span == spans.end()) {
-                EXPECT_FALSE(editMode) << row.label << " is missing from the Edit Mode toolbar";
-                continue;  // the select-mode buttons show in Edit Mode only
-            }
-            SCOPED_TRACE(std::string(row.label) + (editMode ? " in Edit Mode" : " in Object Mode"));
+    for (const bool narrow : {false, true}) {
+        if (narrow) {
+            ASSERT_NO_FATAL_FAILURE(narrowViewport());
+        }
+        for (const bool editMode : {false, true}) {
+            const std::string where = std::string(narrow ? "narrow" : "default width") +
+                                      (editMode ? ", Edit Mode" : ", Object Mode");
+            SCOPED_TRACE(where);
             ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+            const std::map<ImGuiID, ToolbarSpan> spans = sweepToolbar();
+            // Every row starts from the same scene, so the gizmos stand where they stand now.
+            const glm::vec2 centre = navigationGizmoCentre(panel().panelPos, panel().panelSize);
+            const std::array<NavigationDot, 6> dots = navigationDots(camera.viewMatrix(), centre);
+            auto dotAround = [&](glm::vec2 p) {
+                const int axis = navigationAxisAt(dots, p);
+                for (const glm::vec2& d : kNeighbours)
+                    if (navigationAxisAt(dots, p + d) != axis) return -1;
+                return axis;
+            };
+            GizmoInput input;
+            GizmoLayout layout;
+            ASSERT_TRUE(gizmoHitTest(&input, &layout));
 
-            // A point of the item where a gizmo answers: an axis dot first, then a transform
-            // handle, then anywhere on the axis gizmo's disc.
-            enum Over { None, Disc, Handle, Dot };
-            Over over = None;
-            glm::vec2 at(0.0f);
-            const float top = toolbarRowTop(span->second.row);
-            for (float y = std::ceil(top) + 3.0f; y <= top + ImGui::GetFrameHeight() - 3.0f; y += 1.0f) {
-                for (float x = span->second.left; x <= span->second.right; x += 1.0f) {
+            // Where the pointer comes from: points clear of the toolbar's items (with the sweep's
+            // step to spare) on the empty canvas, on an axis dot and on a transform handle.
+            auto nearToolbar = [&](glm::vec2 p) {
+                for (const auto& [id, span] : spans) {
+                    const float top = toolbarRowTop(span.row);
+                    if (p.y > top - 4.0f && p.y < top + ImGui::GetFrameHeight() + 4.0f && p.x > span.left - 8.0f &&
+                        p.x < span.right + 8.0f)
+                        return true;
+                }
+                return false;
+            };
+            glm::vec2 onDot(-1.0f), onHandle(-1.0f);
+            // Inside the image by a few points: its edge is the dock's splitter's.
+            const glm::vec2 lo = panel().panelPos + 4.0f, hi = panel().panelPos + panel().panelSize - 4.0f;
+            for (float y = lo.y; y < lo.y + 200.0f; y += 1.0f) {
+                for (float x = lo.x; x < hi.x; x += 1.0f) {
                     const glm::vec2 p(x, y);
-                    Over here = None;
-                    if (dotAround(p) >= 0) here = Dot;
-                    else if (handleAround(input, layout, p) != GizmoHandle::None) here = Handle;
-                    else if (navigationDiscHovered(p, centre)) here = Disc;
-                    if (here > over) {
-                        over = here;
-                        at = p;
-                    }
+                    if (nearToolbar(p)) continue;
+                    if (onDot.x < 0.0f && dotAround(p) >= 0) onDot = p;
+                    if (onHandle.x < 0.0f && !navigationDiscHovered(p, centre) &&
+                        handleAround(input, layout, p) != GizmoHandle::None)
+                        onHandle = p;
                 }
             }
-            if (over == None) continue;
-            overDot += over == Dot;
-            overHandle += over == Handle;
+            ASSERT_GE(onDot.x, 0.0f);
+            ASSERT_GE(onHandle.x, 0.0f);
+            const glm::vec2 onCanvas = emptySpot();
+            const std::pair<const char*, const glm::vec2*> starts[] = {
+                {"the empty canvas", &onCanvas}, {"an axis dot", &onDot}, {"a transform handle", &onHandle}};
 
-            ViewportSettings wantSettings = s;
-            bool wantOrthographic = camera.orthographic;
-            ElementSelectMode wantSelectMode = doc().state.edit.selectMode;
-            row.change(wantSettings, wantOrthographic, wantSelectMode);
-            const OrbitCamera cameraBefore = camera;
-            const SceneState stateBefore = doc().state;
+            for (const Row& row : rows) {
+                const auto span = spans.find(window->GetID(row.label));
+                if (span == spans.end()) {
+                    EXPECT_FALSE(editMode) << row.label << " is missing from the Edit Mode toolbar";
+                    continue;  // the select-mode buttons show in Edit Mode only
+                }
+                SCOPED_TRACE(row.label);
+                // A point of the item where a gizmo answers: an axis dot first, then a transform
+                // handle, then anywhere on the axis gizmo's disc; else the item's middle.
+                enum Over { None, Disc, Handle, Dot };
+                Over over = None;
+                const float top = toolbarRowTop(span->second.row);
+                glm::vec2 at(std::floor((span->second.left + span->second.right) * 0.5f),
+                             std::floor(top + ImGui::GetFrameHeight() * 0.5f));
+                for (float y = std::ceil(top) + 3.0f; y <= top + ImGui::GetFrameHeight() - 3.0f; y += 1.0f) {
+                    for (float x = span->second.left; x <= span->second.right; x += 1.0f) {
+                        const glm::vec2 p(x, y);
+                        Over here = None;
+                        if (dotAround(p) >= 0) here = Dot;
+                        else if (handleAround(input, layout, p) != GizmoHandle::None) here = Handle;
+                        else if (navigationDiscHovered(p, centre)) here = Disc;
+                        if (here > over) {
+                            over = here;
+                            at = p;
+                        }
+                    }
+                }
+                overDot += over == Dot;
+                overHandle += over == Handle;
+                if (over != None) {
+                    SCOPED_TRACE("pressed after resting on it");
+                    ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+                    pressOnlyChanges(row, at, nullptr);
+                }
+                if (over == Dot) {
+                    // Resting on the item over a dot: no hover ring around that dot.
+                    ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+                    harness.mouseMove(at.x, at.y);
+                    harness.frame();
+                    const int axis = dotAround(at);
+                    for (const NavigationDot& dot : dots) {
+                        if (dot.axis == axis) {
+                            EXPECT_FALSE(hoverRingAround(harness.capture(), dot.position));
+                        }
+                    }
+                }
+                for (const auto& [name, from] : starts) {
+                    SCOPED_TRACE(std::string("pressed in the frame it came from ") + name);
+                    ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+                    pressOnlyChanges(row, at, from);
+                }
+            }
 
-            harness.mouseMove(at.x, at.y);
+            // Clear of the toolbar's items, both gizmos still take the click, and the ring
+            // shows around a dot under the pointer.
+            SCOPED_TRACE("clear of the toolbar");
+            ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+            harness.mouseMove(onDot.x, onDot.y);
+            harness.frame();
+            for (const NavigationDot& dot : dots) {
+                if (dot.axis == dotAround(onDot)) {
+                    EXPECT_TRUE(hoverRingAround(harness.capture(), dot.position));
+                }
+            }
+            float yaw = 0.0f, pitch = 0.0f;
+            navigationAxisView(dotAround(onDot), camera.yawDeg, &yaw, &pitch);
+            clickWith(0, onDot);
+            EXPECT_EQ(camera.yawDeg, yaw);
+            EXPECT_EQ(camera.pitchDeg, pitch);
+            ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
+            harness.mouseMove(onHandle.x, onHandle.y);
             harness.frame();
             harness.mouseButton(0, true);
             harness.frame();
-            EXPECT_FALSE(isGizmoUsing(panel().gizmo)) << "the press went to the transform gizmo";
-            EXPECT_EQ(panel().navMode, NavigationMode::None) << "the press started a camera move or selection";
+            EXPECT_TRUE(isGizmoUsing(panel().gizmo));
             harness.mouseButton(0, false);
             harness.frame();
-
-            EXPECT_TRUE(sameSettings(s, wantSettings));
-            EXPECT_EQ(camera.orthographic, wantOrthographic);
-            EXPECT_EQ(camera.yawDeg, cameraBefore.yawDeg) << "over axis " << dotAround(at);
-            EXPECT_EQ(camera.pitchDeg, cameraBefore.pitchDeg);
-            EXPECT_EQ(camera.distance, cameraBefore.distance);
-            EXPECT_EQ(camera.target, cameraBefore.target);
-            const SceneState& state = doc().state;
-            EXPECT_EQ(state.mode, stateBefore.mode);
-            EXPECT_EQ(state.edit.selectMode, wantSelectMode);
-            EXPECT_EQ(state.selection.selectedIds, stateBefore.selection.selectedIds);
-            EXPECT_EQ(state.selection.activeId, stateBefore.selection.activeId);
-            EXPECT_EQ(state.edit.vertexSelected, stateBefore.edit.vertexSelected);
-            EXPECT_TRUE(sameScene(state.scene, stateBefore.scene));
-            EXPECT_TRUE(doc().history.undoStack.empty());
-            EXPECT_FALSE(panel().gizmoDragActive);
-            if (std::string(row.label) == "##mode") {
-                EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) << "the mode list is open";
-                harness.click(at.x, at.y);  // a second click on the combo closes the list
-                EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
-                EXPECT_EQ(doc().state.mode, stateBefore.mode);
-            }
         }
-
-        // Clear of the toolbar's items (with the sweep's step to spare), both gizmos still take
-        // the click.
-        auto nearToolbar = [&](glm::vec2 p) {
-            for (const auto& [id, span] : spans) {
-                const float top = toolbarRowTop(span.row);
-                if (p.y > top - 4.0f && p.y < top + ImGui::GetFrameHeight() + 4.0f && p.x > span.left - 8.0f &&
-                    p.x < span.right + 8.0f)
-                    return true;
-            }
-            return false;
-        };
-        glm::vec2 onDot(-1.0f), onHandle(-1.0f);
-        for (float y = panel().panelPos.y; y < panel().panelPos.y + 200.0f; y += 1.0f) {
-            for (float x = panel().panelPos.x; x < panel().panelPos.x + panel().panelSize.x; x += 1.0f) {
-                const glm::vec2 p(x, y);
-                if (nearToolbar(p)) continue;
-                if (onDot.x < 0.0f && dotAround(p) >= 0) onDot = p;
-                if (onHandle.x < 0.0f && !navigationDiscHovered(p, centre) &&
-                    handleAround(input, layout, p) != GizmoHandle::None)
-                    onHandle = p;
-            }
-        }
-        SCOPED_TRACE(editMode ? "clear of the toolbar in Edit Mode" : "clear of the toolbar in Object Mode");
-        ASSERT_GE(onDot.x, 0.0f);
-        ASSERT_GE(onHandle.x, 0.0f);
-        ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
-        float yaw = 0.0f, pitch = 0.0f;
-        navigationAxisView(dotAround(onDot), camera.yawDeg, &yaw, &pitch);
-        clickWith(0, onDot);
-        EXPECT_EQ(camera.yawDeg, yaw);
-        EXPECT_EQ(camera.pitchDeg, pitch);
-        ASSERT_NO_FATAL_FAILURE(setUpScene(editMode));
-        harness.mouseMove(onHandle.x, onHandle.y);
-        harness.frame();
-        harness.mouseButton(0, true);
-        harness.frame();
-        EXPECT_TRUE(isGizmoUsing(panel().gizmo));
-        harness.mouseButton(0, false);
-        harness.frame();
     }
     EXPECT_GT(overDot, 0) << "no toolbar item lies over an axis dot";
     EXPECT_GT(overHandle, 0) << "no toolbar item lies over a transform handle";
