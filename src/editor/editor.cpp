@@ -62,6 +62,7 @@ void Editor::shutdown() {
 }
 
 void Editor::frame() {
+    closeMenusOnEscape();
     processFileDialogResults();
     // Keys and menu items request commands; they run before the status line and the panels
     // are drawn, so both show their outcome in this frame.

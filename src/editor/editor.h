@@ -56,9 +56,9 @@ struct Editor {
     // Dear ImGui context current, before the layout file is loaded.
     bool initialize(std::string* error);
     // One frame of the whole interface, between ImGui::NewFrame and ImGui::Render. In order:
-    // finished file dialogs, shortcuts, menu bar, the commands keys and menus requested, status
-    // line, layout, panels, the commands Tools buttons requested, help windows, modal popups,
-    // splash, and the viewport's claim on its keys for the next frame.
+    // menus closed by Escape, finished file dialogs, shortcuts, menu bar, the commands keys and
+    // menus requested, status line, layout, panels, the commands Tools buttons requested, help
+    // windows, modal popups, splash, and the viewport's claim on its keys for the next frame.
     void frame();
     // Releases what needs the Dear ImGui context or the OpenGL context; idempotent.
     void shutdown();
@@ -146,6 +146,9 @@ struct Editor {
 
     // ---- Menus (editor_menus.cpp) ----
 
+    // Escape closes the open menus, submenus, context menus and lists (not a modal dialog under
+    // them) and is then spent for the frame; the first step of each frame.
+    void closeMenusOnEscape();
     void drawMainMenuBar();
     void drawFileMenu();
     void drawSceneMenu();

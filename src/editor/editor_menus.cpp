@@ -2,6 +2,7 @@
 // frame from the document and the editor's fields. Its items are rows of the action table: a
 // click requests the row's command, which editor_commands.cpp runs after the menus.
 #include <imgui.h>
+#include <imgui_internal.h>  // the popup stack, ClosePopupToLevel, SetKeyOwner
 
 #include "editor/editor.h"
 
@@ -9,6 +10,32 @@
 #include "io/files.h"
 
 namespace kivo {
+
+void Editor::closeMenusOnEscape() {
+    // Dear ImGui closes menus on Escape only with its keyboard navigation on, which would also
+    // give Tab and the arrow keys meanings across the windows; so it stays off and this does that
+    // one part of it. Everything above the topmost modal dialog closes at once: a submenu closed
+    // alone opens again under a pointer resting on its item.
+    if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+        return;
+    }
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    int level = g.OpenPopupStack.Size;
+    while (level > 0) {
+        const ImGuiWindow* popup = g.OpenPopupStack[level - 1].Window;
+        if (popup == nullptr || (popup->Flags & ImGuiWindowFlags_Modal) != 0) {
+            break;
+        }
+        --level;
+    }
+    if (level == g.OpenPopupStack.Size) {
+        return;
+    }
+    ImGui::ClosePopupToLevel(level, true);
+    // Spent: nothing later in the frame (a modal's Cancel, a UV move, the splash) sees it.
+    static const ImGuiID owner = ImHashStr("EscapeClosedMenu");
+    ImGui::SetKeyOwner(ImGuiKey_Escape, owner, ImGuiInputFlags_LockThisFrame);
+}
 
 void Editor::drawMainMenuBar() {
     if (!ImGui::BeginMainMenuBar()) {

@@ -1,6 +1,6 @@
 // Keys pressed with the pointer over the viewport, through the real editor frame: they act as
-// the viewport's shortcuts only, whichever panel was clicked last, and a field that has the
-// keyboard keeps it.
+// the viewport's shortcuts only, whichever panel was clicked last, a field that has the
+// keyboard keeps it, and Escape closes an open menu so that the next key acts again.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/panel_test_support.h"
+#include "support/menu_driver.h"
 
 namespace kivo::test {
 namespace {
@@ -171,6 +172,86 @@ TEST_F(ViewportKeys, AFieldWithTheKeyboardKeepsItOverTheViewport) {
     press(ImGuiKey_Enter);
     h().frames(2);
     EXPECT_EQ(objectNamed(e(), "Cube").transform.position, glm::vec3(3.0f, 4.0f, 0.0f));
+}
+
+TEST_F(ViewportKeys, EscapeClosesAnOpenMenuAndNothingElseThenTheNextKeyActs) {
+    // Each menu of the menu bar, submenus two deep, the Outliner's context menu and the
+    // toolbar's mode list: Escape closes all of it, changes nothing else, and R over the
+    // viewport then chooses Rotate (keys are skipped while a menu is open).
+    MenuDriver menus(h());
+    const auto openBarMenu = [&menus](const char* name) {
+        return [&menus, name](ViewportKeys& t) {
+            MenuItemSpot spot;
+            ASSERT_TRUE(menus.locate({name}, &spot)) << name;
+            t.h().click(spot.x, spot.y);
+            t.h().frames(2);
+        };
+    };
+    struct Case {
+        std::string name;
+        std::function<void(ViewportKeys&)> open;
+        int depth;  // open popups
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"File", "Scene", "Edit", "Object", "Mesh", "View", "Tools", "Game", "Help"}) {
+        cases.push_back({std::string("the ") + name + " menu", openBarMenu(name), 1});
+    }
+    cases.push_back({"Object > Add > Mesh",
+                     [&menus](ViewportKeys&) {
+                         MenuItemSpot spot;
+                         ASSERT_TRUE(menus.locate({"Object", "Add", "Mesh", "Cube"}, &spot));
+                     },
+                     3});
+    cases.push_back({"the Outliner's context menu",
+                     [](ViewportKeys& t) {
+                         const OutlinerRow* light = nullptr;
+                         for (const OutlinerRow& r : t.e().outliner.lastRows) {
+                             if (r.id == objectId(t.e(), "Light")) light = &r;
+                         }
+                         ASSERT_NE(light, nullptr);
+                         t.h().mouseMove(light->min.x + 60, (light->min.y + light->max.y) * 0.5f);
+                         t.h().frame();
+                         t.h().mouseButton(1, true);
+                         t.h().frame();
+                         t.h().mouseButton(1, false);
+                         t.h().frames(2);
+                     },
+                     1});
+    cases.push_back({"the toolbar's mode list",
+                     [](ViewportKeys& t) {
+                         ImGuiWindow* viewport = ImGui::FindWindowByName("Viewport");
+                         ASSERT_NE(viewport, nullptr);
+                         const ViewportPanel& panel = *t.e().viewportPanel;
+                         ASSERT_FALSE(panel.toolbarRects.empty());
+                         const ToolbarItemRect combo = panel.toolbarRects.front();
+                         t.clickAt(ImVec2(panel.panelPos.x + (combo.min.x + combo.max.x) * 0.5f,
+                                          panel.panelPos.y + (combo.min.y + combo.max.y) * 0.5f));
+                     },
+                     1});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetPanels(h());
+        e().viewportSettings.gizmoOperation = GizmoOperation::Move;
+        const std::vector<std::string> names = objectNames();
+        const SceneState before = e().document.state;
+        c.open(*this);
+        ASSERT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, c.depth) << "the menu did not open";
+
+        press(ImGuiKey_Escape);
+        EXPECT_TRUE(topPopup().empty()) << "still open: " << topPopup();
+        EXPECT_EQ(objectNames(), names);
+        EXPECT_EQ(e().document.state.selection.selectedIds, before.selection.selectedIds);
+        EXPECT_EQ(e().document.state.mode, before.mode);
+        EXPECT_TRUE(e().document.history.undoStack.empty());
+        EXPECT_FALSE(e().quitRequested);
+
+        const ImVec2 viewport = panelCentre(DockPanel::Viewport);
+        h().mouseMove(viewport.x, viewport.y);
+        h().frames(2);
+        press(ImGuiKey_R, 'r');
+        EXPECT_EQ(e().viewportSettings.gizmoOperation, GizmoOperation::Rotate) << "R over the viewport did nothing";
+    }
 }
 
 }  // namespace
