@@ -38,7 +38,10 @@ set(_doc "${KIVO_DEBIAN_DOC_DIR}")
 set(_sdl "${KIVO_DEPS}/sdl3/src/src")
 # The program: SDL (linked) and the code it bundles with notices of their own, Dear ImGui
 # (compiled in) with its default font and its stb parts, stb (linked), nlohmann/json and GLM
-# (headers).
+# (headers). SDL's files that name other copyright holders under SDL's own heading and licence
+# count as SDL. Only the bundled code that the library built by setup.sh holds is listed: that
+# library takes its math functions and allocator from the C library, and without libudev or
+# libusb it has no hidapi backend.
 kivo_third_party("SDL 3" "zlib License" "${KIVO_DEPS}/sdl3/prefix/share/licenses/SDL3/LICENSE.txt")
 kivo_third_party("yuv2rgb (in SDL 3)" "BSD 3-Clause License" "${_sdl}/video/yuv2rgb/LICENSE")
 kivo_third_party_notice("stb_image (in SDL 3)" "MIT License / public domain"
@@ -51,6 +54,11 @@ kivo_third_party_notice("X11 keysym table (in SDL 3)" "MIT License"
   "${_sdl}/events/imKStoUCS.c" "Copyright (C) 2003-2006,2008 Jamey Sharp" "*/")
 kivo_third_party_notice("XDG user directories lookup (in SDL 3)" "MIT License"
   "${_sdl}/filesystem/unix/SDL_sysfilesystem.c" "Copyright (c) 2007 Red Hat" "*/")
+kivo_third_party_notice("SDL_gfx surface rotation (in SDL 3)" "zlib License"
+  "${_sdl}/render/software/SDL_rotate.c" "Copyright (C) 2001-2011  Andreas Schiffler" "*/")
+# Valve's notice heads controller_type.c, the header and the controller table it includes.
+kivo_third_party_notice("Controller type table (in SDL 3)" "zlib License"
+  "${_sdl}/joystick/controller_type.c" "Copyright (C) Valve Corporation" "*/")
 kivo_third_party("Dear ImGui" "MIT License" "${KIVO_IMGUI_DIR}/LICENSE.txt")
 kivo_third_party_notice("ProggyClean font (in Dear ImGui)" "MIT License"
   "${KIVO_IMGUI_DIR}/imgui_draw.cpp" "// ProggyClean.ttf" "//----")

@@ -64,6 +64,8 @@ const std::vector<ComponentLicence>& componentLicences() {
         {"EDID parser (in SDL 3)", "MIT License", true},
         {"X11 keysym table (in SDL 3)", "MIT License", true},
         {"XDG user directories lookup (in SDL 3)", "MIT License", true},
+        {"SDL_gfx surface rotation (in SDL 3)", "zlib License", true},
+        {"Controller type table (in SDL 3)", "zlib License", true},
         {"Dear ImGui", "MIT License"},
         {"ProggyClean font (in Dear ImGui)", "MIT License", true},
         {"stb_truetype / stb_rect_pack / stb_textedit (in Dear ImGui)", "MIT License / public domain", true},

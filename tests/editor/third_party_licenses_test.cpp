@@ -153,6 +153,9 @@ const std::vector<CarriedComponent> carriedComponents = {
     {"EDID parser (in SDL 3)", {"Copyright 2007 Red Hat, Inc."}},
     {"X11 keysym table (in SDL 3)", {"Copyright (C) 2003-2006,2008 Jamey Sharp, Josh Triplett"}},
     {"XDG user directories lookup (in SDL 3)", {"Copyright (c) 2007 Red Hat, Inc."}},
+    {"SDL_gfx surface rotation (in SDL 3)", {"Copyright (C) 2001-2011  Andreas Schiffler"}},
+    // Valve's notice, over the controller type code and the table of controllers it includes.
+    {"Controller type table (in SDL 3)", {"Copyright (C) Valve Corporation"}},
     {"Dear ImGui", {"Omar Cornut"}},
     {"ProggyClean font (in Dear ImGui)", {"ProggyClean.ttf", "Copyright (c) 2004, 2005 Tristan Grimmer"}},
     {"stb_truetype / stb_rect_pack / stb_textedit (in Dear ImGui)",
