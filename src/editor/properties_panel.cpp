@@ -145,8 +145,9 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
     // Tracked also after a refused value: its Enter is the release that closes the edit.
     track(undoLabel, values, before, count);
     // A change from the picker popup arrives without this item being activated: open the edit
-    // with the value from before, and close it once the popup's item is released.
-    if (changed && !document->continuousEditOpen) {
+    // with the value from before, and close it once the popup's item is released. A change that
+    // comes with the release (Escape putting a typed value back) belongs to the edit just closed.
+    if (changed && !document->continuousEditOpen && !ImGui::IsItemDeactivated()) {
         float after[4] = {0, 0, 0, 0};
         std::copy_n(values, count, after);
         std::copy_n(before, count, values);

@@ -287,6 +287,21 @@ TEST_F(Properties, ColourEditAndTextureButtonsAreOneEntryEach) {
     EXPECT_LT(e().document.state.scene.materials[static_cast<size_t>(material)].baseColorTexture, 0);
 }
 
+TEST_F(Properties, ColourValueTypedThenCancelledWithEscapeRecordsNothing) {
+    // Escape puts the typed value back as the field lets go: no edit may open on that change
+    // and record the typed value as the state to go back to.
+    activate("Cube");
+    const size_t material = static_cast<size_t>(objectNamed(e(), "Cube").material);
+    const glm::vec4 before = e().document.state.scene.materials[material].baseColor;
+    typeIntoWithoutEnter(field("##basecolor", 1, 5), "90");
+    ASSERT_EQ(e().document.state.scene.materials[material].baseColor.g, 90.0f);
+    pressChord(h(), ImGuiKey_Escape);
+    h().frames(2);
+    EXPECT_EQ(e().document.state.scene.materials[material].baseColor, before);
+    EXPECT_FALSE(e().document.continuousEditOpen);
+    EXPECT_EQ(undoCount(e()), 0u) << "recorded " << e().document.history.undoLabel();
+}
+
 TEST_F(Properties, LoadButtonAsksForTheMaterialsTexture) {
     activate("Cube");
     int32_t asked = -2;
