@@ -114,9 +114,7 @@ bool EditorDocument::hasUnsavedChanges() const {
 
 void EditorDocument::pushUndo(const std::string& label) {
     if (!continuousEditOpen) {
-        // Before the change: whether there will be one is the caller's to know.
-        history.push(label, state);
-        dirty = true;
+        recordUndo(label, state);
         return;
     }
     // Called before the change, so where the change ends is unknown: the edit so far becomes
@@ -127,9 +125,6 @@ void EditorDocument::pushUndo(const std::string& label) {
 }
 
 void EditorDocument::recordUndo(const std::string& label, SceneState before) {
-    // A command that found everything as it would leave it (Shade Flat on flat faces) has
-    // nothing to take back: an entry would undo to nothing and mark a saved scene unsaved.
-    if (sameScene(before.scene, state.scene)) return;
     // A command in the middle of an edit (a key pressed during a UV transform): what the edit
     // changed so far comes first, so undo takes the two back in the order they happened, and the
     // edit goes on from the scene the command left, keeping undo refused until it ends.

@@ -64,8 +64,7 @@ struct EditorDocument {
     // edit's next entry (see recordUndo for a change recorded as its own entry).
     void pushUndo(const std::string& label);
     // Records `before`, a copy of the live state taken before a change already applied, and
-    // marks the document dirty; nothing when the scene is as it was. Lets a command try its
-    // change and record only when it succeeded.
+    // marks the document dirty. Lets a command try its change and record only when it succeeded.
     // With a continuous edit open, its change so far is recorded first as its own entry, and the
     // edit stays open from the state the command left.
     void recordUndo(const std::string& label, SceneState before);

@@ -402,6 +402,44 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     }
 }
 
+// A quick move-and-click onto a toolbar button: xdotool sends the motion and the press before
+// the program's next frame, so both arrive in one. The press is the button's: "Perspective"
+// turns the view orthographic, which the saved scene keeps with its camera.
+TEST(EditorProgram, QuickClickOnAToolbarButtonPressesIt) {
+    Program program;
+    const std::string path = program.home.file("Quick.kivo");
+    {
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
+    }
+    const std::string before = readText(path);
+    program.start({path});
+    int x = -1, y = -1;
+    const std::string window = findWindow("^KIVO 3D Studio - Quick", &x, &y);
+    ASSERT_FALSE(window.empty()) << program.err();
+    ASSERT_GE(x, 0);
+    dismissSplash(window);
+    // The pointer rests on the empty canvas (lower left of the image at x 246 ... 1129, y 46 ...
+    // 688), then jumps onto "Perspective", the last button of the toolbar's row, flush right
+    // 8 points inside the image, and clicks at once.
+    char command[512];
+    std::snprintf(command, sizeof(command),
+                  "xdotool mousemove %d %d sleep 0.5 mousemove %d %d click 1 sleep 0.4 "
+                  "keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl sleep 0.6",
+                  x + 300, y + 640, x + 1090, y + 64);
+    shell(command);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (readText(path) == before && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(program.pid, SIGTERM);
+    ASSERT_EQ(program.wait(60), 0) << program.err();
+    SceneFileData saved;
+    std::string error;
+    ASSERT_TRUE(loadSceneFile(path, &saved, &error, nullptr)) << error;
+    EXPECT_TRUE(saved.camera.orthographic) << "the press did not reach the Perspective button";
+}
+
 // The file's inode: the atomic writer renames a new file over the old, so every save changes it.
 ino_t inodeOf(const std::string& path) {
     struct stat info {};
