@@ -18,6 +18,7 @@
 
 #include "editor/brand_images.h"
 #include "io/scene_file_reader.h"
+#include "scene/scene_compare.h"
 #include "support/editor_harness.h"
 #include "support/test_support.h"
 
@@ -438,6 +439,66 @@ TEST(EditorProgram, QuickClickOnAToolbarButtonPressesIt) {
     std::string error;
     ASSERT_TRUE(loadSceneFile(path, &saved, &error, nullptr)) << error;
     EXPECT_TRUE(saved.camera.orthographic) << "the press did not reach the Perspective button";
+}
+
+// The window's title as the X server has it.
+std::string windowName(std::string window) {
+    while (!window.empty() && std::isspace(static_cast<unsigned char>(window.back()))) window.pop_back();
+    std::string name = shell("xdotool getwindowname " + window);
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+    return name;
+}
+
+// A save in the middle of a UV move that is then cancelled: the file holds the moved UVs, the
+// editor shows them back where they were, and the title must say that the two differ.
+TEST(EditorProgram, SaveDuringAUvMoveThenCancelLeavesTheTitleMarked) {
+    Program program;
+    const std::string path = program.home.file("Layout.kivo");
+    {
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
+    }
+    const std::string before = readText(path);
+    program.start({path});
+    int x = -1, y = -1;
+    const std::string window = findWindow("^KIVO 3D Studio - Layout", &x, &y);
+    ASSERT_FALSE(window.empty()) << program.err();
+    ASSERT_GE(x, 0);
+    dismissSplash(window);
+    // The cube stands in the middle of the default view: click it, Tab into Edit Mode, show the
+    // UV Editor's tab (beside the Outliner's, top right), and over its canvas select every UV
+    // (A) and move them (G and the pointer), then save.
+    char command[768];
+    std::snprintf(command, sizeof(command),
+                  "xdotool mousemove %d %d sleep 0.3 click 1 sleep 0.3 key Tab sleep 0.3 "
+                  "mousemove %d %d sleep 0.3 click 1 sleep 0.4 mousemove %d %d sleep 0.3 key a sleep 0.3 "
+                  "key g sleep 0.2 mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.3 "
+                  "keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl",
+                  x + 690, y + 380, x + 1280, y + 37, x + 1285, y + 268, x + 1300, y + 260, x + 1320, y + 250);
+    shell(command);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (readText(path) == before && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(readText(path), before) << "Ctrl+S did not save during the move";
+    shell("xdotool key Escape");
+    std::string title = windowName(window);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (title.size() < 2 || title.compare(title.size() - 2, 2, " *") != 0) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        title = windowName(window);
+    }
+    EXPECT_EQ(title, "KIVO 3D Studio - Layout.kivo *");
+    // (Quitting now asks about the unsaved changes; the program ends with the test.)
+    // The file holds the moved UVs: the cube's differ from a fresh cube's.
+    SceneFileData saved;
+    std::string error;
+    ASSERT_TRUE(loadSceneFile(path, &saved, &error, nullptr)) << error;
+    EditorDocument fresh;
+    const SceneObject* cube = saved.scene.findObject(2);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_FALSE(sameMesh(*cube->mesh, *fresh.state.scene.findObject(2)->mesh)) << "the move did not reach the file";
 }
 
 // The file's inode: the atomic writer renames a new file over the old, so every save changes it.
