@@ -359,23 +359,53 @@ TEST(EditorProgram, SceneOnTheCommandLineOpensWithItsProject) {
     EXPECT_EQ(reopened.activeScene, "Scenes/Second.kivo");
 }
 
+// The program started on a fresh default scene saved as `name`.kivo in its home, its window
+// found (the scene's name reaches the title after the first frame: the layout is built by then)
+// and its splash dismissed.
+struct SceneSession {
+    std::string path, before, window;
+    int x = -1, y = -1;
+};
+void startOnDefaultScene(Program& program, const std::string& name, SceneSession* session) {
+    session->path = program.home.file(name + ".kivo");
+    {
+        EditorDocument scene;
+        ASSERT_TRUE(scene.saveSceneAs(session->path, nullptr));
+    }
+    session->before = readText(session->path);
+    program.start({session->path});
+    session->window = findWindow("^KIVO 3D Studio - " + name, &session->x, &session->y);
+    ASSERT_FALSE(session->window.empty()) << program.err();
+    ASSERT_GE(session->x, 0);
+    dismissSplash(session->window);
+}
+
+// Input waits in the program's queue until it gets to it: waits (two minutes at most) for the
+// file to be written anew; whether it was.
+bool waitForSave(const SceneSession& session) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (readText(session.path) == session.before && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return readText(session.path) != session.before;
+}
+
+// Once the scene is saved, the program is asked to quit, must end with code 0, and the saved
+// scene is read back.
+void quitAfterTheSave(Program& program, const SceneSession& session, SceneFileData* saved) {
+    waitForSave(session);
+    kill(program.pid, SIGTERM);
+    ASSERT_EQ(program.wait(60), 0) << program.err();
+    std::string error;
+    ASSERT_TRUE(loadSceneFile(session.path, saved, &error, nullptr)) << error;
+}
+
 // Real X input in the viewport: a rectangle dragged over the middle of the image selects the
 // default scene's objects there, Delete removes them and Ctrl+S writes the scene.
 TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     Program program;
-    const std::string path = program.home.file("Boxes.kivo");
-    {
-        EditorDocument scene;
-        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
-    }
-    const std::string before = readText(path);
-    program.start({path});
-    int x = -1, y = -1;
-    // The scene's name reaches the title after the first frame: the layout is built by then.
-    const std::string window = findWindow("^KIVO 3D Studio - Boxes", &x, &y);
-    ASSERT_FALSE(window.empty()) << program.err();
-    ASSERT_GE(x, 0);
-    dismissSplash(window);
+    SceneSession s;
+    ASSERT_NO_FATAL_FAILURE(startOnDefaultScene(program, "Boxes", &s));
     // The default layout puts the image at x 246 ... 1129, y 46 ... 688: from its lower left
     // corner to below the toolbar, left of the axis gizmo. Ctrl is held for a while around S: sent
     // as one chord, a busy program now and then saw a bare S (the Scale key) and never saved.
@@ -384,18 +414,10 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
                   "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.2 mousemove %d %d sleep 0.2 "
                   "mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.4 mouseup 1 sleep 0.4 "
                   "key Delete sleep 0.4 keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl sleep 0.6",
-                  x + 262, y + 672, x + 400, y + 500, x + 700, y + 300, x + 1010, y + 110);
+                  s.x + 262, s.y + 672, s.x + 400, s.y + 500, s.x + 700, s.y + 300, s.x + 1010, s.y + 110);
     shell(command);
-    // Input waits in the program's queue until it gets to it: quit only once the save is there.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (readText(path) == before && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(program.pid, SIGTERM);
-    ASSERT_EQ(program.wait(60), 0) << program.err();
     SceneFileData saved;
-    std::string error;
-    ASSERT_TRUE(loadSceneFile(path, &saved, &error, nullptr)) << error;
+    ASSERT_NO_FATAL_FAILURE(quitAfterTheSave(program, s, &saved));
     EditorDocument fresh;
     EXPECT_LT(saved.scene.objects.size(), fresh.state.scene.objects.size());
     for (const auto& object : saved.scene.objects) {
@@ -408,18 +430,8 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
 // turns the view orthographic, which the saved scene keeps with its camera.
 TEST(EditorProgram, QuickClickOnAToolbarButtonPressesIt) {
     Program program;
-    const std::string path = program.home.file("Quick.kivo");
-    {
-        EditorDocument scene;
-        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
-    }
-    const std::string before = readText(path);
-    program.start({path});
-    int x = -1, y = -1;
-    const std::string window = findWindow("^KIVO 3D Studio - Quick", &x, &y);
-    ASSERT_FALSE(window.empty()) << program.err();
-    ASSERT_GE(x, 0);
-    dismissSplash(window);
+    SceneSession s;
+    ASSERT_NO_FATAL_FAILURE(startOnDefaultScene(program, "Quick", &s));
     // The pointer rests on the empty canvas (lower left of the image at x 246 ... 1129, y 46 ...
     // 688), then jumps onto "Perspective", the last button of the toolbar's row, flush right
     // 8 points inside the image, and clicks at once.
@@ -427,17 +439,10 @@ TEST(EditorProgram, QuickClickOnAToolbarButtonPressesIt) {
     std::snprintf(command, sizeof(command),
                   "xdotool mousemove %d %d sleep 0.5 mousemove %d %d click 1 sleep 0.4 "
                   "keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl sleep 0.6",
-                  x + 300, y + 640, x + 1090, y + 64);
+                  s.x + 300, s.y + 640, s.x + 1090, s.y + 64);
     shell(command);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (readText(path) == before && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(program.pid, SIGTERM);
-    ASSERT_EQ(program.wait(60), 0) << program.err();
     SceneFileData saved;
-    std::string error;
-    ASSERT_TRUE(loadSceneFile(path, &saved, &error, nullptr)) << error;
+    ASSERT_NO_FATAL_FAILURE(quitAfterTheSave(program, s, &saved));
     EXPECT_TRUE(saved.camera.orthographic) << "the press did not reach the Perspective button";
 }
 
@@ -453,18 +458,8 @@ std::string windowName(std::string window) {
 // editor shows them back where they were, and the title must say that the two differ.
 TEST(EditorProgram, SaveDuringAUvMoveThenCancelLeavesTheTitleMarked) {
     Program program;
-    const std::string path = program.home.file("Layout.kivo");
-    {
-        EditorDocument scene;
-        ASSERT_TRUE(scene.saveSceneAs(path, nullptr));
-    }
-    const std::string before = readText(path);
-    program.start({path});
-    int x = -1, y = -1;
-    const std::string window = findWindow("^KIVO 3D Studio - Layout", &x, &y);
-    ASSERT_FALSE(window.empty()) << program.err();
-    ASSERT_GE(x, 0);
-    dismissSplash(window);
+    SceneSession s;
+    ASSERT_NO_FATAL_FAILURE(startOnDefaultScene(program, "Layout", &s));
     // The cube stands in the middle of the default view: click it, Tab into Edit Mode, show the
     // UV Editor's tab (beside the Outliner's, top right), and over its canvas select every UV
     // (A) and move them (G and the pointer), then save.
@@ -474,27 +469,24 @@ TEST(EditorProgram, SaveDuringAUvMoveThenCancelLeavesTheTitleMarked) {
                   "mousemove %d %d sleep 0.3 click 1 sleep 0.4 mousemove %d %d sleep 0.3 key a sleep 0.3 "
                   "key g sleep 0.2 mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.3 "
                   "keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl",
-                  x + 690, y + 380, x + 1280, y + 37, x + 1285, y + 268, x + 1300, y + 260, x + 1320, y + 250);
+                  s.x + 690, s.y + 380, s.x + 1280, s.y + 37, s.x + 1285, s.y + 268, s.x + 1300, s.y + 260,
+                  s.x + 1320, s.y + 250);
     shell(command);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (readText(path) == before && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_NE(readText(path), before) << "Ctrl+S did not save during the move";
+    ASSERT_TRUE(waitForSave(s)) << "Ctrl+S did not save during the move";
     shell("xdotool key Escape");
-    std::string title = windowName(window);
+    std::string title = windowName(s.window);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (title.size() < 2 || title.compare(title.size() - 2, 2, " *") != 0) {
         if (std::chrono::steady_clock::now() > deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        title = windowName(window);
+        title = windowName(s.window);
     }
     EXPECT_EQ(title, "KIVO 3D Studio - Layout.kivo *");
     // (Quitting now asks about the unsaved changes; the program ends with the test.)
     // The file holds the moved UVs: the cube's differ from a fresh cube's.
     SceneFileData saved;
     std::string error;
-    ASSERT_TRUE(loadSceneFile(path, &saved, &error, nullptr)) << error;
+    ASSERT_TRUE(loadSceneFile(s.path, &saved, &error, nullptr)) << error;
     EditorDocument fresh;
     const SceneObject* cube = saved.scene.findObject(2);
     ASSERT_NE(cube, nullptr);
