@@ -438,7 +438,11 @@ class RandomRun {
             SceneFileData loaded;
             if (loadSceneFile(path, &loaded, nullptr, nullptr)) fileScene = std::move(loaded.scene);
         }
-        return fileScene ? &*fileScene : nullptr;
+        if (!fileScene) return nullptr;
+        // The file keeps no next object id (a load takes the highest id plus one), so the live
+        // one, which a deleted last object leaves higher, is what it stands for.
+        fileScene->nextObjectId = e().document.state.scene.nextObjectId;
+        return &*fileScene;
     }
 
     // Draws one frame and checks what holds in every frame; then, when nothing is being edited,
@@ -453,7 +457,9 @@ class RandomRun {
         if (!d.hasUnsavedChanges() && !d.scenePath.empty()) {
             const Scene* saved = sceneInFile();
             if (saved == nullptr || !sameScene(*saved, d.state.scene)) {
-                fail("the document says the scene is saved, but its file holds another one");
+                fail("the document says the scene is saved, but its file " + d.scenePath +
+                     (saved == nullptr ? std::string(" does not load")
+                                       : " holds another one\n" + difference(sceneText(*saved), sceneText(d.state.scene))));
                 return;
             }
         }
