@@ -146,8 +146,9 @@ struct Editor {
 
     // ---- Menus (editor_menus.cpp) ----
 
-    // Escape closes the open menus, submenus, context menus and lists (not a modal dialog under
-    // them) and is then spent for the frame; the first step of each frame.
+    // Escape closes every popup above the topmost modal dialog (menus, submenus, context menus,
+    // lists, the colour picker; never the modal) and is then spent for the frame; the first step
+    // of each frame. While a text field has the keyboard, Escape is left to the field.
     void closeMenusOnEscape();
     void drawMainMenuBar();
     void drawFileMenu();

@@ -14,9 +14,12 @@ namespace kivo {
 void Editor::closeMenusOnEscape() {
     // Dear ImGui closes menus on Escape only with its keyboard navigation on, which would also
     // give Tab and the arrow keys meanings across the windows; so it stays off and this does that
-    // one part of it. Everything above the topmost modal dialog closes at once: a submenu closed
-    // alone opens again under a pointer resting on its item.
-    if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+    // one part of it. It closes every popup above the topmost modal dialog at once (menu bar
+    // menus, submenus, context menus, lists, the colour picker): a submenu closed alone opens
+    // again under a pointer resting on its item. While a text field has the keyboard (also one
+    // in the colour picker), Escape is the field's: it puts the value back, and the next Escape
+    // closes the popup.
+    if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false) || ImGui::GetIO().WantTextInput) {
         return;
     }
     const ImGuiContext& g = *ImGui::GetCurrentContext();

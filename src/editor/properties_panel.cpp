@@ -5,9 +5,11 @@
 #include <cstring>
 #include <utility>
 
+#include <imgui_internal.h>  // GetActiveID
 #include <imgui_stdlib.h>
 
 #include "editor/panel_widgets.h"
+#include "editor/typed_values.h"
 #include "scene/image.h"
 #include "viewport/renderer.h"
 
@@ -103,10 +105,9 @@ WidgetRect PropertiesPanel::widgetRect(const std::string& id) const {
     return {};
 }
 
-bool PropertiesPanel::editFloats(const char* id, float* values, int count, float speed, float low, float high,
-                                 const char* format, const char* undoLabel, bool slider) {
-    float before[4] = {0, 0, 0, 0};
-    std::copy_n(values, count, before);
+bool PropertiesPanel::dragFloats(const char* id, float* values, const float* before, int count, float speed, float low,
+                                 float high, const char* format, bool slider, bool* putBack) {
+    const ImGuiID activeBefore = ImGui::GetActiveID();
     // The range is applied here, after the finite check, so a typed "inf" is refused rather
     // than clamped to the bound; typed finite values are clamped like dragged ones.
     const bool bounded = low < high;
@@ -118,6 +119,13 @@ bool PropertiesPanel::editFloats(const char* id, float* values, int count, float
                                      bounded ? &high : nullptr, format);
     }
     remember(id);
+    // Escape in the text field: the values from before it took the keyboard, as they were.
+    if (keepTypedValues(typed, activeBefore, values, before, count)) {
+        if (putBack != nullptr) {
+            *putBack = true;
+        }
+        return !std::equal(values, values + count, before);
+    }
     // "nan", "inf" or "1e999" typed into the field never reaches the scene.
     if (changed && !allFinite(values, count)) {
         std::copy_n(before, count, values);
@@ -128,6 +136,14 @@ bool PropertiesPanel::editFloats(const char* id, float* values, int count, float
             values[i] = std::clamp(values[i], low, high);
         }
     }
+    return changed;
+}
+
+bool PropertiesPanel::editFloats(const char* id, float* values, int count, float speed, float low, float high,
+                                 const char* format, const char* undoLabel, bool slider) {
+    float before[4] = {0, 0, 0, 0};
+    std::copy_n(values, count, before);
+    const bool changed = dragFloats(id, values, before, count, speed, low, high, format, slider, nullptr);
     track(undoLabel, values, before, count);
     return changed;
 }
@@ -135,10 +151,14 @@ bool PropertiesPanel::editFloats(const char* id, float* values, int count, float
 bool PropertiesPanel::editColor(const char* id, float* values, int count, const char* undoLabel) {
     float before[4] = {0, 0, 0, 0};
     std::copy_n(values, count, before);
+    const ImGuiID activeBefore = ImGui::GetActiveID();
     bool changed = count == 4 ? ImGui::ColorEdit4(id, values, ImGuiColorEditFlags_Float)
                               : ImGui::ColorEdit3(id, values, ImGuiColorEditFlags_Float);
     remember(id);
-    if (changed && !allFinite(values, count)) {
+    // The text fields are the row's own and the picker popup's, which is drawn within the call.
+    if (keepTypedValues(typed, activeBefore, values, before, count)) {
+        changed = !std::equal(values, values + count, before);
+    } else if (changed && !allFinite(values, count)) {
         std::copy_n(before, count, values);
         changed = false;
     }
@@ -274,7 +294,21 @@ void PropertiesPanel::drawSelectedVertices(SceneObject& object) {
     const glm::vec3 mean = sum / static_cast<float>(count);
     glm::vec3 moved = mean;
     propertyRow(count == 1 ? "Vertex" : "Median");
-    if (editFloats("##median", &moved.x, 3, 0.01f, 0, 0, "%.3f", "Move Vertices")) {
+    const float before[3] = {mean.x, mean.y, mean.z};
+    bool putBack = false;
+    const bool changed = dragFloats("##median", &moved.x, before, 3, 0.01f, 0, 0, "%.3f", false, &putBack);
+    if (putBack && document->continuousEditOpen) {
+        // Escape in the text field: the vertices go back to where they were when it took the
+        // keyboard, which is where its edit began, before the edit ends. Moving them by the
+        // difference of the means would leave rounding behind.
+        const SceneObject* start = document->editSnapshot.scene.findObject(object.id);
+        if (start != nullptr && start->mesh && start->mesh->positions.size() == mesh.positions.size()) {
+            mesh.positions = start->mesh->positions;
+            ++mesh.revision;
+        }
+    }
+    track("Move Vertices", &moved.x, before, 3);
+    if (changed && !putBack) {
         const glm::vec3 delta = moved - mean;
         std::vector<glm::vec3>& positions = mesh.positions.edit();
         for (size_t i = 0; i < positions.size(); ++i) {

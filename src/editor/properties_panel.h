@@ -11,6 +11,7 @@
 
 #include <imgui.h>
 
+#include "editor/typed_values.h"
 #include "editor/widget_log.h"
 #include "document/editor_document.h"
 #include "viewport/panel_services.h"
@@ -34,6 +35,8 @@ struct PropertiesPanel {
     // first one reports its release (a drag started while the material name still had the
     // keyboard), takes the edit over: the first one's change is recorded and a new edit begins.
     ImGuiID openEditItem = 0;
+    // The values from when the text field that has the keyboard took it (Escape puts them back).
+    TypedValues typed;
     // Where each widget was drawn in the last frame, by its id text (tests and tooltips).
     std::vector<std::pair<const char*, WidgetRect>> lastWidgets;
 
@@ -44,6 +47,11 @@ struct PropertiesPanel {
     void drawLight(SceneObject& object);
     void drawBaseColorTexture(int32_t materialIndex);
 
+    // A drag or slider of 1 to 3 floats, its typed values checked, without its edit: `before`
+    // holds the values from before it ran. `putBack` (may be null) is set when Escape put the
+    // values from before its text field took the keyboard back.
+    bool dragFloats(const char* id, float* values, const float* before, int count, float speed, float low, float high,
+                    const char* format, bool slider, bool* putBack);
     // A drag or slider of 1 to 3 floats, its typed values checked and its edit tracked.
     bool editFloats(const char* id, float* values, int count, float speed, float low, float high, const char* format,
                     const char* undoLabel, bool slider = false);

@@ -3,7 +3,10 @@
 #include <iterator>
 #include <utility>
 
+#include <imgui_internal.h>  // GetActiveID
+
 #include "editor/panel_widgets.h"
+#include "editor/typed_values.h"
 #include "viewport/viewport_settings.h"
 
 namespace kivo {
@@ -34,6 +37,14 @@ void ToolsPanel::commandButton(EditorCommand command, float width) {
     ImGui::EndDisabled();
     widgets.remember(label);
     itemTooltip(action.tooltip);
+}
+
+void ToolsPanel::settingDrag(const char* id, float* value, float speed, float low, float high, const char* format) {
+    const ImGuiID activeBefore = ImGui::GetActiveID();
+    const float before = *value;
+    ImGui::DragFloat(id, value, speed, low, high, format, ImGuiSliderFlags_AlwaysClamp);
+    keepTypedValues(typed, activeBefore, value, &before, 1);
+    widgets.remember(id);
 }
 
 void ToolsPanel::commandRadio(EditorCommand command) {
@@ -121,16 +132,12 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
         commandRadio(C::GizmoLocal);
         commandCheckbox(C::ToggleSnap);
         ImGui::BeginDisabled(!settings.snap);
-        const ImGuiSliderFlags clamp = ImGuiSliderFlags_AlwaysClamp;
         propertyRow("Move step");
-        ImGui::DragFloat("##snapmove", &settings.moveStep, 0.01f, 0.001f, 100.0f, "%.3f m", clamp);
-        widgets.remember("##snapmove");
+        settingDrag("##snapmove", &settings.moveStep, 0.01f, 0.001f, 100.0f, "%.3f m");
         propertyRow("Rotate step");
-        ImGui::DragFloat("##snaprot", &settings.rotateStep, 0.5f, 0.1f, 180.0f, "%.1f\xc2\xb0", clamp);
-        widgets.remember("##snaprot");
+        settingDrag("##snaprot", &settings.rotateStep, 0.5f, 0.1f, 180.0f, "%.1f\xc2\xb0");
         propertyRow("Scale step");
-        ImGui::DragFloat("##snapscale", &settings.scaleStep, 0.01f, 0.001f, 10.0f, "%.3f", clamp);
-        widgets.remember("##snapscale");
+        settingDrag("##snapscale", &settings.scaleStep, 0.01f, 0.001f, 10.0f, "%.3f");
         ImGui::EndDisabled();
     }
 
@@ -148,9 +155,7 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
         ImGui::SameLine();
         commandButton(C::UvSphere, half);
         propertyRow("Tile size");
-        ImGui::DragFloat("##uvtile", &toolSettings->uvTileSize, 0.01f, 0.01f, 1000.0f, "%.2f m",
-                         ImGuiSliderFlags_AlwaysClamp);
-        widgets.remember("##uvtile");
+        settingDrag("##uvtile", &toolSettings->uvTileSize, 0.01f, 0.01f, 1000.0f, "%.2f m");
         itemTooltip("Size of one texture repeat for Box / Top / Front / Side projection");
         commandButton(C::UvFit, third);
         ImGui::SameLine();
@@ -187,14 +192,12 @@ void ToolsPanel::draw(bool* open, ImGuiWindowFlags flags) {
         commandButton(C::Extrude, half);
         ImGui::SameLine();
         ImGui::SetNextItemWidth(half);
-        ImGui::DragFloat("##extrude", &toolSettings->extrudeDistance, 0.01f, -100.0f, 100.0f, "%.2f m", ImGuiSliderFlags_AlwaysClamp);
-        widgets.remember("##extrude");
+        settingDrag("##extrude", &toolSettings->extrudeDistance, 0.01f, -100.0f, 100.0f, "%.2f m");
         commandButton(C::MergeAtCenter, full);
         commandButton(C::MergeByDistance, half);
         ImGui::SameLine();
         ImGui::SetNextItemWidth(half);
-        ImGui::DragFloat("##mergedist", &toolSettings->mergeDistance, 0.0005f, 0.0f, 10.0f, "%.4f m", ImGuiSliderFlags_AlwaysClamp);
-        widgets.remember("##mergedist");
+        settingDrag("##mergedist", &toolSettings->mergeDistance, 0.0005f, 0.0f, 10.0f, "%.4f m");
         commandButton(C::SplitEdges, half);
         ImGui::SameLine();
         commandButton(C::FlipNormals, half);

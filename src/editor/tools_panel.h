@@ -9,6 +9,7 @@
 #include "editor/action_table.h"
 #include "editor/command_requests.h"
 #include "editor/editor_state.h"
+#include "editor/typed_values.h"
 #include "editor/widget_log.h"
 #include "document/editor_document.h"
 #include "viewport/panel_services.h"
@@ -27,6 +28,7 @@ struct ToolsPanel {
     const HttpServer* gameServer;  // its addresses while it runs
     // Where each widget was drawn in the last frame, by its id text (tests and scrolling).
     WidgetLog widgets;
+    TypedValues typed;  // for settingDrag
 
     // Draws the window; `open` is the window's visibility flag, cleared by its close button.
     // `flags` are the dock layer's window flags.
@@ -34,6 +36,9 @@ struct ToolsPanel {
 
     // A button of the row's command at the width, with its tooltip; a press requests it.
     void commandButton(EditorCommand command, float width);
+    // A drag field of a tool setting, kept in its range; Escape after typing puts back the value
+    // from before the field took the keyboard.
+    void settingDrag(const char* id, float* value, float speed, float low, float high, const char* format);
     // A radio button or a checkbox showing the row's state; a press requests it.
     void commandRadio(EditorCommand command);
     void commandCheckbox(EditorCommand command);

@@ -316,7 +316,10 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
     const glm::vec2 before = info.centre;
     const size_t vertexCount = info.vertexCount;
     float value[2] = {before.x, before.y};
+    const ImGuiID activeBefore = ImGui::GetActiveID();
     const bool changed = ImGui::DragFloat2("##uvcenter", value, 0.005f, 0.0f, 0.0f, "%.3f");
+    const float beforeValues[2] = {before.x, before.y};
+    const bool putBack = keepTypedValues(typedCenter, activeBefore, value, beforeValues, 2);
     if (ImGui::IsItemActivated() && modal == UvModalState::None) {
         document->beginContinuousEdit("Move UVs");
         centerDragActive = true;
@@ -324,7 +327,12 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
         centerDragStartUvs = captureUvs(mesh, selection);
         centerDragStart = before;
     }
-    if (changed && centerDragActive) {
+    if (putBack && centerDragActive) {
+        // Escape in the text field: the points go back to where they were when it took the
+        // keyboard (when the move began), not to the centre as the field showed it.
+        transformUvPoints(mesh, selection, centerDragStartUvs, glm::vec2(0.0f), glm::vec2(0.0f), 0.0f, glm::vec2(1.0f));
+        selectionGuard.revision = mesh.revision;
+    } else if (changed && centerDragActive) {
         const glm::vec2 now(value[0], value[1]);
         transformUvPoints(mesh, selection, centerDragStartUvs, centerDragStart, now - centerDragStart, 0.0f,
                           glm::vec2(1.0f));
@@ -405,7 +413,11 @@ void UvEditorPanel::handleInput(const UvEditTarget& target, bool hovered) {
     if (isUvTransform(modal)) {
         // A dialog over the editor (the unsaved-changes prompt of a Ctrl+Q) takes the keys and
         // clicks that would end the transform; it waits, unchanged, until the dialog is answered.
+        // Only the release of the button that holds a drag ends it there, where it waited.
         if (ImGui::GetTopMostPopupModal() != nullptr) {
+            if (dragTransform && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+                endTransform(true);
+            }
             mousePressed = false;
             return;
         }

@@ -18,6 +18,7 @@
 #include "editor/uv_canvas.h"
 #include "editor/uv_selection.h"
 #include "editor/uv_transform.h"
+#include "editor/typed_values.h"
 #include "editor/uv_view.h"
 #include "viewport/panel_services.h"
 
@@ -108,6 +109,7 @@ struct UvEditorPanel {
     bool centerDragActive = false;
     std::vector<glm::vec2> centerDragStartUvs;
     glm::vec2 centerDragStart = glm::vec2(0.0f);
+    TypedValues typedCenter;  // the centre from when its text field took the keyboard
 
     KeyedCache<UvTargetKey, std::vector<uint32_t>> targetCache;
     KeyedCache<UvSelectionKey, UvSelectionInfo> selectionInfoCache;

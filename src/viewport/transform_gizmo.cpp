@@ -317,7 +317,7 @@ bool gizmoManipulate(TransformGizmo& gizmo, const ViewportSettings& settings, co
     if (gizmo.active != GizmoHandle::None && (input.mouseReleased || !input.mouseDown)) gizmo.active = GizmoHandle::None;
 
     bool changed = false;
-    if (gizmo.active != GizmoHandle::None) {
+    if (gizmo.active != GizmoHandle::None && !input.paused) {
         glm::mat4 next;
         if (dragMatrix(gizmo, settings, input, size, &next) && finite(next) && next != *matrix) {
             *matrix = next;

@@ -36,6 +36,8 @@ struct GizmoInput {
     // False while something else owns the mouse (a popup over the image, a camera drag): the
     // gizmo then shows no hover and starts no drag; a drag already running continues.
     bool mouseAvailable = true;
+    // A modal dialog over the viewport: a drag waits where it is, and a release still ends it.
+    bool paused = false;
     glm::vec2 rectPos{0.0f};   // top-left corner of the viewport image
     glm::vec2 rectSize{1.0f};  // its size
     glm::mat4 view{1.0f};

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>  // GetTopMostPopupModal
 
 namespace kivo {
 
@@ -447,6 +448,9 @@ void ViewportPanel::manipulateGizmo() {
     // still catch a pointer that jumps onto a button and presses in the same frame.
     input.mouseAvailable = navMode == NavigationMode::None && imageHovered && !ImGui::IsAnyItemActive() &&
                            !io.KeyAlt && !overToolbar(input.mouse);
+    // The unsaved-changes prompt can open in the middle of a drag (Ctrl+Q): the rest of the
+    // window takes no input then, so the drag neither follows the pointer nor misses its release.
+    input.paused = ImGui::GetTopMostPopupModal() != nullptr;
     input.rectPos = panelPos;
     input.rectSize = panelSize;
     input.view = camera.viewMatrix();

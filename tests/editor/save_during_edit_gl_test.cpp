@@ -154,6 +154,23 @@ const SaveDuringEdit::Owner kOwners[] = {
      }},
 };
 
+// A drag of selected UV points with the mouse: its release commits it.
+const SaveDuringEdit::Owner kUvDragMove = {
+    "UV drag-move", true,
+    [](SaveDuringEdit& t, glm::vec2* from, glm::vec2* step) {
+        if (!t.e().document.enterEditMode()) return false;
+        t.h().frames(3);
+        const UvEditorPanel& uv = t.e().uvEditor;
+        t.moveTo(glm::floor(uv.canvasPos + uv.canvasSize * 0.5f));
+        pressChord(t.h(), ImGuiKey_A);
+        const Mesh* mesh = t.e().document.editMesh();
+        if (mesh == nullptr || mesh->faces.empty() || t.e().uvEditor.selection.points.empty()) return false;
+        *from = glm::floor(uv.uvToScreenPos(mesh->faces[0].uvs[0]));
+        *step = glm::vec2(50.0f, -30.0f);
+        return uv.canvasSize.x > 100.0f;
+    },
+    [](SaveDuringEdit& t) { t.press(); }, [](SaveDuringEdit& t) { t.release(); }, nullptr};
+
 TEST_F(SaveDuringEdit, DirtyAndTitleTellWhetherTheFileHoldsTheSceneHoweverTheEditEnds) {
     enum Ending { Elsewhere, Cancelled, BackToStart, WhereSaved };
     const char* endingNames[] = {"committed elsewhere", "cancelled", "back at its start", "released where saved"};
@@ -250,6 +267,70 @@ TEST_F(SaveDuringEdit, ExitDuringAnOpenEditAsksExactlyWhenTheEditHasChangedTheSc
             EXPECT_EQ(undoCount(e()), 1u);
             EXPECT_TRUE(e().document.dirty);
             EXPECT_TRUE(titleMarked());
+        }
+    }
+}
+
+TEST_F(SaveDuringEdit, AnEditUnderTheExitPromptWaitsAndADragEndsWithItsRelease) {
+    // Drags held by the mouse, and the UV move started by G, which waits until the prompt is
+    // answered and then goes on.
+    const Owner* owners[] = {&kOwners[0], &kOwners[1], &kUvDragMove, &kOwners[2]};
+    for (const Owner* owner : owners) {
+        const bool byKey = owner == &kOwners[2];
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(std::string(owner->name) + (save ? ", answered Save" : ", answered Cancel"));
+            ASSERT_NO_FATAL_FAILURE(startClean(*owner));
+            e().quitRequested = false;
+            glm::vec2 from, step;
+            ASSERT_TRUE(owner->setUp(*this, &from, &step));
+            const std::string start = sceneText(e().document.state.scene);
+            moveTo(from);
+            owner->open(*this);
+            moveTo(from + step * 0.5f);
+            moveTo(from + step);
+            ASSERT_TRUE(e().document.continuousEditOpen);
+            ASSERT_TRUE(sceneText(e().document.state.scene) != start) << "the edit did not follow the pointer";
+
+            // Ctrl snaps a UV move: the scene the prompt asks about is the one with Ctrl down.
+            pressChord(h(), ImGuiMod_Ctrl | ImGuiKey_Q);
+            ASSERT_EQ(topPopup(), "Unsaved Changes");
+            const Scene atPrompt = e().document.state.scene;
+            const std::string atPromptText = sceneText(atPrompt);
+            moveTo(from + step * 2.0f);
+            moveTo(from + step * 3.0f);
+            EXPECT_TRUE(sceneText(e().document.state.scene) == atPromptText) << "the edit followed the pointer under the prompt";
+            if (!byKey) {
+                release();
+                EXPECT_FALSE(e().document.continuousEditOpen) << "the release under the prompt did not end the drag";
+                moveTo(from + step * 4.0f);
+                EXPECT_TRUE(sceneText(e().document.state.scene) == atPromptText) << "the scene changed under the prompt";
+            }
+            ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", save ? "Save" : "Cancel", 0, buttonLeft(save ? 0 : 2)));
+            h().frames(2);
+            EXPECT_EQ(topPopup(), "");
+            if (save) {
+                EXPECT_TRUE(e().quitRequested);
+                e().quitRequested = false;
+                SceneFileData loaded;
+                std::string error;
+                ASSERT_TRUE(loadSceneFile(e().document.scenePath, &loaded, &error, nullptr)) << error;
+                EXPECT_TRUE(sameScene(loaded.scene, atPrompt)) << "the file does not hold the scene the prompt asked about";
+            }
+            moveTo(from + step * 5.0f);
+            moveTo(from + step * 6.0f);
+            if (byKey) {
+                // Answered, the prompt gives the move back: it follows the pointer again.
+                EXPECT_TRUE(e().document.continuousEditOpen);
+                EXPECT_TRUE(sceneText(e().document.state.scene) != atPromptText) << "the G move did not go on after the prompt";
+                owner->commit(*this);
+            } else {
+                EXPECT_TRUE(sceneText(e().document.state.scene) == atPromptText) << "the scene followed the pointer after the prompt";
+            }
+            ASSERT_FALSE(e().document.continuousEditOpen);
+            // The edit is one entry that undo takes back.
+            ASSERT_EQ(undoCount(e()), 1u);
+            ASSERT_TRUE(e().document.undo());
+            EXPECT_TRUE(sceneText(e().document.state.scene) == start);
         }
     }
 }
