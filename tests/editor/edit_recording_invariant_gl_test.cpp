@@ -2,8 +2,10 @@
 // person clicks, drags, types or presses (file actions and saves in the middle of drags among
 // them), every change of the scene is one undo entry that undo and redo can take back and forth
 // exactly, no entry of an edit undoes to nothing, undo is refused while an edit is open, and
-// whenever the document says the scene is saved, the file holds it. A failure prints the seed
-// and the shortest input found that still shows it.
+// whenever the document says the scene is saved, the file holds it. Nothing under a modal dialog
+// changes the scene (also a drag held while the unsaved-changes prompt opens), and Escape in a
+// typed field (also one in the colour picker) gives back the scene from before the field took
+// the keyboard. A failure prints the seed and the shortest input found that still shows it.
 // By hand: KIVO_INVARIANT_SEEDS, KIVO_INVARIANT_FRAMES (per seed) and KIVO_INVARIANT_FIRST_SEED
 // choose longer or other runs, KIVO_INVARIANT_SHRINK_RUNS bounds the shrinking, and
 // KIVO_INVARIANT_TRACE prints every step as it is played.
@@ -102,9 +104,9 @@ constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 const char* const kTexts[] = {"2.5", "-1", "0", "90", "nan", "1e3", ".5", "x", "Box", "7"};
 constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
-enum class StepKind { Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key };
+enum class StepKind { Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker };
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
-                                  "key"};
+                                  "key", "drag under a prompt", "type in the colour picker"};
 
 // What a drag with a key presses halfway: a save or a file action, or the window's close box.
 const KeyPress kMidDragKeys[] = {
@@ -117,6 +119,11 @@ const KeyPress kMidDragKeys[] = {
     {ImGuiKey_None, "the close box"},
 };
 constexpr int kMidDragKeyCount = static_cast<int>(sizeof kMidDragKeys / sizeof kMidDragKeys[0]);
+
+// A drag under a prompt: the chord that opens it halfway, then, after the pointer has moved on
+// and the button is up, the answer (a button of "Unsaved Changes", or Escape).
+const KeyPress kPromptKeys[] = {{ImGuiMod_Ctrl | ImGuiKey_Q, "Ctrl+Q"}, {ImGuiMod_Ctrl | ImGuiKey_N, "Ctrl+N"}};
+const char* const kPromptAnswers[] = {"Save", "Don't Save", "Cancel", "Escape"};
 
 // One input of a few frames. Places are fractions of the target's rectangle, so the same step
 // lands on the same widget when replayed from the same start.
@@ -155,6 +162,13 @@ std::string describe(const Step& s) {
                           static_cast<double>(s.dv) * 100, s.frames);
     }
     if (s.kind == StepKind::DragWithKey) return std::string(text) + ", " + kMidDragKeys[s.item].name + " halfway";
+    if (s.kind == StepKind::DragUnderPrompt) {
+        return std::string(text) + ", " + kPromptKeys[s.item % 2].name + " halfway, answered " + kPromptAnswers[s.item / 2 % 4];
+    }
+    if (s.kind == StepKind::TypeInPicker) {
+        std::snprintf(text, sizeof text, "type \"%s\" into the colour picker of row #%d at %.2f, then %s", kTexts[s.item],
+                      s.widget, static_cast<double>(s.u), s.frames % 4 == 0 ? "Enter" : s.frames % 4 == 1 ? "Escape" : "Escape twice");
+    }
     return text;
 }
 
@@ -222,6 +236,9 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         if (s.kind == StepKind::Drag && pick(5) == 0) {
             s.kind = StepKind::DragWithKey;
             s.item = pick(kMidDragKeyCount);
+        } else if (s.kind == StepKind::Drag && pick(8) == 0) {
+            s.kind = StepKind::DragUnderPrompt;
+            s.item = pick(8);
         }
     };
     if (roll < 40) {
@@ -232,6 +249,11 @@ Step randomStep(std::mt19937& random, const Situation& now) {
                  : how < 90 ? StepKind::DoubleClick : StepKind::Wheel;
         if (how >= 55 && how < 75) s.mods = ImGuiMod_Ctrl;  // Ctrl+click types into a drag field
         maybeWithKey();
+        if (pick(15) == 0) {
+            s.kind = StepKind::TypeInPicker;
+            s.item = pick(kTextCount);
+            s.mods = 0;
+        }
         return s;
     }
     if (roll < 72) {
@@ -441,7 +463,18 @@ class RandomRun {
         if (!fileScene) return nullptr;
         // The file keeps no next object id (a load takes the highest id plus one), so the live
         // one, which a deleted last object leaves higher, is what it stands for.
-        fileScene->nextObjectId = e().document.state.scene.nextObjectId;
+        const Scene& live = e().document.state.scene;
+        fileScene->nextObjectId = live.nextObjectId;
+        // Nor does it keep a texture placement beside no texture (Remove Texture leaves the
+        // tiling as it was): a material that has none in the file stands for the live placement.
+        for (size_t i = 0; i < fileScene->materials.size() && i < live.materials.size(); ++i) {
+            Material& kept = fileScene->materials[i];
+            if (kept.baseColorTexture < 0) {
+                kept.uvScale = live.materials[i].uvScale;
+                kept.uvOffset = live.materials[i].uvOffset;
+                kept.uvRotationDeg = live.materials[i].uvRotationDeg;
+            }
+        }
         return &*fileScene;
     }
 
@@ -452,6 +485,33 @@ class RandomRun {
         // Quitting would end the run; the answer to the prompt before it is what matters.
         e().quitRequested = false;
         EditorDocument& d = e().document;
+        // While one modal dialog stays open, nothing under it changes the scene.
+        ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+        if (modal != nullptr) {
+            std::string text = sceneText(d.state.scene);
+            if (modal == modalWindow && text != modalSceneText) {
+                fail(std::string("the scene changed under the modal dialog \"") + modal->Name + "\"\n" +
+                     difference(modalSceneText, text));
+                return;
+            }
+            modalSceneText = std::move(text);
+        }
+        modalWindow = modal;
+        // Escape in a typed field gives back the scene from when the field took the keyboard.
+        const ImGuiID active = ImGui::GetActiveID();
+        if (typingField != 0 && active != typingField) {
+            const std::string text = escapeDown ? sceneText(d.state.scene) : std::string();
+            if (escapeDown && text != typingStartText) {
+                fail("Escape in a typed field did not give back the scene from before it took the keyboard\n" +
+                     difference(typingStartText, text));
+                return;
+            }
+            typingField = 0;
+        }
+        if (active != 0 && active != typingField && ImGui::GetInputTextState(active) != nullptr) {
+            typingField = active;
+            typingStartText = sceneText(d.state.scene);
+        }
         // Whenever the document says the scene is saved (the title and the prompt ask this), the
         // file holds it, an open edit's change included.
         if (!d.hasUnsavedChanges() && !d.scenePath.empty()) {
@@ -643,10 +703,16 @@ class RandomRun {
             const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
             setMods(chord, true);
             h->key(key, true);
+            escapeDown = key == ImGuiKey_Escape;
             frame();
+            escapeDown = false;
             h->key(key, false);
             setMods(chord, false);
             frame();
+            return;
+        }
+        if (s.kind == StepKind::TypeInPicker) {
+            typeInPicker(s);
             return;
         }
         ImVec2 min, max;
@@ -685,6 +751,24 @@ class RandomRun {
                 h->mouseButton(s.button, false);
                 frame();
                 break;
+            case StepKind::DragUnderPrompt:
+                // The pointer goes on moving under the prompt, the button comes up under it, and
+                // after the answer the pointer moves once more.
+                h->mouseButton(s.button, true);
+                frame();
+                for (int i = 1; i <= 4; ++i) {
+                    h->mouseMove(x + s.du * 50 * static_cast<float>(i), y + s.dv * 50 * static_cast<float>(i));
+                    frame();
+                    if (i == 1) pressMidDragKey(kPromptKeys[s.item % 2], s.mods);
+                    if (i == 3) {
+                        h->mouseButton(s.button, false);
+                        frame();
+                    }
+                }
+                answerPrompt(s.item / 2 % 4);
+                h->mouseMove(x, y);
+                frame();
+                break;
             case StepKind::Wheel: {
                 const float wheel = s.du;
                 h->queued.push_back([wheel](ImGuiIO& io) { io.AddMouseWheelEvent(0.0f, wheel); });
@@ -695,6 +779,80 @@ class RandomRun {
                 break;
         }
         setMods(s.mods, false);
+    }
+
+    void tapKey(ImGuiKey key) {
+        h->key(key, true);
+        escapeDown = key == ImGuiKey_Escape;
+        frame();
+        escapeDown = false;
+        h->key(key, false);
+        frame();
+    }
+
+    void clickAt(float x, float y) {
+        h->mouseMove(x, y);
+        frame();
+        h->mouseButton(0, true);
+        frame();
+        h->mouseButton(0, false);
+        frame();
+    }
+
+    // A button of "Unsaved Changes" (Save, Don't Save, Cancel) or Escape, when it is open.
+    void answerPrompt(int answer) {
+        ImGuiWindow* window = ImGui::FindWindowByName("Unsaved Changes");
+        if (topPopup() != "Unsaved Changes" || window == nullptr) return;
+        if (answer == 3) {
+            tapKey(ImGuiKey_Escape);
+            return;
+        }
+        const ImGuiStyle& style = ImGui::GetStyle();
+        clickAt(window->Pos.x + style.WindowPadding.x + buttonLeft(answer) + 60.0f,
+                window->Pos.y + window->Size.y - style.WindowPadding.y - ImGui::GetFrameHeight() * 0.5f);
+    }
+
+    // Opens the picker of a colour row shown in Properties with a click on its colour square,
+    // Ctrl+clicks a field of its first row of fields, types, then Enter, Escape or Escape twice.
+    void typeInPicker(const Step& s) {
+        ImGuiWindow* properties = ImGui::FindWindowByName("Properties");
+        if (properties == nullptr || !properties->Active) return;
+        std::vector<WidgetRect> rows;
+        for (const auto& [id, r] : e().properties.lastWidgets) {
+            const bool colour = std::string(id) == "##basecolor" || std::string(id) == "##lightcolor";
+            if (colour && properties->InnerClipRect.Contains(ImVec2(r.max.x - 4, (r.min.y + r.max.y) * 0.5f))) rows.push_back(r);
+        }
+        if (rows.empty()) return;
+        const WidgetRect row = rows[static_cast<size_t>(s.widget) % rows.size()];
+        const float frameHeight = ImGui::GetFrameHeight();
+        clickAt(row.max.x - frameHeight * 0.5f, (row.min.y + row.max.y) * 0.5f);
+        frame();
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        if (g.OpenPopupStack.Size == 0 || g.OpenPopupStack.back().Window == nullptr) return;
+        ImGuiWindow* picker = g.OpenPopupStack.back().Window;
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const ImVec2 origin(picker->Pos.x + style.WindowPadding.x, picker->Pos.y + style.WindowPadding.y);
+        const float square = frameHeight * 12.0f - (frameHeight + style.ItemInnerSpacing.x);
+        float fieldY = -1.0f;
+        for (float y = origin.y + square + 1.0f; y < origin.y + square + 3.0f * frameHeight && fieldY < 0; y += 2.0f) {
+            h->mouseMove(origin.x + 4.0f, y);
+            frame();
+            if (g.HoveredId != 0 && g.HoveredWindow == picker) fieldY = y + frameHeight * 0.5f - 2.0f;
+        }
+        if (fieldY < 0) return;
+        const float rowWidth = square + style.ItemInnerSpacing.x + frameHeight;
+        h->key(ImGuiMod_Ctrl, true);
+        clickAt(origin.x + 4.0f + s.u * (rowWidth - 8.0f), fieldY);
+        h->key(ImGuiMod_Ctrl, false);
+        frame();
+        for (const char* c = kTexts[s.item]; *c != '\0'; ++c) h->character(static_cast<unsigned char>(*c));
+        frame();
+        if (s.frames % 4 == 0) {
+            tapKey(ImGuiKey_Enter);
+        } else {
+            tapKey(ImGuiKey_Escape);
+            if (s.frames % 4 != 1) tapKey(ImGuiKey_Escape);
+        }
     }
 
   public:
@@ -715,6 +873,13 @@ class RandomRun {
     std::optional<Scene> fileScene;
     size_t previousUndo = 0, previousRedo = 0;
     bool previousDirty = false;
+    // The modal dialog open after the last frame, and the scene then.
+    ImGuiWindow* modalWindow = nullptr;
+    std::string modalSceneText;
+    // The text field that has the keyboard, and the scene from when it took it.
+    ImGuiID typingField = 0;
+    std::string typingStartText;
+    bool escapeDown = false;  // Escape goes down in the frame being drawn
 };
 
 // Drops steps while the failure stays, chunks first, then one by one, within a budget of runs.
