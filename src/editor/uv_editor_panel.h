@@ -15,10 +15,10 @@
 #include <imgui.h>
 
 #include "editor/keyed_cache.h"
+#include "editor/typed_values.h"
 #include "editor/uv_canvas.h"
 #include "editor/uv_selection.h"
 #include "editor/uv_transform.h"
-#include "editor/typed_values.h"
 #include "editor/uv_view.h"
 #include "viewport/panel_services.h"
 

@@ -1,5 +1,6 @@
 // Escape after typing into a number field, through the real editor frame: in the colour picker,
-// the Base Color row, a Location field, a Tools setting and the UV Editor's "Selection U/V" field
+// the Base Color row, a Location field, the Median of selected vertices, a Tools setting and the
+// UV Editor's "Selection U/V" field
 // it puts back the value from before the field took the keyboard bit for bit (also a value its
 // format rounds), records nothing and leaves the title as it was; a further Escape then closes
 // the picker.
@@ -117,6 +118,21 @@ const TypedFieldEscape::Case kCases[] = {
          t.selectCube();
          objectNamed(t.e(), "Cube").transform.position.x = 1.23456f;
          const WidgetRect r = t.shown("Properties", [&t] { return t.e().properties.widgetRect("##location"); });
+         *at = TypedFieldEscape::middleOfPart(r, 0, 3);
+         return r.max.x > r.min.x;
+     },
+     false},
+    {"the Median field of the selected vertices", false,
+     [](TypedFieldEscape& t, glm::vec2* at) {
+         t.selectCube();
+         if (!t.e().document.enterEditMode()) return false;
+         t.e().document.setAllVerticesSelected(true);
+         // A median off the field's three decimals, which the vertices must keep to the bit.
+         Mesh& mesh = *objectNamed(t.e(), "Cube").mesh;
+         for (glm::vec3& p : mesh.positions.edit()) p += glm::vec3(0.0001234f, -0.0004321f, 0.0f);
+         ++mesh.revision;
+         t.h().frames(2);
+         const WidgetRect r = t.shown("Properties", [&t] { return t.e().properties.widgetRect("##median"); });
          *at = TypedFieldEscape::middleOfPart(r, 0, 3);
          return r.max.x > r.min.x;
      },
