@@ -827,22 +827,10 @@ class RandomRun {
         const float frameHeight = ImGui::GetFrameHeight();
         clickAt(row.max.x - frameHeight * 0.5f, (row.min.y + row.max.y) * 0.5f);
         frame();
-        ImGuiContext& g = *ImGui::GetCurrentContext();
-        if (g.OpenPopupStack.Size == 0 || g.OpenPopupStack.back().Window == nullptr) return;
-        ImGuiWindow* picker = g.OpenPopupStack.back().Window;
-        const ImGuiStyle& style = ImGui::GetStyle();
-        const ImVec2 origin(picker->Pos.x + style.WindowPadding.x, picker->Pos.y + style.WindowPadding.y);
-        const float square = frameHeight * 12.0f - (frameHeight + style.ItemInnerSpacing.x);
-        float fieldY = -1.0f;
-        for (float y = origin.y + square + 1.0f; y < origin.y + square + 3.0f * frameHeight && fieldY < 0; y += 2.0f) {
-            h->mouseMove(origin.x + 4.0f, y);
-            frame();
-            if (g.HoveredId != 0 && g.HoveredWindow == picker) fieldY = y + frameHeight * 0.5f - 2.0f;
-        }
-        if (fieldY < 0) return;
-        const float rowWidth = square + style.ItemInnerSpacing.x + frameHeight;
+        PickerFieldRow fields;
+        if (!findPickerFieldRow(*h, [this] { frame(); }, &fields)) return;
         h->key(ImGuiMod_Ctrl, true);
-        clickAt(origin.x + 4.0f + s.u * (rowWidth - 8.0f), fieldY);
+        clickAt(fields.left + 4.0f + s.u * (fields.width - 8.0f), fields.middleY);
         h->key(ImGuiMod_Ctrl, false);
         frame();
         for (const char* c = kTexts[s.item]; *c != '\0'; ++c) h->character(static_cast<unsigned char>(*c));

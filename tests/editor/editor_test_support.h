@@ -2,6 +2,8 @@
 // key chords, popups by name, buttons of the modal popups, and a clean editor between cases.
 #pragma once
 
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include <imgui.h>
@@ -91,6 +93,31 @@ inline void typeLine(EditorHarness& h, const std::string& text) {
 inline void clearField(EditorHarness& h) {
     pressChord(h, ImGuiMod_Ctrl | ImGuiKey_A);
     pressChord(h, ImGuiKey_Backspace);
+}
+
+// Where the first row of fields (R, G, B and A) of the colour picker on top lies: the first item
+// under its saturation and value square, found by pointing down from the square. `frame` draws
+// one frame (a caller may check its rules in each). False when no picker is open.
+struct PickerFieldRow {
+    float left = 0, middleY = 0, width = 0;
+};
+inline bool findPickerFieldRow(EditorHarness& h, const std::function<void()>& frame, PickerFieldRow* row) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.OpenPopupStack.Size == 0 || g.OpenPopupStack.back().Window == nullptr) return false;
+    ImGuiWindow* picker = g.OpenPopupStack.back().Window;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float frameHeight = ImGui::GetFrameHeight();
+    const ImVec2 origin(picker->Pos.x + style.WindowPadding.x, picker->Pos.y + style.WindowPadding.y);
+    const float square = frameHeight * 12.0f - (frameHeight + style.ItemInnerSpacing.x);
+    for (float y = origin.y + square + 1.0f; y < origin.y + square + 3.0f * frameHeight; y += 1.0f) {
+        h.mouseMove(origin.x + 4.0f, y);
+        frame();
+        if (g.HoveredId != 0 && g.HoveredWindow == picker) {
+            *row = {origin.x, std::floor(y + frameHeight * 0.5f - 1.0f), square + style.ItemInnerSpacing.x + frameHeight};
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kivo::test

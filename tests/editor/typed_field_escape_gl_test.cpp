@@ -69,21 +69,16 @@ class TypedFieldEscape : public PanelTest {
         const float frame = ImGui::GetFrameHeight();
         h().click(row.max.x - frame * 0.5f, (row.min.y + row.max.y) * 0.5f);
         h().frames(2);
-        ImGuiContext& g = *ImGui::GetCurrentContext();
-        if (g.OpenPopupStack.Size == 0 || g.OpenPopupStack.back().Window == nullptr) return false;
-        ImGuiWindow* picker = g.OpenPopupStack.back().Window;
-        const ImGuiStyle& style = ImGui::GetStyle();
-        const glm::vec2 origin(picker->Pos.x + style.WindowPadding.x, picker->Pos.y + style.WindowPadding.y);
-        const float square = frame * 12.0f - (frame + style.ItemInnerSpacing.x);
-        for (float y = origin.y + square + 1.0f; y < origin.y + square + 3.0f * frame; y += 1.0f) {
-            h().mouseMove(origin.x + 6.0f, y);
-            h().frame();
-            if (g.HoveredId != 0 && g.HoveredWindow == picker) {
-                *at = glm::vec2(origin.x + 6.0f, std::floor(y + frame * 0.5f - 1.0f));
-                return true;
-            }
-        }
-        return false;
+        PickerFieldRow fields;
+        if (!findPickerFieldRow(h(), [this] { h().frame(); }, &fields)) return false;
+        *at = glm::vec2(fields.left + 6.0f, fields.middleY);
+        return true;
+    }
+    // Field `part` of `parts` of a Properties row, scrolled into view.
+    bool propertiesField(const char* id, int part, int parts, glm::vec2* at) {
+        const WidgetRect r = shown("Properties", [this, id] { return e().properties.widgetRect(id); });
+        *at = middleOfPart(r, part, parts);
+        return r.max.x > r.min.x;
     }
     std::string title() { return SDL_GetWindowTitle(h().app.window); }
     // What Escape must give back: the scene and the tool settings, each float to the bit.
@@ -108,18 +103,14 @@ const TypedFieldEscape::Case kCases[] = {
      [](TypedFieldEscape& t, glm::vec2* at) {
          t.selectCube();
          t.cubeBaseColor().x = 0.123456f;
-         const WidgetRect r = t.shown("Properties", [&t] { return t.e().properties.widgetRect("##basecolor"); });
-         *at = TypedFieldEscape::middleOfPart(r, 0, 5);
-         return r.max.x > r.min.x;
+         return t.propertiesField("##basecolor", 0, 5, at);
      },
      false},
     {"a Location field", false,
      [](TypedFieldEscape& t, glm::vec2* at) {
          t.selectCube();
          objectNamed(t.e(), "Cube").transform.position.x = 1.23456f;
-         const WidgetRect r = t.shown("Properties", [&t] { return t.e().properties.widgetRect("##location"); });
-         *at = TypedFieldEscape::middleOfPart(r, 0, 3);
-         return r.max.x > r.min.x;
+         return t.propertiesField("##location", 0, 3, at);
      },
      false},
     {"the Median field of the selected vertices", false,
@@ -132,9 +123,7 @@ const TypedFieldEscape::Case kCases[] = {
          for (glm::vec3& p : mesh.positions.edit()) p += glm::vec3(0.0001234f, -0.0004321f, 0.0f);
          ++mesh.revision;
          t.h().frames(2);
-         const WidgetRect r = t.shown("Properties", [&t] { return t.e().properties.widgetRect("##median"); });
-         *at = TypedFieldEscape::middleOfPart(r, 0, 3);
-         return r.max.x > r.min.x;
+         return t.propertiesField("##median", 0, 3, at);
      },
      false},
     {"a Tools setting", false,
