@@ -1,7 +1,6 @@
 #include "editor/properties_panel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -16,15 +15,6 @@
 namespace kivo {
 
 namespace {
-
-bool allFinite(const float* values, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool validIndex(int32_t index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
 
@@ -94,6 +84,46 @@ void PropertiesPanel::closeAbandonedEdit() {
 
 void PropertiesPanel::remember(const char* id) {
     lastWidgets.push_back({id, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}});
+    if (ImGui::IsItemActive()) {
+        activeItem = ImGui::GetItemID();
+    }
+}
+
+PropertiesSubject PropertiesPanel::subject() {
+    const SceneObject* object = document->activeObject();
+    if (object == nullptr || !document->state.selection.isSelected(object->id)) {
+        return {};
+    }
+    return {object->id, object->material};
+}
+
+void PropertiesPanel::letGoOfAnotherSubjectsField() {
+    if (activeItem == 0 || ImGui::GetActiveID() != activeItem || subject() == shown) {
+        return;
+    }
+    if (activeItem == nameField) {
+        renameFromBuffer(nameObjectId);
+    }
+    if (!openEditLabel.empty()) {
+        document->endContinuousEdit(openEditLabel);
+        openEditLabel.clear();
+        openEditItem = 0;
+    }
+    ImGui::ClearActiveID();
+    // Dear ImGui keeps the text of a text field that lets go before it is drawn, for the field
+    // of that id drawn next: here the one of the object shown now.
+    ImGui::GetCurrentContext()->InputTextDeactivatedState.ID = 0;
+    typed.field = 0;
+}
+
+void PropertiesPanel::renameFromBuffer(int32_t objectId) {
+    SceneObject* object = document->state.scene.findObject(objectId);
+    if (object == nullptr || nameBuffer.empty() || nameBuffer == object->name) {
+        return;
+    }
+    SceneState before = document->state;
+    object->name = nameBuffer;
+    document->recordUndo("Rename", std::move(before));
 }
 
 WidgetRect PropertiesPanel::widgetRect(const std::string& id) const {
@@ -107,35 +137,8 @@ WidgetRect PropertiesPanel::widgetRect(const std::string& id) const {
 
 bool PropertiesPanel::dragFloats(const char* id, float* values, const float* before, int count, float speed, float low,
                                  float high, const char* format, bool slider, bool* putBack) {
-    const ImGuiID activeBefore = ImGui::GetActiveID();
-    // The range is applied here, after the finite check, so a typed "inf" is refused rather
-    // than clamped to the bound; typed finite values are clamped like dragged ones.
-    const bool bounded = low < high;
-    bool changed = false;
-    if (slider) {
-        changed = ImGui::SliderScalarN(id, ImGuiDataType_Float, values, count, &low, &high, format);
-    } else {
-        changed = ImGui::DragScalarN(id, ImGuiDataType_Float, values, count, speed, bounded ? &low : nullptr,
-                                     bounded ? &high : nullptr, format);
-    }
+    const bool changed = checkedDrag(typed, id, values, before, count, speed, low, high, format, slider, putBack);
     remember(id);
-    // Escape in the text field: the values from before it took the keyboard, as they were.
-    if (keepTypedValues(typed, activeBefore, values, before, count)) {
-        if (putBack != nullptr) {
-            *putBack = true;
-        }
-        return !std::equal(values, values + count, before);
-    }
-    // "nan", "inf" or "1e999" typed into the field never reaches the scene.
-    if (changed && !allFinite(values, count)) {
-        std::copy_n(before, count, values);
-        changed = false;
-    }
-    if (changed && bounded) {
-        for (int i = 0; i < count; ++i) {
-            values[i] = std::clamp(values[i], low, high);
-        }
-    }
     return changed;
 }
 
@@ -182,6 +185,9 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
 void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     lastWidgets.clear();
     closeAbandonedEdit();
+    letGoOfAnotherSubjectsField();
+    activeItem = 0;
+    shown = subject();
     if (!ImGui::Begin("Properties", open, flags)) {
         ImGui::End();
         return;
@@ -201,13 +207,10 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     }
     propertyRow("Name");
     const bool entered = ImGui::InputText("##name", &nameBuffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    nameField = ImGui::GetItemID();
     remember("##name");
     if (entered || ImGui::IsItemDeactivatedAfterEdit()) {
-        if (!nameBuffer.empty() && nameBuffer != object->name) {
-            SceneState before = doc.state;
-            object->name = nameBuffer;
-            doc.recordUndo("Rename", std::move(before));
-        }
+        renameFromBuffer(object->id);
     }
     propertyRow("Type");
     disabledText(objectTypeName(object->type));

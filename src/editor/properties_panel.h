@@ -18,6 +18,13 @@
 
 namespace kivo {
 
+// What the rows show: the active object (0 for none) and its material.
+struct PropertiesSubject {
+    int32_t objectId = 0;
+    int32_t material = -1;
+    bool operator==(const PropertiesSubject&) const = default;
+};
+
 struct PropertiesPanel {
     // Texture previews come from the services' renderer (none without one); "Load..." asks
     // through their texture dialog.
@@ -37,10 +44,23 @@ struct PropertiesPanel {
     ImGuiID openEditItem = 0;
     // The values from when the text field that has the keyboard took it (Escape puts them back).
     TypedValues typed;
+    // What the rows showed in the last frame, the item of this panel that was active then, and
+    // the object name field's id.
+    PropertiesSubject shown;
+    ImGuiID activeItem = 0;
+    ImGuiID nameField = 0;
     // Where each widget was drawn in the last frame, by its id text (tests and tooltips).
     std::vector<std::pair<const char*, WidgetRect>> lastWidgets;
 
     void draw(bool* open, ImGuiWindowFlags flags = 0);
+    PropertiesSubject subject();
+    // The rows have the same ids for every object, so a field that is still active when another
+    // object or material is shown without a click (a model dropped on the window, an import
+    // arriving) would go on with that one. It lets go as a click elsewhere makes it: what was
+    // typed stays with the one it was opened for, as one entry, and reaches nothing else.
+    void letGoOfAnotherSubjectsField();
+    // Names the object after the name field's text, as one entry, when that is a new name.
+    void renameFromBuffer(int32_t objectId);
     void drawSelectedVertices(SceneObject& object);
     void drawMesh(SceneObject& object);
     void drawMaterial(SceneObject& object);

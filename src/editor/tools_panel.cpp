@@ -3,8 +3,6 @@
 #include <iterator>
 #include <utility>
 
-#include <imgui_internal.h>  // GetActiveID
-
 #include "editor/panel_widgets.h"
 #include "editor/typed_values.h"
 #include "viewport/viewport_settings.h"
@@ -40,10 +38,8 @@ void ToolsPanel::commandButton(EditorCommand command, float width) {
 }
 
 void ToolsPanel::settingDrag(const char* id, float* value, float speed, float low, float high, const char* format) {
-    const ImGuiID activeBefore = ImGui::GetActiveID();
     const float before = *value;
-    ImGui::DragFloat(id, value, speed, low, high, format, ImGuiSliderFlags_AlwaysClamp);
-    keepTypedValues(typed, activeBefore, value, &before, 1);
+    checkedDrag(typed, id, value, &before, 1, speed, low, high, format, false, nullptr);
     widgets.remember(id);
 }
 

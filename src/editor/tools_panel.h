@@ -36,8 +36,8 @@ struct ToolsPanel {
 
     // A button of the row's command at the width, with its tooltip; a press requests it.
     void commandButton(EditorCommand command, float width);
-    // A drag field of a tool setting, kept in its range; Escape after typing puts back the value
-    // from before the field took the keyboard.
+    // A drag field of a tool setting, kept in its range; Escape after typing, or a typed text that
+    // is not a finite number, puts back the value from before the field took the keyboard.
     void settingDrag(const char* id, float* value, float speed, float low, float high, const char* format);
     // A radio button or a checkbox showing the row's state; a press requests it.
     void commandRadio(EditorCommand command);

@@ -1,7 +1,10 @@
-// Escape in a number field's text mode (Ctrl+click or double-click on a drag) gives back the
-// values from before the field took the keyboard, exactly. Dear ImGui's own Escape puts back the
-// text the field showed and parses it again, so a value its format rounds (1.23456 shown as
-// 1.235) would come back rounded: a cancel that changes data.
+// What a number field's text mode (Ctrl+click or double-click on a drag, or Tab into it) may do
+// to the values it edits. Escape gives back the values from before the field took the keyboard,
+// exactly: Dear ImGui's own Escape puts back the text the field showed and parses it again, so
+// a value its format rounds (1.23456 shown as 1.235) would come back rounded, a cancel that
+// changes data. A text that is not a finite number ("nan", "inf", "1e999", nothing) never
+// reaches the values: they are those from before the field took the keyboard while it shows
+// such a text, and stay so when it lets go with it.
 #pragma once
 
 #include <imgui.h>
@@ -14,10 +17,20 @@ struct TypedValues {
     float values[4] = {0, 0, 0, 0};
 };
 
+bool allFinite(const float* values, int count);
+
 // Call right after a widget of `count` (at most 4) floats: `activeBefore` is ImGui::GetActiveID()
-// from just before the widget, `before` its values from then. Remembers `before` when one of the
-// widget's text fields takes the keyboard; returns true when Escape made that field let go in
-// this call, having put those values back into `values`.
+// from just before the widget, `before` its values from then. Remembers the values when one of
+// the widget's text fields takes the keyboard; returns true when it put those back into `values`
+// in this call: Escape made the field let go, or the field's text is not a finite number.
 bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count);
+
+// A drag (or a slider) of 1 to 4 floats whose typed values are kept as above; a finite value
+// outside a range `low` < `high` is clamped to it (no range when `low` >= `high`). `before`
+// holds the values from before it ran. Returns whether the values changed in this call;
+// `putBack` (may be null) is set when the values from before the field took the keyboard were
+// put back.
+bool checkedDrag(TypedValues& memory, const char* id, float* values, const float* before, int count, float speed,
+                 float low, float high, const char* format, bool slider, bool* putBack);
 
 }  // namespace kivo

@@ -316,29 +316,42 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
     const glm::vec2 before = info.centre;
     const size_t vertexCount = info.vertexCount;
     float value[2] = {before.x, before.y};
-    const ImGuiID activeBefore = ImGui::GetActiveID();
-    const bool changed = ImGui::DragFloat2("##uvcenter", value, 0.005f, 0.0f, 0.0f, "%.3f");
     const float beforeValues[2] = {before.x, before.y};
-    const bool putBack = keepTypedValues(typedCenter, activeBefore, value, beforeValues, 2);
-    if (ImGui::IsItemActivated() && modal == UvModalState::None) {
+    bool putBack = false;
+    const bool changed = checkedDrag(typedCenter, "##uvcenter", value, beforeValues, 2, 0.005f, 0.0f, 0.0f, "%.3f",
+                                     false, &putBack);
+    const ImGuiID item = ImGui::GetItemID();
+    // Escape in the text field, or a text that is no finite number, puts the points back to
+    // where they were when it took the keyboard (when the move began), not to the centre as the
+    // field showed it.
+    const auto follow = [&] {
+        const glm::vec2 now = putBack ? centerDragStart : glm::vec2(value[0], value[1]);
+        moveUvPoints(mesh, selection, centerDragStartUvs, now - centerDragStart);
+        selectionGuard.revision = mesh.revision;  // our own change keeps every point valid
+    };
+    // Each field of the pair holds its own move: Tab from U to V ends U's, as its entry, and
+    // V's begins from there.
+    const bool handOver =
+        centerDragActive && (ImGui::IsItemActivated() || ImGui::IsItemActive()) && item != centerDragItem;
+    if (handOver) {
+        if (changed || putBack) {
+            follow();
+        }
+        document->endContinuousEdit("Move UVs");
+        centerDragActive = false;
+    }
+    if ((ImGui::IsItemActivated() || handOver) && modal == UvModalState::None) {
         document->beginContinuousEdit("Move UVs");
         centerDragActive = true;
+        centerDragItem = item;
         transformMeshId = mesh.id;
         centerDragStartUvs = captureUvs(mesh, selection);
-        centerDragStart = before;
+        centerDragStart = handOver ? uvSelectionCenter(mesh, selection) : before;
     }
-    if (putBack && centerDragActive) {
-        // Escape in the text field: the points go back to where they were when it took the
-        // keyboard (when the move began), not to the centre as the field showed it.
-        transformUvPoints(mesh, selection, centerDragStartUvs, glm::vec2(0.0f), glm::vec2(0.0f), 0.0f, glm::vec2(1.0f));
-        selectionGuard.revision = mesh.revision;
-    } else if (changed && centerDragActive) {
-        const glm::vec2 now(value[0], value[1]);
-        transformUvPoints(mesh, selection, centerDragStartUvs, centerDragStart, now - centerDragStart, 0.0f,
-                          glm::vec2(1.0f));
-        selectionGuard.revision = mesh.revision;  // our own change keeps every point valid
+    if (!handOver && centerDragActive && (changed || putBack)) {
+        follow();
     }
-    if (ImGui::IsItemDeactivated() && centerDragActive) {
+    if (ImGui::IsItemDeactivated() && !ImGui::IsItemActive() && centerDragActive) {
         document->endContinuousEdit("Move UVs");
         centerDragActive = false;
     }

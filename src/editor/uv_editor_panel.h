@@ -107,6 +107,7 @@ struct UvEditorPanel {
     UvAxisLock axisLock = UvAxisLock::Free;
     glm::vec2 boxStart = glm::vec2(0.0f);
     bool centerDragActive = false;
+    ImGuiID centerDragItem = 0;  // the field of the pair whose move is open
     std::vector<glm::vec2> centerDragStartUvs;
     glm::vec2 centerDragStart = glm::vec2(0.0f);
     TypedValues typedCenter;  // the centre from when its text field took the keyboard

@@ -577,6 +577,18 @@ void transformUvPoints(Mesh& mesh, const UvSelection& selection, const std::vect
     ++mesh.revision;
 }
 
+void moveUvPoints(Mesh& mesh, const UvSelection& selection, const std::vector<glm::vec2>& captured,
+                  const glm::vec2& translation) {
+    forEachValidPoint(mesh, selection.points, [&](size_t i, Face& face, uint32_t corner) {
+        if (i >= captured.size()) return;
+        glm::vec2 uv = captured[i];
+        if (translation.x != 0.0f) uv.x += translation.x;
+        if (translation.y != 0.0f) uv.y += translation.y;
+        face.uvs[corner] = uv;
+    });
+    ++mesh.revision;
+}
+
 int32_t weldUvPoints(Mesh& mesh, const UvSelection& selection) {
     // Per-vertex sums in two passes over the selection, in its own (face) order, rather than
     // sorting the points by vertex: linear, and the mesh is read in the order it is stored.

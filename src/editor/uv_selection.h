@@ -149,6 +149,11 @@ std::vector<glm::vec2> captureUvs(const Mesh& mesh, const UvSelection& selection
 // points are skipped. Revision + 1.
 void transformUvPoints(Mesh& mesh, const UvSelection& selection, const std::vector<glm::vec2>& captured,
                        const glm::vec2& pivot, const glm::vec2& translation, float rotationDeg, const glm::vec2& scale);
+// Sets each selected point i to its captured UV moved by `translation`, as transformUvPoints
+// without a pivot: an axis the translation leaves at 0 keeps the captured value bit for bit.
+// Revision + 1.
+void moveUvPoints(Mesh& mesh, const UvSelection& selection, const std::vector<glm::vec2>& captured,
+                  const glm::vec2& translation);
 // Groups the valid selected points by vertex; each group of two or more moves to its average UV.
 // Returns the number of groups that were split (some UV more than 1e-5 from the average per axis).
 // Revision + 1.

@@ -5,7 +5,11 @@
 // whenever the document says the scene is saved, the file holds it. Nothing under a modal dialog
 // changes the scene (also a drag held while the unsaved-changes prompt opens), and Escape in a
 // typed field (also one in the colour picker) gives back the scene from before the field took
-// the keyboard. A failure prints the seed and the shortest input found that still shows it.
+// the keyboard. No NaN or infinity ever reaches the scene or the tool settings, whatever is typed
+// (also one key a frame), and a typed value changes only the object shown when its field took the
+// keyboard: a model that arrives (dropped on the window, or an import dialog's answer) while a
+// field has the keyboard takes nothing typed. A failure prints the seed and the shortest input
+// found that still shows it.
 // By hand: KIVO_INVARIANT_SEEDS, KIVO_INVARIANT_FRAMES (per seed) and KIVO_INVARIANT_FIRST_SEED
 // choose longer or other runs, KIVO_INVARIANT_SHRINK_RUNS bounds the shrinking, and
 // KIVO_INVARIANT_TRACE prints every step as it is played.
@@ -101,12 +105,14 @@ const KeyPress kKeys[] = {
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
-const char* const kTexts[] = {"2.5", "-1", "0", "90", "nan", "1e3", ".5", "x", "Box", "7"};
+const char* const kTexts[] = {"2.5", "-1", "0", "90", "nan", "1e3", ".5", "x", "Box", "7", "inf", "-inf", "1e999", "-1e999"};
 constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
-enum class StepKind { Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker };
+enum class StepKind {
+    Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives
+};
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
-                                  "key", "drag under a prompt", "type in the colour picker"};
+                                  "key", "drag under a prompt", "type in the colour picker", "a model arriving"};
 
 // What a drag with a key presses halfway: a save or a file action, or the window's close box.
 const KeyPress kMidDragKeys[] = {
@@ -150,7 +156,10 @@ std::string describe(const Step& s) {
     if (s.mods & ImGuiMod_Alt) mods += "Alt+";
     switch (s.kind) {
         case StepKind::Type:
-            std::snprintf(text, sizeof text, "type \"%s\"", kTexts[s.item]);
+            std::snprintf(text, sizeof text, "type \"%s\"%s", kTexts[s.item], s.frames % 2 == 0 ? " one key a frame" : "");
+            break;
+        case StepKind::ModelArrives:
+            std::snprintf(text, sizeof text, "a model %s", s.item % 2 == 0 ? "dropped on the window" : "from an import dialog");
             break;
         case StepKind::Key:
             std::snprintf(text, sizeof text, "key %s", kKeys[s.item].name);
@@ -209,7 +218,11 @@ Step randomStep(std::mt19937& random, const Situation& now) {
     s.mods = mods == 0 ? ImGuiMod_Ctrl : mods == 1 ? ImGuiMod_Shift : mods == 2 ? ImGuiMod_Alt : 0;
     const int roll = pick(100);
     if (now.typing && roll < 70) {
-        if (roll < 35) {
+        if (roll < 4 && !now.modalOpen) {
+            // With no modal dialog open: a model dropped under one is imported there and then.
+            s.kind = StepKind::ModelArrives;
+            s.item = pick(2);
+        } else if (roll < 35) {
             s.kind = StepKind::Type;
             s.item = pick(kTextCount);
         } else {
@@ -337,6 +350,56 @@ bool mayFindItsStateInPlace(const std::string& label) {
                                          "Clear Scale", "UV Mapping", "Fit UVs", "Reset Texture Placement",
                                          "Rotate UVs", "Flip UVs"};
     return std::find(std::begin(labels), std::end(labels), label) != std::end(labels);
+}
+
+// The first value of the scene, the tool settings or the snap steps that is NaN or infinite,
+// named; empty when there is none.
+std::string nonFiniteValue(const Scene& scene, const ToolSettings& tools, const ViewportSettings& view) {
+    const auto bad = [](std::initializer_list<float> values) {
+        return std::any_of(values.begin(), values.end(), [](float v) { return !std::isfinite(v); });
+    };
+    if (bad({tools.uvTileSize, tools.extrudeDistance, tools.mergeDistance, view.moveStep, view.rotateStep,
+             view.scaleStep})) {
+        return "a tool setting";
+    }
+    for (const Material& m : scene.materials) {
+        if (bad({m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a, m.metallic, m.roughness, m.uvScale.x,
+                 m.uvScale.y, m.uvOffset.x, m.uvOffset.y, m.uvRotationDeg})) {
+            return "material '" + m.name + "'";
+        }
+    }
+    for (const auto& o : scene.objects) {
+        const Transform& t = o->transform;
+        if (bad({t.position.x, t.position.y, t.position.z, t.rotationEulerDeg.x, t.rotationEulerDeg.y,
+                 t.rotationEulerDeg.z, t.scale.x, t.scale.y, t.scale.z, o->yfovDeg, o->znear, o->zfar, o->color.r,
+                 o->color.g, o->color.b, o->intensity, o->range, o->innerConeDeg, o->outerConeDeg})) {
+            return "object '" + o->name + "'";
+        }
+        if (!o->mesh) continue;
+        for (const glm::vec3& p : o->mesh->positions) {
+            if (bad({p.x, p.y, p.z})) return "a vertex of '" + o->name + "'";
+        }
+        for (const Face& face : o->mesh->faces) {
+            for (const glm::vec2& uv : face.uvs) {
+                if (bad({uv.x, uv.y})) return "a UV of '" + o->name + "'";
+            }
+        }
+    }
+    return "";
+}
+
+// The scene without the object `id` and its material's values: what a value typed for that
+// object must leave alone.
+std::string textBeside(const Scene& scene, int32_t id) {
+    Scene rest = scene;
+    const SceneObject* object = scene.findObject(id);
+    if (object != nullptr && object->material >= 0 && static_cast<size_t>(object->material) < rest.materials.size()) {
+        rest.materials[static_cast<size_t>(object->material)] = Material();
+    }
+    rest.objects.erase(std::remove_if(rest.objects.begin(), rest.objects.end(),
+                                      [id](const ValuePtr<SceneObject>& o) { return o->id == id; }),
+                       rest.objects.end());
+    return sceneText(rest);
 }
 
 // One run from a fresh editor: plays the steps, checking the rules after every frame in which
@@ -497,8 +560,26 @@ class RandomRun {
             modalSceneText = std::move(text);
         }
         modalWindow = modal;
+        const std::string nonFinite = nonFiniteValue(d.state.scene, e().toolSettings, e().viewportSettings);
+        if (!nonFinite.empty()) {
+            fail("a NaN or an infinity reached " + nonFinite);
+            return;
+        }
+        if (arrivedFirstId != 0 && objectsTextFrom(d.state.scene, arrivedFirstId) != arrivedText) {
+            fail("the models that arrived while a field had the keyboard changed\n" +
+                 difference(arrivedText, objectsTextFrom(d.state.scene, arrivedFirstId)));
+            return;
+        }
         // Escape in a typed field gives back the scene from when the field took the keyboard.
         const ImGuiID active = ImGui::GetActiveID();
+        // A value typed changes only the object shown when its field took the keyboard.
+        if (typingField != 0 && active == typingField) {
+            const std::string beside = textBeside(d.state.scene, typingObject);
+            if (beside != typingBesideText) {
+                fail("a typed value changed what its field was not opened for\n" + difference(typingBesideText, beside));
+                return;
+            }
+        }
         if (typingField != 0 && active != typingField) {
             const std::string text = escapeDown ? sceneText(d.state.scene) : std::string();
             if (escapeDown && text != typingStartText) {
@@ -511,6 +592,9 @@ class RandomRun {
         if (active != 0 && active != typingField && ImGui::GetInputTextState(active) != nullptr) {
             typingField = active;
             typingStartText = sceneText(d.state.scene);
+            const SceneObject* shown = d.activeObject();
+            typingObject = shown != nullptr && d.state.selection.isSelected(shown->id) ? shown->id : 0;
+            typingBesideText = textBeside(d.state.scene, typingObject);
         }
         // Whenever the document says the scene is saved (the title and the prompt ask this), the
         // file holds it, an open edit's change included.
@@ -694,8 +778,16 @@ class RandomRun {
 
     void perform(const Step& s) {
         if (s.kind == StepKind::Type) {
-            for (const char* c = kTexts[s.item]; *c != '\0'; ++c) h->character(static_cast<unsigned char>(*c));
-            frame();
+            const bool oneKeyAFrame = s.frames % 2 == 0;
+            for (const char* c = kTexts[s.item]; *c != '\0'; ++c) {
+                h->character(static_cast<unsigned char>(*c));
+                if (oneKeyAFrame) frame();
+            }
+            if (!oneKeyAFrame) frame();
+            return;
+        }
+        if (s.kind == StepKind::ModelArrives) {
+            modelArrives(s.item % 2 == 0);
             return;
         }
         if (s.kind == StepKind::Key) {
@@ -779,6 +871,27 @@ class RandomRun {
                 break;
         }
         setMods(s.mods, false);
+    }
+
+    // What the event loop does with a model dropped on the window, or the frame's first step with
+    // an import dialog's answer; then the models that arrived must stay as the import made them.
+    void modelArrives(bool dropped) {
+        const std::string model = fixture("import/shapes.obj");
+        const int32_t first = e().document.state.scene.nextObjectId;
+        if (dropped) {
+            e().handleDroppedFile(model);
+        } else {
+            e().handleFileDialogResult(FileDialogPurpose::ImportObj, model);
+        }
+        const Scene& scene = e().document.state.scene;
+        if (scene.nextObjectId == first) return;  // refused (an open dialog, say)
+        arrivedFirstId = first;
+        arrivedText = objectsTextFrom(scene, first);
+        // The import is no typed value: it is what the field's object and the rest are now.
+        if (typingField != 0) typingBesideText = textBeside(scene, typingObject);
+        frame();
+        frame();
+        arrivedFirstId = 0;
     }
 
     void tapKey(ImGuiKey key) {
@@ -867,6 +980,12 @@ class RandomRun {
     // The text field that has the keyboard, and the scene from when it took it.
     ImGuiID typingField = 0;
     std::string typingStartText;
+    // The object shown then, and the scene beside it.
+    int32_t typingObject = 0;
+    std::string typingBesideText;
+    // The first object of a model that arrived in this step, and the models as the import made them.
+    int32_t arrivedFirstId = 0;
+    std::string arrivedText;
     bool escapeDown = false;  // Escape goes down in the frame being drawn
 };
 

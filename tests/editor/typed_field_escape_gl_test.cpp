@@ -4,177 +4,52 @@
 // it puts back the value from before the field took the keyboard bit for bit (also a value its
 // format rounds), records nothing and leaves the title as it was; a further Escape then closes
 // the picker.
-#include <cstdio>
-#include <functional>
 #include <string>
 
-#include <SDL3/SDL_video.h>
 #include <gtest/gtest.h>
 
-#include "editor/panel_test_support.h"
-#include "scene/scene_state_text.h"
+#include "editor/typed_field_support.h"
 #include "support/test_support.h"
 
 namespace kivo::test {
 namespace {
 
-class TypedFieldEscape : public PanelTest {
-  public:
-    using PanelTest::e;
-    using PanelTest::h;
+class TypedFieldEscape : public TypedFieldTest {};
 
-    // Where one case types: it puts a value the field's format rounds into its data, opens what
-    // must be open and says where to Ctrl+click.
-    struct Case {
-        const char* name;
-        bool uvLayout;
-        std::function<bool(TypedFieldEscape&, glm::vec2* at)> setUp;
-        bool inPicker;  // the field is in the colour picker popup
-    };
-
-    void useLayout(bool uvEditing) {
-        if (e().layoutState.uvEditingLayout != uvEditing) {
-            e().layoutState.uvEditingLayout = uvEditing;
-            e().layoutState.rebuildRequested = true;
-            h().frames(6);
-        }
-    }
-    void selectCube() {
-        e().document.selectObjects({objectId(e(), "Cube")}, SelectOp::Replace);
-        h().frames(2);
-    }
-    glm::vec4& cubeBaseColor() {
-        const auto material = static_cast<size_t>(objectNamed(e(), "Cube").material);
-        return e().document.state.scene.materials[material].baseColor;
-    }
-    // The rectangle of a widget, its window scrolled so that the widget is inside.
-    WidgetRect shown(const char* window, const std::function<WidgetRect()>& find) {
-        WidgetRect r = find();
-        ImGuiWindow* w = ImGui::FindWindowByName(window);
-        if (w != nullptr && r.max.y > w->InnerClipRect.Max.y) {
-            ImGui::SetScrollY(w, w->Scroll.y + (r.max.y - w->InnerClipRect.Max.y) + 8);
-            h().frames(2);
-            r = find();
-        }
-        return r;
-    }
-    static glm::vec2 middleOfPart(const WidgetRect& r, int part, int parts) {
-        const float w = (r.max.x - r.min.x) / static_cast<float>(parts);
-        return glm::floor(glm::vec2(r.min.x + w * (static_cast<float>(part) + 0.5f), (r.min.y + r.max.y) * 0.5f));
-    }
-    // Opens the Base Color row's picker with a click on its colour square and finds the picker's
-    // R field: the first item under the saturation and value square.
-    bool openPickerAndFindR(glm::vec2* at) {
-        const WidgetRect row = shown("Properties", [this] { return e().properties.widgetRect("##basecolor"); });
-        const float frame = ImGui::GetFrameHeight();
-        h().click(row.max.x - frame * 0.5f, (row.min.y + row.max.y) * 0.5f);
-        h().frames(2);
-        PickerFieldRow fields;
-        if (!findPickerFieldRow(h(), [this] { h().frame(); }, &fields)) return false;
-        *at = glm::vec2(fields.left + 6.0f, fields.middleY);
-        return true;
-    }
-    // Field `part` of `parts` of a Properties row, scrolled into view.
-    bool propertiesField(const char* id, int part, int parts, glm::vec2* at) {
-        const WidgetRect r = shown("Properties", [this, id] { return e().properties.widgetRect(id); });
-        *at = middleOfPart(r, part, parts);
-        return r.max.x > r.min.x;
-    }
-    std::string title() { return SDL_GetWindowTitle(h().app.window); }
-    // What Escape must give back: the scene and the tool settings, each float to the bit.
-    std::string state() {
-        char tools[96];
-        const ToolSettings& t = e().toolSettings;
-        std::snprintf(tools, sizeof tools, "%.9g %.9g %.9g", static_cast<double>(t.uvTileSize),
-                      static_cast<double>(t.extrudeDistance), static_cast<double>(t.mergeDistance));
-        return sceneText(e().document.state.scene) + tools;
-    }
-};
-
-const TypedFieldEscape::Case kCases[] = {
+const TypedFieldTest::Case kCases[] = {
     {"the colour picker's R field", false,
-     [](TypedFieldEscape& t, glm::vec2* at) {
+     [](TypedFieldTest& t, glm::vec2* at) {
          t.selectCube();
          t.cubeBaseColor().x = 0.123456f;
          return t.openPickerAndFindR(at);
      },
      true},
-    {"the Base Color row's R field", false,
-     [](TypedFieldEscape& t, glm::vec2* at) {
-         t.selectCube();
-         t.cubeBaseColor().x = 0.123456f;
-         return t.propertiesField("##basecolor", 0, 5, at);
-     },
-     false},
-    {"a Location field", false,
-     [](TypedFieldEscape& t, glm::vec2* at) {
-         t.selectCube();
-         objectNamed(t.e(), "Cube").transform.position.x = 1.23456f;
-         return t.propertiesField("##location", 0, 3, at);
-     },
-     false},
-    {"the Median field of the selected vertices", false,
-     [](TypedFieldEscape& t, glm::vec2* at) {
-         t.selectCube();
-         if (!t.e().document.enterEditMode()) return false;
-         t.e().document.setAllVerticesSelected(true);
-         // A median off the field's three decimals, which the vertices must keep to the bit.
-         Mesh& mesh = *objectNamed(t.e(), "Cube").mesh;
-         for (glm::vec3& p : mesh.positions.edit()) p += glm::vec3(0.0001234f, -0.0004321f, 0.0f);
-         ++mesh.revision;
-         t.h().frames(2);
-         return t.propertiesField("##median", 0, 3, at);
-     },
-     false},
+    TypedFieldTest::cubeRow("the Base Color row's R field", "##basecolor", 0, 5,
+                            [](TypedFieldTest& t) { t.cubeBaseColor().x = 0.123456f; }),
+    TypedFieldTest::cubeRow("a Location field", "##location", 0, 3,
+                            [](TypedFieldTest& t) { objectNamed(t.e(), "Cube").transform.position.x = 1.23456f; }),
+    TypedFieldTest::medianField("the Median field of the selected vertices", 0),
     {"a Tools setting", false,
-     [](TypedFieldEscape& t, glm::vec2* at) {
+     [](TypedFieldTest& t, glm::vec2* at) {
          t.e().toolSettings.uvTileSize = 1.23456f;
          t.h().frame();
-         const WidgetRect r = t.shown("Tools", [&t] { return t.e().tools.widgets.find("##uvtile"); });
-         *at = TypedFieldEscape::middleOfPart(r, 0, 1);
-         return r.max.x > r.min.x;
+         return t.toolsField("##uvtile", at);
      },
      false},
-    {"the UV Editor's Selection U/V field", true,
-     [](TypedFieldEscape& t, glm::vec2* at) {
-         t.selectCube();
-         if (!t.e().document.enterEditMode()) return false;
-         // UVs off the field's three decimals, so its text is not the value.
-         for (Face& face : objectNamed(t.e(), "Cube").mesh->faces.edit()) {
-             for (glm::vec2& uv : face.uvs) uv += glm::vec2(0.0001234f, 0.0004321f);
-         }
-         ++objectNamed(t.e(), "Cube").mesh->revision;
-         t.h().frames(3);
-         const UvEditorPanel& uv = t.e().uvEditor;
-         t.h().mouseMove(uv.canvasPos.x + uv.canvasSize.x * 0.5f, uv.canvasPos.y + uv.canvasSize.y * 0.5f);
-         t.h().frame();
-         pressChord(t.h(), ImGuiKey_A);
-         if (uv.selection.points.empty()) return false;
-         const ImGuiStyle& style = ImGui::GetStyle();
-         *at = glm::floor(glm::vec2(uv.canvasPos.x + ImGui::CalcTextSize("Selection U/V").x + style.ItemSpacing.x + 20.0f,
-                                    uv.canvasPos.y - style.ItemSpacing.y - ImGui::GetFrameHeight() * 0.5f));
-         return true;
-     },
-     false},
+    TypedFieldTest::selectionU("the UV Editor's Selection U/V field"),
 };
 
 TEST_F(TypedFieldEscape, EscapePutsBackTheValueFromBeforeTheFieldTookTheKeyboardAndRecordsNothing) {
     for (const Case& c : kCases) {
         for (const char* typed : {"9", "0.1"}) {
             SCOPED_TRACE(std::string(c.name) + ", typed " + typed);
-            resetPanels(h());
-            useLayout(c.uvLayout);
             glm::vec2 at;
-            ASSERT_TRUE(c.setUp(*this, &at));
-            h().frames(2);
+            ASSERT_TRUE(prepare(c, &at));
             const std::string before = state();
             const std::string titleBefore = title();
             const std::string popupBefore = topPopup();
 
-            h().key(ImGuiMod_Ctrl, true);
-            h().click(at.x, at.y);  // Ctrl+click turns a drag into a text field
-            h().key(ImGuiMod_Ctrl, false);
-            h().frame();
+            ctrlClick(at);
             ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
             clearField(h());
             for (const char* ch = typed; *ch != '\0'; ++ch) h().character(static_cast<unsigned char>(*ch));
@@ -206,11 +81,7 @@ TEST_F(TypedFieldEscape, EnterKeepsTheTypedValue) {
     selectCube();
     objectNamed(e(), "Cube").transform.position.x = 1.23456f;
     const WidgetRect r = shown("Properties", [this] { return e().properties.widgetRect("##location"); });
-    const glm::vec2 at = middleOfPart(r, 0, 3);
-    h().key(ImGuiMod_Ctrl, true);
-    h().click(at.x, at.y);
-    h().key(ImGuiMod_Ctrl, false);
-    h().frame();
+    ctrlClick(middleOfPart(r, 0, 3));
     clearField(h());
     typeLine(h(), "9");
     h().frames(2);
@@ -218,6 +89,45 @@ TEST_F(TypedFieldEscape, EnterKeepsTheTypedValue) {
     ASSERT_EQ(undoCount(e()), 1u);
     ASSERT_TRUE(e().document.undo());
     EXPECT_EQ(objectNamed(e(), "Cube").transform.position.x, 1.23456f);
+}
+
+// The viewport draws the vertices where Escape in the Median put them back, not where the typed
+// value had them.
+TEST_F(TypedFieldEscape, TheViewportDrawsTheVerticesWhereEscapePutThemBack) {
+    ASSERT_TRUE(editCubeWithAllSelected());
+    OrbitCamera& camera = e().document.camera;
+    camera = OrbitCamera{};
+    camera.target = glm::vec3(0.0f, 1.0f, 0.0f);
+    camera.distance = 10.0f;
+    camera.setAngles(0.0f, 0.0f);
+    glm::vec2 at;
+    ASSERT_TRUE(propertiesField("##median", 1, 3, &at));
+    h().mouseMove(1, 1);
+    h().frames(2);
+    // A point of the Cube's front face, away from its edges, its vertices, the transform gizmo
+    // and the spawn point's outline in front of it.
+    const ViewportPanel& viewport = *e().viewportPanel;
+    glm::vec2 onFace(0.0f);
+    ASSERT_TRUE(viewport.cameraMatrices().projectToScreen(glm::vec3(-0.8f, 0.4f, 1.0f), &onFace));
+    onFace = glm::floor(viewport.panelPos + onFace);
+    const auto colourOnFace = [&] {
+        return h().capture().at(static_cast<int>(onFace.x), static_cast<int>(onFace.y));
+    };
+    const Rgb face = colourOnFace();
+
+    ctrlClick(at);
+    clearField(h());
+    settle();
+    typeSlowly("9");
+    h().frames(2);
+    ASSERT_FALSE(near(colourOnFace(), face, 12)) << "the Cube drawn there did not follow the typed Median";
+    pressChord(h(), ImGuiKey_Escape);
+    settle();
+    const Rgb back = colourOnFace();
+    if (!near(back, face, 3)) {
+        writePng(h().image, artifactPath("typed_median_escape.png"));
+        ADD_FAILURE() << "the viewport still draws the vertices where the typed value had them";
+    }
 }
 
 }  // namespace

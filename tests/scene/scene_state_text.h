@@ -72,6 +72,26 @@ inline std::string sceneText(const Scene& scene) {
     return out.str();
 }
 
+// The objects with an id from `firstId` on, each with its mesh and its material's values, without
+// ids or material indices: what an import made, to compare with the same import elsewhere.
+inline std::string objectsTextFrom(const Scene& scene, int32_t firstId) {
+    std::ostringstream out;
+    for (const auto& o : scene.objects) {
+        if (o->id < firstId) continue;
+        out << "'" << o->name << "' type " << static_cast<int>(o->type) << " visible " << o->visible << " pos "
+            << vecText(o->transform.position) << " rot " << vecText(o->transform.rotationEulerDeg) << " scale "
+            << vecText(o->transform.scale) << "\n";
+        if (o->mesh) out << meshText(*o->mesh);
+        if (o->material >= 0 && static_cast<size_t>(o->material) < scene.materials.size()) {
+            const Material& m = scene.materials[static_cast<size_t>(o->material)];
+            out << "material '" << m.name << "' " << vecText(m.baseColor) << ' ' << floatText(m.metallic) << ' '
+                << floatText(m.roughness) << ' ' << vecText(m.uvScale) << ' ' << vecText(m.uvOffset) << ' '
+                << floatText(m.uvRotationDeg) << "\n";
+        }
+    }
+    return out.str();
+}
+
 inline std::string sceneStateText(const SceneState& state) {
     std::ostringstream out;
     out << sceneText(state.scene);

@@ -1,0 +1,159 @@
+// A model that arrives while a field has the keyboard, through the real editor frame: dropped on
+// the window (an SDL drop event) or the answer of a File > Import dialog opened earlier. The
+// import makes the model the object shown; the field, opened for the object shown before, lets
+// go: the first object keeps what was typed, as one entry, nothing typed reaches the models that
+// arrived, and an Escape afterwards changes nothing.
+#include <SDL3/SDL_events.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editor/typed_field_support.h"
+#include "support/test_support.h"
+
+namespace kivo::test {
+namespace {
+
+class TypedFieldArrival : public TypedFieldTest {
+  public:
+    void TearDown() override { useLayout(false); }
+};
+
+// What one case types into, and what the first object must keep.
+struct ArrivalCase {
+    const char* name;
+    bool uvLayout;
+    bool nameField;  // a text field: a click gives it the keyboard, not a Ctrl+click
+    const char* typed;
+    const char* label;  // the typed value's entry
+    std::function<bool(TypedFieldTest&, glm::vec2* at)> setUp;
+    std::function<void(TypedFieldTest&)> expectKept;
+};
+
+glm::vec3 cubeVertexMean(Editor& e) {
+    glm::vec3 sum(0.0f);
+    const Mesh& mesh = *objectNamed(e, "Cube").mesh;
+    for (const glm::vec3& p : mesh.positions) sum += p;
+    return sum / static_cast<float>(mesh.positions.size());
+}
+
+const ArrivalCase kCases[] = {
+    {"Location X", false, false, "5", "Edit Location",
+     [](TypedFieldTest& t, glm::vec2* at) {
+         t.selectCube();
+         objectNamed(t.e(), "Cube").transform.position.x = 1.23456f;
+         return t.propertiesField("##location", 0, 3, at);
+     },
+     [](TypedFieldTest& t) { EXPECT_EQ(objectNamed(t.e(), "Cube").transform.position.x, 5.0f); }},
+    {"the material's Metallic", false, false, "0.5", "Edit Metallic",
+     [](TypedFieldTest& t, glm::vec2* at) {
+         t.selectCube();
+         t.cubeMaterial().metallic = 0.123456f;
+         return t.propertiesField("##metallic", 0, 1, at);
+     },
+     [](TypedFieldTest& t) { EXPECT_EQ(t.cubeMaterial().metallic, 0.5f); }},
+    {"the Median's X", false, false, "5", "Move Vertices",
+     [](TypedFieldTest& t, glm::vec2* at) {
+         return t.editCubeWithAllSelected() && t.propertiesField("##median", 0, 3, at);
+     },
+     [](TypedFieldTest& t) { EXPECT_NEAR(cubeVertexMean(t.e()).x, 5.0f, 1e-5f); }},
+    {"Selection U", true, false, "2", "Move UVs",
+     [](TypedFieldTest& t, glm::vec2* at) {
+         if (!t.selectAllCubeUvs()) return false;
+         *at = t.uvCenterField(0);
+         return true;
+     },
+     [](TypedFieldTest& t) {
+         UvSelection all;
+         const Mesh& mesh = *objectNamed(t.e(), "Cube").mesh;
+         all.points = allUvPoints(mesh, uvCandidateFaces(mesh, {}));
+         EXPECT_NEAR(uvSelectionCenter(mesh, all).x, 2.0f, 1e-5f);
+     }},
+    {"the object's Name", false, true, "Typed", "Rename",
+     [](TypedFieldTest& t, glm::vec2* at) {
+         t.selectCube();
+         return t.propertiesField("##name", 0, 1, at);
+     },
+     [](TypedFieldTest& t) { EXPECT_NE(objectId(t.e(), "Typed"), 0) << "the Cube lost its typed name"; }},
+    {"the material's Name", false, true, "Typed", "Rename Material",
+     [](TypedFieldTest& t, glm::vec2* at) {
+         t.selectCube();
+         return t.propertiesField("##matname", 0, 1, at);
+     },
+     [](TypedFieldTest& t) { EXPECT_EQ(t.cubeMaterial().name, "Typed"); }},
+};
+
+TEST_F(TypedFieldArrival, AModelArrivingTakesNothingTypedAndTheFirstObjectKeepsItAsOneEntry) {
+    const std::string model = fixture("import/shapes.obj");
+    // What the import makes of the model in an untouched document.
+    EditorDocument reference;
+    const int32_t referenceFirst = reference.state.scene.nextObjectId;
+    ASSERT_TRUE(reference.importModel(model, nullptr, nullptr));
+    const std::string clean = objectsTextFrom(reference.state.scene, referenceFirst);
+    ASSERT_FALSE(clean.empty());
+
+    for (const ArrivalCase& c : kCases) {
+        for (const bool dropped : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (dropped ? ", a model dropped" : ", an import dialog answered"));
+            resetPanels(h());
+            useLayout(c.uvLayout);
+            glm::vec2 at;
+            ASSERT_TRUE(c.setUp(*this, &at));
+            h().frames(2);
+            const std::string before = sceneText(e().document.state.scene);
+
+            if (c.nameField) {
+                h().click(at.x, at.y);
+                h().frame();
+            } else {
+                ctrlClick(at);
+            }
+            ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
+            clearField(h());
+            settle();
+            typeSlowly(c.typed);
+
+            const int32_t first = e().document.state.scene.nextObjectId;
+            if (dropped) {
+                SDL_Event drop{};
+                drop.type = SDL_EVENT_DROP_FILE;
+                drop.drop.windowID = SDL_GetWindowID(h().app.window);
+                drop.drop.data = model.c_str();
+                ASSERT_TRUE(SDL_PushEvent(&drop));
+            } else {
+                FileDialogResult answer;
+                answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
+                answer.accepted = true;
+                answer.path = model;
+                e().fileDialogs.pushResult(std::move(answer));
+            }
+            for (int i = 0; i < 20 && e().document.state.scene.nextObjectId == first; ++i) h().frame();
+            settle();
+            ASSERT_GT(e().document.state.scene.nextObjectId, first) << "the model did not arrive";
+            EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field kept the keyboard";
+            EXPECT_EQ(objectsTextFrom(e().document.state.scene, first), clean) << "the typed value reached the model";
+            c.expectKept(*this);
+            EXPECT_FALSE(e().document.continuousEditOpen);
+            // The typed value and the import: one entry each, which undo takes back.
+            ASSERT_EQ(undoCount(e()), 2u);
+            const std::set<std::string> labels{e().document.history.undoStack[0].label,
+                                               e().document.history.undoStack[1].label};
+            EXPECT_EQ(labels, (std::set<std::string>{c.label, "Import shapes.obj"}));
+
+            const std::string arrived = state();
+            pressChord(h(), ImGuiKey_Escape);
+            settle();
+            EXPECT_TRUE(state() == arrived) << "Escape afterwards changed the scene";
+            EXPECT_EQ(undoCount(e()), 2u);
+            ASSERT_TRUE(e().document.undo());
+            ASSERT_TRUE(e().document.undo());
+            EXPECT_EQ(sceneText(e().document.state.scene), before);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kivo::test
