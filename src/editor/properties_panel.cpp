@@ -412,9 +412,19 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
     const int32_t materialIndex = current->material;
     Material& material = doc.state.scene.materials[static_cast<size_t>(materialIndex)];
     propertyRow("Name");
+    std::string nameBefore = material.name;
     ImGui::InputText("##matname", &material.name);
     remember("##matname");
+    // A key that arrives with the click giving the field the keyboard is in the name already:
+    // the edit begins from the name before it.
+    const bool typedOnActivation = ImGui::IsItemActivated() && material.name != nameBefore;
+    if (typedOnActivation) {
+        std::swap(material.name, nameBefore);
+    }
     track("Rename Material");
+    if (typedOnActivation) {
+        std::swap(material.name, nameBefore);
+    }
     propertyRow("Base Color");
     editColor("##basecolor", &material.baseColor.x, 4, "Edit Base Color");
     propertyRow("Metallic");

@@ -259,6 +259,30 @@ TEST_F(Properties, DragStartedWhileTheMaterialNameHasTheKeyboardIsOneUndoEntry) 
     EXPECT_EQ(objectNamed(e(), "Cube").transform.position.y, before);
 }
 
+// A key typed just before the click that gives the material's name field the keyboard reaches
+// the field in the frame of that click; the rename is still one entry that undo takes back.
+TEST_F(Properties, AKeyArrivingWithTheClickIntoTheMaterialNameIsRecorded) {
+    activate("Cube");
+    const size_t material = static_cast<size_t>(objectNamed(e(), "Cube").material);
+    const std::string before = e().document.state.scene.materials[material].name;
+    const ImVec2 name = field("##matname");
+    h().mouseMove(name.x + 60, name.y);  // past the end of the name
+    h().frame();
+    h().character('7');
+    h().mouseButton(0, true);
+    h().frame();
+    h().mouseButton(0, false);
+    h().frame();
+    pressChord(h(), ImGuiKey_Enter);
+    h().frames(2);
+    EXPECT_EQ(e().document.state.scene.materials[material].name, before + "7");
+    EXPECT_FALSE(e().document.continuousEditOpen);
+    ASSERT_EQ(undoCount(e()), 1u) << "the rename was not recorded";
+    EXPECT_EQ(e().document.history.undoLabel(), "Rename Material");
+    ASSERT_TRUE(e().document.undo());
+    EXPECT_EQ(e().document.state.scene.materials[material].name, before);
+}
+
 TEST_F(Properties, ColourEditAndTextureButtonsAreOneEntryEach) {
     activate("Cube");
     const int32_t material = objectNamed(e(), "Cube").material;
