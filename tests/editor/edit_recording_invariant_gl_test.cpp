@@ -105,7 +105,8 @@ const KeyPress kKeys[] = {
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
-const char* const kTexts[] = {"2.5", "-1", "0", "90", "nan", "1e3", ".5", "x", "Box", "7", "inf", "-inf", "1e999", "-1e999"};
+const char* const kTexts[] = {"2.5", "-1", "0",   "90", "nan",  "1e3",   ".5",
+                              "x",   "Box", "7", "inf", "-inf", "1e999", "-1e999"};
 constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
 enum class StepKind {
@@ -156,10 +157,12 @@ std::string describe(const Step& s) {
     if (s.mods & ImGuiMod_Alt) mods += "Alt+";
     switch (s.kind) {
         case StepKind::Type:
-            std::snprintf(text, sizeof text, "type \"%s\"%s", kTexts[s.item], s.frames % 2 == 0 ? " one key a frame" : "");
+            std::snprintf(text, sizeof text, "type \"%s\"%s", kTexts[s.item],
+                          s.frames % 2 == 0 ? " one key a frame" : "");
             break;
         case StepKind::ModelArrives:
-            std::snprintf(text, sizeof text, "a model %s", s.item % 2 == 0 ? "dropped on the window" : "from an import dialog");
+            std::snprintf(text, sizeof text, "a model %s",
+                          s.item % 2 == 0 ? "dropped on the window" : "from an import dialog");
             break;
         case StepKind::Key:
             std::snprintf(text, sizeof text, "key %s", kKeys[s.item].name);
@@ -576,11 +579,15 @@ class RandomRun {
         if (typingField != 0 && active == typingField) {
             const std::string beside = textBeside(d.state.scene, typingObject);
             if (beside != typingBesideText) {
-                fail("a typed value changed what its field was not opened for\n" + difference(typingBesideText, beside));
+                fail("a typed value changed what its field was not opened for\n" +
+                     difference(typingBesideText, beside));
                 return;
             }
         }
         if (typingField != 0 && active != typingField) {
+            // Escape as Dear ImGui took it in this frame: it may put off keys queued behind
+            // characters, so a key goes down later than the test pressed it.
+            const bool escapeDown = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
             const std::string text = escapeDown ? sceneText(d.state.scene) : std::string();
             if (escapeDown && text != typingStartText) {
                 fail("Escape in a typed field did not give back the scene from before it took the keyboard\n" +
@@ -795,9 +802,7 @@ class RandomRun {
             const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
             setMods(chord, true);
             h->key(key, true);
-            escapeDown = key == ImGuiKey_Escape;
             frame();
-            escapeDown = false;
             h->key(key, false);
             setMods(chord, false);
             frame();
@@ -896,9 +901,7 @@ class RandomRun {
 
     void tapKey(ImGuiKey key) {
         h->key(key, true);
-        escapeDown = key == ImGuiKey_Escape;
         frame();
-        escapeDown = false;
         h->key(key, false);
         frame();
     }
@@ -986,7 +989,6 @@ class RandomRun {
     // The first object of a model that arrived in this step, and the models as the import made them.
     int32_t arrivedFirstId = 0;
     std::string arrivedText;
-    bool escapeDown = false;  // Escape goes down in the frame being drawn
 };
 
 // Drops steps while the failure stays, chunks first, then one by one, within a budget of runs.

@@ -32,8 +32,8 @@ class TypedNumber : public TypedFieldTest {
 };
 
 // A Tools setting of the Transform or UV Mapping section, set to a value its format rounds.
-TypedFieldTest::Case toolsCase(const char* name, const char* id, float ToolSettings::*tool, float ViewportSettings::*snap,
-                               float value, bool editMode) {
+TypedFieldTest::Case toolsCase(const char* name, const char* id, float ToolSettings::*tool,
+                               float ViewportSettings::*snap, float value, bool editMode) {
     return {name, false,
             [id, tool, snap, value, editMode](TypedFieldTest& t, glm::vec2* at) {
                 t.e().viewportSettings.snap = true;  // the step fields are disabled without it
@@ -49,8 +49,9 @@ TypedFieldTest::Case toolsCase(const char* name, const char* id, float ToolSetti
 const TypedFieldTest::Case kFields[] = {
     TypedFieldTest::cubeRow("Location X", "##location", 0, 3,
                             [](TypedFieldTest& t) { objectNamed(t.e(), "Cube").transform.position.x = 1.23456f; }),
-    TypedFieldTest::cubeRow("Rotation Y", "##rotation", 1, 3,
-                            [](TypedFieldTest& t) { objectNamed(t.e(), "Cube").transform.rotationEulerDeg.y = 12.34567f; }),
+    TypedFieldTest::cubeRow(
+        "Rotation Y", "##rotation", 1, 3,
+        [](TypedFieldTest& t) { objectNamed(t.e(), "Cube").transform.rotationEulerDeg.y = 12.34567f; }),
     TypedFieldTest::cubeRow("Scale Z", "##scale", 2, 3,
                             [](TypedFieldTest& t) { objectNamed(t.e(), "Cube").transform.scale.z = 1.23456f; }),
     TypedFieldTest::cubeRow("the material's Metallic", "##metallic", 0, 1,
