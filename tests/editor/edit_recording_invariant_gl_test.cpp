@@ -222,7 +222,6 @@ Step randomStep(std::mt19937& random, const Situation& now) {
     const int roll = pick(100);
     if (now.typing && roll < 70) {
         if (roll < 4 && !now.modalOpen) {
-            // With no modal dialog open: a model dropped under one is imported there and then.
             s.kind = StepKind::ModelArrives;
             s.item = pick(2);
         } else if (roll < 35) {
@@ -881,6 +880,10 @@ class RandomRun {
     // What the event loop does with a model dropped on the window, or the frame's first step with
     // an import dialog's answer; then the models that arrived must stay as the import made them.
     void modelArrives(bool dropped) {
+        // Not under a modal dialog (one asked for in the last frame opens in this one): a model
+        // dropped there is imported there and then.
+        frame();
+        if (ImGui::GetTopMostPopupModal() != nullptr) return;
         const std::string model = fixture("import/shapes.obj");
         const int32_t first = e().document.state.scene.nextObjectId;
         if (dropped) {
