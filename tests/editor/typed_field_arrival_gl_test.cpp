@@ -17,11 +17,6 @@
 namespace kivo::test {
 namespace {
 
-class TypedFieldArrival : public TypedFieldTest {
-  public:
-    void TearDown() override { useLayout(false); }
-};
-
 // What one case types into, and what the first object must keep.
 struct ArrivalCase {
     const char* name;
@@ -39,6 +34,12 @@ glm::vec3 cubeVertexMean(Editor& e) {
     for (const glm::vec3& p : mesh.positions) sum += p;
     return sum / static_cast<float>(mesh.positions.size());
 }
+
+class TypedFieldArrival : public TypedFieldTest {
+  public:
+    void TearDown() override { useLayout(false); }
+    void arriveWhileTyping(const ArrivalCase& c, bool dropped, const std::string& model, const std::string& clean);
+};
 
 const ArrivalCase kCases[] = {
     {"Location X", false, false, "5", "Edit Location",
@@ -86,6 +87,65 @@ const ArrivalCase kCases[] = {
      [](TypedFieldTest& t) { EXPECT_EQ(t.cubeMaterial().name, "Typed"); }},
 };
 
+// Types into the case's field, lets the model arrive while the field has the keyboard and checks
+// what must hold; `clean` is what the import makes of the model in an untouched document.
+void TypedFieldArrival::arriveWhileTyping(const ArrivalCase& c, bool dropped, const std::string& model,
+                                          const std::string& clean) {
+    resetPanels(h());
+    useLayout(c.uvLayout);
+    glm::vec2 at;
+    ASSERT_TRUE(c.setUp(*this, &at));
+    h().frames(2);
+    const std::string before = sceneText(e().document.state.scene);
+
+    if (c.nameField) {
+        h().click(at.x, at.y);
+        h().frame();
+    } else {
+        ctrlClick(at);
+    }
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
+    clearField(h());
+    settle();
+    typeSlowly(c.typed);
+
+    const int32_t first = e().document.state.scene.nextObjectId;
+    if (dropped) {
+        SDL_Event drop{};
+        drop.type = SDL_EVENT_DROP_FILE;
+        drop.drop.windowID = SDL_GetWindowID(h().app.window);
+        drop.drop.data = model.c_str();
+        ASSERT_TRUE(SDL_PushEvent(&drop));
+    } else {
+        FileDialogResult answer;
+        answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
+        answer.accepted = true;
+        answer.path = model;
+        e().fileDialogs.pushResult(std::move(answer));
+    }
+    for (int i = 0; i < 20 && e().document.state.scene.nextObjectId == first; ++i) h().frame();
+    settle();
+    ASSERT_GT(e().document.state.scene.nextObjectId, first) << "the model did not arrive";
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field kept the keyboard";
+    EXPECT_EQ(objectsTextFrom(e().document.state.scene, first), clean) << "the typed value reached the model";
+    c.expectKept(*this);
+    EXPECT_FALSE(e().document.continuousEditOpen);
+    // The typed value and the import: one entry each, which undo takes back.
+    ASSERT_EQ(undoCount(e()), 2u);
+    const std::set<std::string> labels{e().document.history.undoStack[0].label,
+                                       e().document.history.undoStack[1].label};
+    EXPECT_EQ(labels, (std::set<std::string>{c.label, "Import shapes.obj"}));
+
+    const std::string arrived = state();
+    pressChord(h(), ImGuiKey_Escape);
+    settle();
+    EXPECT_TRUE(state() == arrived) << "Escape afterwards changed the scene";
+    EXPECT_EQ(undoCount(e()), 2u);
+    ASSERT_TRUE(e().document.undo());
+    ASSERT_TRUE(e().document.undo());
+    EXPECT_EQ(sceneText(e().document.state.scene), before);
+}
+
 TEST_F(TypedFieldArrival, AModelArrivingTakesNothingTypedAndTheFirstObjectKeepsItAsOneEntry) {
     const std::string model = fixture("import/shapes.obj");
     // What the import makes of the model in an untouched document.
@@ -98,59 +158,7 @@ TEST_F(TypedFieldArrival, AModelArrivingTakesNothingTypedAndTheFirstObjectKeepsI
     for (const ArrivalCase& c : kCases) {
         for (const bool dropped : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (dropped ? ", a model dropped" : ", an import dialog answered"));
-            resetPanels(h());
-            useLayout(c.uvLayout);
-            glm::vec2 at;
-            ASSERT_TRUE(c.setUp(*this, &at));
-            h().frames(2);
-            const std::string before = sceneText(e().document.state.scene);
-
-            if (c.nameField) {
-                h().click(at.x, at.y);
-                h().frame();
-            } else {
-                ctrlClick(at);
-            }
-            ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
-            clearField(h());
-            settle();
-            typeSlowly(c.typed);
-
-            const int32_t first = e().document.state.scene.nextObjectId;
-            if (dropped) {
-                SDL_Event drop{};
-                drop.type = SDL_EVENT_DROP_FILE;
-                drop.drop.windowID = SDL_GetWindowID(h().app.window);
-                drop.drop.data = model.c_str();
-                ASSERT_TRUE(SDL_PushEvent(&drop));
-            } else {
-                FileDialogResult answer;
-                answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
-                answer.accepted = true;
-                answer.path = model;
-                e().fileDialogs.pushResult(std::move(answer));
-            }
-            for (int i = 0; i < 20 && e().document.state.scene.nextObjectId == first; ++i) h().frame();
-            settle();
-            ASSERT_GT(e().document.state.scene.nextObjectId, first) << "the model did not arrive";
-            EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field kept the keyboard";
-            EXPECT_EQ(objectsTextFrom(e().document.state.scene, first), clean) << "the typed value reached the model";
-            c.expectKept(*this);
-            EXPECT_FALSE(e().document.continuousEditOpen);
-            // The typed value and the import: one entry each, which undo takes back.
-            ASSERT_EQ(undoCount(e()), 2u);
-            const std::set<std::string> labels{e().document.history.undoStack[0].label,
-                                               e().document.history.undoStack[1].label};
-            EXPECT_EQ(labels, (std::set<std::string>{c.label, "Import shapes.obj"}));
-
-            const std::string arrived = state();
-            pressChord(h(), ImGuiKey_Escape);
-            settle();
-            EXPECT_TRUE(state() == arrived) << "Escape afterwards changed the scene";
-            EXPECT_EQ(undoCount(e()), 2u);
-            ASSERT_TRUE(e().document.undo());
-            ASSERT_TRUE(e().document.undo());
-            EXPECT_EQ(sceneText(e().document.state.scene), before);
+            arriveWhileTyping(c, dropped, model, clean);
         }
     }
 }
