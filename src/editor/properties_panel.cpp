@@ -159,12 +159,7 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
                               : ImGui::ColorEdit3(id, values, ImGuiColorEditFlags_Float);
     remember(id);
     // The text fields are the row's own and the picker popup's, which is drawn within the call.
-    if (keepTypedValues(typed, activeBefore, values, before, count)) {
-        changed = !std::equal(values, values + count, before);
-    } else if (changed && !allFinite(values, count)) {
-        std::copy_n(before, count, values);
-        changed = false;
-    }
+    changed = checkTypedValues(typed, activeBefore, values, before, count, changed, nullptr);
     // Tracked also after a refused value: its Enter is the release that closes the edit.
     track(undoLabel, values, before, count);
     // A change from the picker popup arrives without this item being activated: open the edit

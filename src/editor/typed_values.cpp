@@ -10,6 +10,10 @@ namespace kivo {
 
 namespace {
 
+bool allFinite(const float* values, int count) {
+    return std::all_of(values, values + count, [](float value) { return std::isfinite(value); });
+}
+
 // Whether the text of `field` is a finite number as Dear ImGui reads a float field's text
 // (sscanf with "%f"), while the field is a drag in its text mode in this frame; true for any
 // other field, whose values are checked instead.
@@ -25,10 +29,6 @@ bool typedTextIsFinite(ImGuiID field) {
 }
 
 }  // namespace
-
-bool allFinite(const float* values, int count) {
-    return std::all_of(values, values + count, [](float value) { return std::isfinite(value); });
-}
 
 bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count) {
     const ImGuiID active = ImGui::GetActiveID();
@@ -61,6 +61,22 @@ bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, c
     return putBack;
 }
 
+bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
+                      bool changed, bool* putBack) {
+    if (keepTypedValues(memory, activeBefore, values, before, count)) {
+        if (putBack != nullptr) {
+            *putBack = true;
+        }
+        return !std::equal(values, values + count, before);
+    }
+    // A value that is not finite without the keyboard (a drag run off the float range).
+    if (changed && !allFinite(values, count)) {
+        std::copy_n(before, count, values);
+        return false;
+    }
+    return changed;
+}
+
 bool checkedDrag(TypedValues& memory, const char* id, float* values, const float* before, int count, float speed,
                  float low, float high, const char* format, bool slider, bool* putBack) {
     const ImGuiID activeBefore = ImGui::GetActiveID();
@@ -74,19 +90,13 @@ bool checkedDrag(TypedValues& memory, const char* id, float* values, const float
         changed = ImGui::DragScalarN(id, ImGuiDataType_Float, values, count, speed, bounded ? &low : nullptr,
                                      bounded ? &high : nullptr, format);
     }
+    bool wasPutBack = false;
+    changed = checkTypedValues(memory, activeBefore, values, before, count, changed, &wasPutBack);
+    if (wasPutBack && putBack != nullptr) {
+        *putBack = true;
+    }
     // Put back values skip the clamp: they are the values from before.
-    if (keepTypedValues(memory, activeBefore, values, before, count)) {
-        if (putBack != nullptr) {
-            *putBack = true;
-        }
-        return !std::equal(values, values + count, before);
-    }
-    // A value that is not finite without the keyboard (a drag run off the float range).
-    if (changed && !allFinite(values, count)) {
-        std::copy_n(before, count, values);
-        changed = false;
-    }
-    if (changed && bounded) {
+    if (changed && bounded && !wasPutBack) {
         for (int i = 0; i < count; ++i) {
             values[i] = std::clamp(values[i], low, high);
         }

@@ -17,15 +17,20 @@ struct TypedValues {
     float values[4] = {0, 0, 0, 0};
 };
 
-bool allFinite(const float* values, int count);
-
 // Call right after a widget of `count` (at most 4) floats: `activeBefore` is ImGui::GetActiveID()
 // from just before the widget, `before` its values from then. Remembers the values when one of
 // the widget's text fields takes the keyboard; returns true when it put those back into `values`
 // in this call: Escape made the field let go, or the field's text is not a finite number.
 bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count);
 
-// A drag (or a slider) of 1 to 4 floats whose typed values are kept as above; a finite value
+// After a widget of `count` floats that ran with `before` and reported `changed`: the typed
+// values kept as above, and a value that is not finite without the keyboard refused. Returns
+// whether the values changed in this call; `putBack` (may be null) is set when the values from
+// before the field took the keyboard were put back.
+bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
+                      bool changed, bool* putBack);
+
+// A drag (or a slider) of 1 to 4 floats whose typed values are checked as above; a finite value
 // outside a range `low` < `high` is clamped to it (no range when `low` >= `high`). `before`
 // holds the values from before it ran. Returns whether the values changed in this call;
 // `putBack` (may be null) is set when the values from before the field took the keyboard were

@@ -331,8 +331,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
     };
     // Each field of the pair holds its own move: Tab from U to V ends U's, as its entry, and
     // V's begins from there.
-    const bool handOver =
-        centerDragActive && (ImGui::IsItemActivated() || ImGui::IsItemActive()) && item != centerDragItem;
+    const bool handOver = centerDragActive && ImGui::IsItemActive() && item != centerDragItem;
     if (handOver) {
         if (changed || putBack) {
             follow();
