@@ -53,6 +53,7 @@ void startOver(EditorDocument& document, SceneState state, std::string path) {
     document.editSnapshot = SceneState();
     document.editLabel.clear();
     document.sceneSavedInEdit.reset();
+    ++document.sceneGeneration;
 }
 
 // The open edit's change up to the scene `now`, as an entry under the edit's label when there is one.
@@ -122,6 +123,7 @@ void EditorDocument::pushUndo(const std::string& label) {
     // rather than recording one without it. The commands record after their change instead.
     recordEditSoFar(*this, state.scene);
     editSnapshot = state;
+    ++commandsInEdit;
 }
 
 void EditorDocument::recordUndo(const std::string& label, SceneState before) {
@@ -130,7 +132,10 @@ void EditorDocument::recordUndo(const std::string& label, SceneState before) {
     // edit goes on from the scene the command left, keeping undo refused until it ends.
     if (continuousEditOpen) recordEditSoFar(*this, before.scene);
     history.push(label, std::move(before));
-    if (continuousEditOpen) editSnapshot = state;
+    if (continuousEditOpen) {
+        editSnapshot = state;
+        ++commandsInEdit;
+    }
     dirty = true;
 }
 

@@ -37,6 +37,12 @@ struct EditorDocument {
     std::string editLabel;    // the open edit's label, for when a command records in its middle
     // The scene as written by a save while the edit was open: the file the edit's end compares with.
     std::optional<Scene> sceneSavedInEdit;
+    // Counts the scenes opened or created: object ids start over in each, so what a panel kept
+    // by id belongs to the scene of its count only.
+    uint64_t sceneGeneration = 0;
+    // Counts the commands recorded while a continuous edit was open: the edit goes on from the
+    // state they left, so a panel whose field is being typed sees that its edit was split.
+    uint64_t commandsInEdit = 0;
 
     // Starts with the default scene (newScene).
     EditorDocument();

@@ -6,6 +6,7 @@
 #include <imgui_stdlib.h>
 
 #include "editor/panel_widgets.h"
+#include "editor/typed_values.h"
 
 namespace kivo {
 
@@ -95,10 +96,15 @@ void OutlinerPanel::startRename(const SceneObject& object) {
     renamingId = object.id;
     renameBuffer = object.name;
     focusRename = true;
+    renameScene = document->sceneGeneration;
 }
 
 void OutlinerPanel::draw(bool* open, ImGuiWindowFlags flags) {
     lastRows.clear();
+    if (renamingId != 0 && renameScene != document->sceneGeneration) {
+        letGoOfField(renameField);
+        renamingId = 0;
+    }
     if (!ImGui::Begin("Outliner", open, flags)) {
         ImGui::End();
         return;
@@ -266,6 +272,7 @@ bool OutlinerPanel::drawNode(const SceneObject& object, bool hasChildren, bool n
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - 8.0f);
         const bool entered = ImGui::InputText("##rename", &renameBuffer,
                                               ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+        renameField = ImGui::GetItemID();
         if (entered || ImGui::IsItemDeactivated()) {
             if (!renameBuffer.empty() && renameBuffer != object.name && !ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
                 if (SceneObject* target = doc.state.scene.findObject(id)) {

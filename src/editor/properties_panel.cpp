@@ -1,6 +1,7 @@
 #include "editor/properties_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -92,16 +93,37 @@ void PropertiesPanel::remember(const char* id) {
 PropertiesSubject PropertiesPanel::subject() {
     const SceneObject* object = document->activeObject();
     if (object == nullptr || !document->state.selection.isSelected(object->id)) {
-        return {};
+        return {document->sceneGeneration, 0, -1};
     }
-    return {object->id, object->material};
+    return {document->sceneGeneration, object->id, object->material};
 }
 
-void PropertiesPanel::letGoOfAnotherSubjectsField() {
-    if (activeItem == 0 || ImGui::GetActiveID() != activeItem || subject() == shown) {
+void PropertiesPanel::closePopups() {
+    ImGuiWindow* window = ImGui::FindWindowByName("Properties");
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int level = 0; window != nullptr && level < g.OpenPopupStack.Size; ++level) {
+        ImGuiWindow* popup = g.OpenPopupStack[level].Window;
+        if (popup != nullptr && ImGui::IsWindowWithinBeginStackOf(popup, window)) {
+            ImGui::ClosePopupToLevel(level, false);
+            return;
+        }
+    }
+}
+
+void PropertiesPanel::letGoOfAnotherSubjectsField(const PropertiesSubject& now) {
+    // A command recorded in the middle of a typed field's edit (an image dropped, a texture
+    // dialog answered) has recorded the edit so far as its own entry; were the field to go on,
+    // Escape would take back a value that entry holds.
+    const bool editSplit = document->commandsInEdit != seenCommandsInEdit;
+    seenCommandsInEdit = document->commandsInEdit;
+    const bool typingSplit = editSplit && typed.field != 0 && typed.field == ImGui::GetActiveID();
+    if (now != shown) {
+        closePopups();
+    }
+    if (activeItem == 0 || (now == shown && !typingSplit)) {
         return;
     }
-    if (activeItem == nameField) {
+    if (activeItem == nameField && now.scene == shown.scene) {
         renameFromBuffer(nameObjectId);
     }
     if (!openEditLabel.empty()) {
@@ -109,10 +131,7 @@ void PropertiesPanel::letGoOfAnotherSubjectsField() {
         openEditLabel.clear();
         openEditItem = 0;
     }
-    ImGui::ClearActiveID();
-    // Dear ImGui keeps the text of a text field that lets go before it is drawn, for the field
-    // of that id drawn next: here the one of the object shown now.
-    ImGui::GetCurrentContext()->InputTextDeactivatedState.ID = 0;
+    letGoOfField(activeItem);
     typed.field = 0;
 }
 
@@ -136,8 +155,10 @@ WidgetRect PropertiesPanel::widgetRect(const std::string& id) const {
 }
 
 bool PropertiesPanel::dragFloats(const char* id, float* values, const float* before, int count, float speed, float low,
-                                 float high, const char* format, bool slider, bool* putBack) {
-    const bool changed = checkedDrag(typed, id, values, before, count, speed, low, high, format, slider, putBack);
+                                 float high, const char* format, bool slider, bool* putBack,
+                                 const ResultCheck& resultFinite) {
+    const bool changed =
+        checkedDrag(typed, id, values, before, count, speed, low, high, format, slider, putBack, resultFinite);
     remember(id);
     return changed;
 }
@@ -180,9 +201,13 @@ bool PropertiesPanel::editColor(const char* id, float* values, int count, const 
 void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     lastWidgets.clear();
     closeAbandonedEdit();
-    letGoOfAnotherSubjectsField();
+    const PropertiesSubject now = subject();
+    letGoOfAnotherSubjectsField(now);
+    if (now != shown) {
+        nameObjectId = 0;  // the name field starts from the name of the one shown now
+    }
     activeItem = 0;
-    shown = subject();
+    shown = now;
     if (!ImGui::Begin("Properties", open, flags)) {
         ImGui::End();
         return;
@@ -218,11 +243,11 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     if (ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) {
         Transform& t = object->transform;
         propertyRow("Location");
-        editFloats("##location", &t.position.x, 3, 0.01f, 0, 0, "%.3f m", "Edit Location");
+        editFloats("##location", &t.position.x, 3, 0.01f, -kUnbounded, kUnbounded, "%.3f m", "Edit Location");
         propertyRow("Rotation");
-        editFloats("##rotation", &t.rotationEulerDeg.x, 3, 0.5f, 0, 0, "%.1f\xc2\xb0", "Edit Rotation");
+        editFloats("##rotation", &t.rotationEulerDeg.x, 3, 0.5f, -kUnbounded, kUnbounded, "%.1f\xc2\xb0", "Edit Rotation");
         propertyRow("Scale");
-        editFloats("##scale", &t.scale.x, 3, 0.01f, 0, 0, "%.3f", "Edit Scale");
+        editFloats("##scale", &t.scale.x, 3, 0.01f, -kUnbounded, kUnbounded, "%.3f", "Edit Scale");
         disabledText("Rotation order: XYZ Euler");
     }
 
@@ -276,12 +301,13 @@ void PropertiesPanel::drawSelectedVertices(SceneObject& object) {
     Mesh& mesh = *object.mesh;
     VertexSelection& selection = document->state.edit.vertexSelected;
     mesh.resizeSelection(selection);
+    // Summed in double: a float sum of vertices far out (each one finite) can overflow.
     int count = 0;
-    glm::vec3 sum(0.0f);
+    glm::dvec3 sum(0.0);
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
         if (selection[i] != 0) {
             ++count;
-            sum += mesh.positions[i];
+            sum += glm::dvec3(mesh.positions[i]);
         }
     }
     propertyRow("Selected");
@@ -289,12 +315,31 @@ void PropertiesPanel::drawSelectedVertices(SceneObject& object) {
     if (count == 0) {
         return;
     }
-    const glm::vec3 mean = sum / static_cast<float>(count);
-    glm::vec3 moved = mean;
+    const glm::dvec3 mean = sum / static_cast<double>(count);
+    glm::vec3 moved(mean);
     propertyRow(count == 1 ? "Vertex" : "Median");
-    const float before[3] = {mean.x, mean.y, mean.z};
+    const float before[3] = {moved.x, moved.y, moved.z};
+    // Each selected vertex moves by the typed value minus the mean, which from one end of the
+    // float range to the other is wider than the range; the sum is taken in double, and a value
+    // that would move a vertex off the float range is refused.
+    const auto movedVertex = [&mean](const glm::vec3& p, const float* values) {
+        return glm::vec3(glm::dvec3(p) + (glm::dvec3(values[0], values[1], values[2]) - mean));
+    };
+    const ResultCheck staysFinite = [&](const float* values) {
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            if (selection[i] == 0) {
+                continue;
+            }
+            const glm::vec3 p = movedVertex(mesh.positions[i], values);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                return false;
+            }
+        }
+        return true;
+    };
     bool putBack = false;
-    const bool changed = dragFloats("##median", &moved.x, before, 3, 0.01f, 0, 0, "%.3f", false, &putBack);
+    const bool changed = dragFloats("##median", &moved.x, before, 3, 0.01f, -kUnbounded, kUnbounded, "%.3f", false,
+                                    &putBack, staysFinite);
     if (putBack && document->continuousEditOpen) {
         // Escape in the text field: the vertices go back to where they were when it took the
         // keyboard, which is where its edit began, before the edit ends. Moving them by the
@@ -307,11 +352,10 @@ void PropertiesPanel::drawSelectedVertices(SceneObject& object) {
     }
     track("Move Vertices", &moved.x, before, 3);
     if (changed && !putBack) {
-        const glm::vec3 delta = moved - mean;
         std::vector<glm::vec3>& positions = mesh.positions.edit();
         for (size_t i = 0; i < positions.size(); ++i) {
             if (selection[i] != 0) {
-                positions[i] += delta;
+                positions[i] = movedVertex(positions[i], &moved.x);
             }
         }
         ++mesh.revision;

@@ -18,8 +18,10 @@
 
 namespace kivo {
 
-// What the rows show: the active object (0 for none) and its material.
+// What the rows show: the active object (0 for none) and its material, in the scene of the
+// document's scene generation.
 struct PropertiesSubject {
+    uint64_t scene = 0;
     int32_t objectId = 0;
     int32_t material = -1;
     bool operator==(const PropertiesSubject&) const = default;
@@ -49,16 +51,24 @@ struct PropertiesPanel {
     PropertiesSubject shown;
     ImGuiID activeItem = 0;
     ImGuiID nameField = 0;
+    // The document's count of commands recorded in the middle of an edit, as last seen.
+    uint64_t seenCommandsInEdit = 0;
     // Where each widget was drawn in the last frame, by its id text (tests and tooltips).
     std::vector<std::pair<const char*, WidgetRect>> lastWidgets;
 
     void draw(bool* open, ImGuiWindowFlags flags = 0);
     PropertiesSubject subject();
-    // The rows have the same ids for every object, so a field that is still active when another
-    // object or material is shown without a click (a model dropped on the window, an import
-    // arriving) would go on with that one. It lets go as a click elsewhere makes it: what was
-    // typed stays with the one it was opened for, as one entry, and reaches nothing else.
-    void letGoOfAnotherSubjectsField();
+    // The rows have the same ids for every object. When another object or material is shown
+    // (`now`), the field active in the last frame belongs to the one shown then, whether it still
+    // has the keyboard (a model dropped on the window, an import arriving) or lost it in this
+    // frame to a click drawn before this panel (another object's Outliner row): Dear ImGui would
+    // hand its text to the same field of the one shown now. It lets go as a click elsewhere
+    // makes it: what was typed stays with the one it was opened for, as one entry, and reaches
+    // nothing else; a scene that replaced the shown one gets nothing. Popups opened for the one
+    // shown then close. A typed field whose edit a command split lets go as well.
+    void letGoOfAnotherSubjectsField(const PropertiesSubject& now);
+    // Closes the popups opened from this window (the colour picker, the combos).
+    void closePopups();
     // Names the object after the name field's text, as one entry, when that is a new name.
     void renameFromBuffer(int32_t objectId);
     void drawSelectedVertices(SceneObject& object);
@@ -68,10 +78,10 @@ struct PropertiesPanel {
     void drawBaseColorTexture(int32_t materialIndex);
 
     // A drag or slider of 1 to 3 floats, its typed values checked, without its edit: `before`
-    // holds the values from before it ran. `putBack` (may be null) is set when Escape put the
-    // values from before its text field took the keyboard back.
+    // holds the values from before it ran. `putBack` (may be null) is set when the values from
+    // before its text field took the keyboard were put back (Escape, or a value refused).
     bool dragFloats(const char* id, float* values, const float* before, int count, float speed, float low, float high,
-                    const char* format, bool slider, bool* putBack);
+                    const char* format, bool slider, bool* putBack, const ResultCheck& resultFinite = {});
     // A drag or slider of 1 to 3 floats, its typed values checked and its edit tracked.
     bool editFloats(const char* id, float* values, int count, float speed, float low, float high, const char* format,
                     const char* undoLabel, bool slider = false);

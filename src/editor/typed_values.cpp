@@ -14,6 +14,10 @@ bool allFinite(const float* values, int count) {
     return std::all_of(values, values + count, [](float value) { return std::isfinite(value); });
 }
 
+bool resultIsFinite(const float* values, int count, const ResultCheck& resultFinite) {
+    return allFinite(values, count) && (!resultFinite || resultFinite(values));
+}
+
 // Whether the text of `field` is a finite number as Dear ImGui reads a float field's text
 // (sscanf with "%f"), while the field is a drag in its text mode in this frame; true for any
 // other field, whose values are checked instead.
@@ -30,7 +34,8 @@ bool typedTextIsFinite(ImGuiID field) {
 
 }  // namespace
 
-bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count) {
+bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
+                     const ResultCheck& resultFinite) {
     const ImGuiID active = ImGui::GetActiveID();
     count = std::clamp(count, 0, 4);
     bool putBack = false;
@@ -43,7 +48,7 @@ bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, c
         // keep what was typed, Escape does not, and a text that is no finite number never counts.
         const bool letGo = active != memory.field;
         putBack = (letGo && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) || !typedTextIsFinite(memory.field) ||
-                  !allFinite(values, count);
+                  !resultIsFinite(values, count, resultFinite);
         if (putBack) {
             std::copy_n(memory.values, count, values);
         }
@@ -61,16 +66,30 @@ bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, c
     return putBack;
 }
 
+void letGoOfField(ImGuiID field) {
+    if (field == 0) {
+        return;
+    }
+    if (ImGui::GetActiveID() == field) {
+        ImGui::ClearActiveID();
+    }
+    // Letting go keeps the text for the field's next drawing (set by the call above too).
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.InputTextDeactivatedState.ID == field) {
+        g.InputTextDeactivatedState.ID = 0;
+    }
+}
+
 bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
-                      bool changed, bool* putBack) {
-    if (keepTypedValues(memory, activeBefore, values, before, count)) {
+                      bool changed, bool* putBack, const ResultCheck& resultFinite) {
+    if (keepTypedValues(memory, activeBefore, values, before, count, resultFinite)) {
         if (putBack != nullptr) {
             *putBack = true;
         }
         return !std::equal(values, values + count, before);
     }
     // A value that is not finite without the keyboard (a drag run off the float range).
-    if (changed && !allFinite(values, count)) {
+    if (changed && !resultIsFinite(values, count, resultFinite)) {
         std::copy_n(before, count, values);
         return false;
     }
@@ -78,11 +97,13 @@ bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, 
 }
 
 bool checkedDrag(TypedValues& memory, const char* id, float* values, const float* before, int count, float speed,
-                 float low, float high, const char* format, bool slider, bool* putBack) {
+                 float low, float high, const char* format, bool slider, bool* putBack,
+                 const ResultCheck& resultFinite) {
     const ImGuiID activeBefore = ImGui::GetActiveID();
     // The range is applied here, after the finite check, so a typed "inf" is refused rather
-    // than clamped to the bound; typed finite values are clamped like dragged ones.
-    const bool bounded = low < high;
+    // than clamped to the bound; typed finite values are clamped like dragged ones. Dear ImGui
+    // takes a range of one value for none, so a range is never left to it alone.
+    const bool bounded = low <= high;
     bool changed = false;
     if (slider) {
         changed = ImGui::SliderScalarN(id, ImGuiDataType_Float, values, count, &low, &high, format);
@@ -91,7 +112,7 @@ bool checkedDrag(TypedValues& memory, const char* id, float* values, const float
                                      bounded ? &high : nullptr, format);
     }
     bool wasPutBack = false;
-    changed = checkTypedValues(memory, activeBefore, values, before, count, changed, &wasPutBack);
+    changed = checkTypedValues(memory, activeBefore, values, before, count, changed, &wasPutBack, resultFinite);
     if (wasPutBack && putBack != nullptr) {
         *putBack = true;
     }

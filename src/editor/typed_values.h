@@ -7,9 +7,21 @@
 // such a text, and stay so when it lets go with it.
 #pragma once
 
+#include <functional>
+#include <limits>
+
 #include <imgui.h>
 
 namespace kivo {
+
+// Whether the values a field would write give data that stays finite: a field whose value is
+// turned into others (the Median moves every selected vertex by its change) refuses a finite
+// number whose result is not, as it refuses a text that is not a finite number.
+using ResultCheck = std::function<bool(const float* values)>;
+
+// `low` and `high` of a field without a range: the whole float range, which clamps no finite
+// value. A range of one value (low == high) bounds its field as any other.
+inline constexpr float kUnbounded = std::numeric_limits<float>::max();
 
 // One widget's (or one panel's) memory of the values from when its text field took the keyboard.
 struct TypedValues {
@@ -20,22 +32,31 @@ struct TypedValues {
 // Call right after a widget of `count` (at most 4) floats: `activeBefore` is ImGui::GetActiveID()
 // from just before the widget, `before` its values from then. Remembers the values when one of
 // the widget's text fields takes the keyboard; returns true when it put those back into `values`
-// in this call: Escape made the field let go, or the field's text is not a finite number.
-bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count);
+// in this call: Escape made the field let go, the field's text is not a finite number, or the
+// values are not finite or fail `resultFinite` (when given).
+bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
+                     const ResultCheck& resultFinite = {});
 
 // After a widget of `count` floats that ran with `before` and reported `changed`: the typed
-// values kept as above, and a value that is not finite without the keyboard refused. Returns
-// whether the values changed in this call; `putBack` (may be null) is set when the values from
-// before the field took the keyboard were put back.
+// values kept as above, and without the keyboard a change refused (back to `before`) whose values
+// are not finite or fail `resultFinite`. Returns whether the values changed in this call;
+// `putBack` (may be null) is set when the values from before the field took the keyboard were
+// put back.
 bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
-                      bool changed, bool* putBack);
+                      bool changed, bool* putBack, const ResultCheck& resultFinite = {});
+
+// Takes the keyboard from `field` as a click elsewhere does, and keeps Dear ImGui from handing
+// the field's last text to the next field drawn with its id: the fields of a panel have the
+// same ids whatever object they show, so that would be another object's field.
+void letGoOfField(ImGuiID field);
 
 // A drag (or a slider) of 1 to 4 floats whose typed values are checked as above; a finite value
-// outside a range `low` < `high` is clamped to it (no range when `low` >= `high`). `before`
-// holds the values from before it ran. Returns whether the values changed in this call;
+// outside the range [`low`, `high`] is clamped to it (-kUnbounded, kUnbounded for none).
+// `before` holds the values from before it ran. Returns whether the values changed in this call;
 // `putBack` (may be null) is set when the values from before the field took the keyboard were
 // put back.
 bool checkedDrag(TypedValues& memory, const char* id, float* values, const float* before, int count, float speed,
-                 float low, float high, const char* format, bool slider, bool* putBack);
+                 float low, float high, const char* format, bool slider, bool* putBack,
+                 const ResultCheck& resultFinite = {});
 
 }  // namespace kivo

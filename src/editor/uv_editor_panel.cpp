@@ -159,6 +159,17 @@ void UvEditorPanel::syncWithScene(const UvEditTarget& target) {
         document->endContinuousEdit("Move UVs");
         centerDragActive = false;
     }
+    // A command recorded in the middle of a typed move (an image dropped, a texture dialog
+    // answered) has recorded the move so far as its own entry; were the field to go on, Escape
+    // would take back a move that entry holds. It lets go as for a click elsewhere.
+    const bool editSplit = document->commandsInEdit != seenCommandsInEdit;
+    seenCommandsInEdit = document->commandsInEdit;
+    if (editSplit && centerDragActive && typedCenter.field != 0 && typedCenter.field == ImGui::GetActiveID()) {
+        document->endContinuousEdit("Move UVs");
+        centerDragActive = false;
+        letGoOfField(typedCenter.field);
+        typedCenter.field = 0;
+    }
     if (modal == UvModalState::BoxSelect && !target.editMode) {
         modal = UvModalState::None;
     }
@@ -317,16 +328,24 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
     const size_t vertexCount = info.vertexCount;
     float value[2] = {before.x, before.y};
     const float beforeValues[2] = {before.x, before.y};
+    // A centre from one end of the float range to the other moves the points further than the
+    // range reaches: such a value is refused, as a text that is no number.
+    const ResultCheck staysFinite = [&](const float* v) {
+        const glm::dvec2 to(v[0], v[1]);
+        return centerDragActive
+                   ? uvMoveStaysFinite(mesh, selection, centerDragStartUvs, to - glm::dvec2(centerDragStart))
+                   : uvMoveStaysFinite(mesh, selection, captureUvs(mesh, selection), to - glm::dvec2(before));
+    };
     bool putBack = false;
-    const bool changed = checkedDrag(typedCenter, "##uvcenter", value, beforeValues, 2, 0.005f, 0.0f, 0.0f, "%.3f",
-                                     false, &putBack);
+    const bool changed = checkedDrag(typedCenter, "##uvcenter", value, beforeValues, 2, 0.005f, -kUnbounded,
+                                     kUnbounded, "%.3f", false, &putBack, staysFinite);
     const ImGuiID item = ImGui::GetItemID();
     // Escape in the text field, or a text that is no finite number, puts the points back to
     // where they were when it took the keyboard (when the move began), not to the centre as the
     // field showed it.
     const auto follow = [&] {
         const glm::vec2 now = putBack ? centerDragStart : glm::vec2(value[0], value[1]);
-        moveUvPoints(mesh, selection, centerDragStartUvs, now - centerDragStart);
+        moveUvPoints(mesh, selection, centerDragStartUvs, glm::dvec2(now) - glm::dvec2(centerDragStart));
         selectionGuard.revision = mesh.revision;  // our own change keeps every point valid
     };
     // Each field of the pair holds its own move: Tab from U to V ends U's, as its entry, and

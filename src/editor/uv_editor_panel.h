@@ -111,6 +111,8 @@ struct UvEditorPanel {
     std::vector<glm::vec2> centerDragStartUvs;
     glm::vec2 centerDragStart = glm::vec2(0.0f);
     TypedValues typedCenter;  // the centre from when its text field took the keyboard
+    // The document's count of commands recorded in the middle of an edit, as last seen.
+    uint64_t seenCommandsInEdit = 0;
 
     KeyedCache<UvTargetKey, std::vector<uint32_t>> targetCache;
     KeyedCache<UvSelectionKey, UvSelectionInfo> selectionInfoCache;

@@ -577,16 +577,35 @@ void transformUvPoints(Mesh& mesh, const UvSelection& selection, const std::vect
     ++mesh.revision;
 }
 
+namespace {
+
+glm::vec2 movedUv(const glm::vec2& uv, const glm::dvec2& translation) {
+    glm::vec2 moved = uv;
+    if (translation.x != 0.0) moved.x = static_cast<float>(static_cast<double>(uv.x) + translation.x);
+    if (translation.y != 0.0) moved.y = static_cast<float>(static_cast<double>(uv.y) + translation.y);
+    return moved;
+}
+
+}  // namespace
+
 void moveUvPoints(Mesh& mesh, const UvSelection& selection, const std::vector<glm::vec2>& captured,
-                  const glm::vec2& translation) {
+                  const glm::dvec2& translation) {
     forEachValidPoint(mesh, selection.points, [&](size_t i, Face& face, uint32_t corner) {
         if (i >= captured.size()) return;
-        glm::vec2 uv = captured[i];
-        if (translation.x != 0.0f) uv.x += translation.x;
-        if (translation.y != 0.0f) uv.y += translation.y;
-        face.uvs[corner] = uv;
+        face.uvs[corner] = movedUv(captured[i], translation);
     });
     ++mesh.revision;
+}
+
+bool uvMoveStaysFinite(const Mesh& mesh, const UvSelection& selection, const std::vector<glm::vec2>& captured,
+                       const glm::dvec2& translation) {
+    bool finite = true;
+    forEachValidPoint(mesh, selection.points, [&](size_t i, const Face&, uint32_t) {
+        if (i >= captured.size()) return;
+        const glm::vec2 moved = movedUv(captured[i], translation);
+        finite = finite && std::isfinite(moved.x) && std::isfinite(moved.y);
+    });
+    return finite;
 }
 
 int32_t weldUvPoints(Mesh& mesh, const UvSelection& selection) {

@@ -151,9 +151,13 @@ void transformUvPoints(Mesh& mesh, const UvSelection& selection, const std::vect
                        const glm::vec2& pivot, const glm::vec2& translation, float rotationDeg, const glm::vec2& scale);
 // Sets each selected point i to its captured UV moved by `translation`, as transformUvPoints
 // without a pivot: an axis the translation leaves at 0 keeps the captured value bit for bit.
-// Revision + 1.
+// The sum is taken in double, so a translation wider than the float range (from one end of it
+// to the other) still lands where it says. Revision + 1.
 void moveUvPoints(Mesh& mesh, const UvSelection& selection, const std::vector<glm::vec2>& captured,
-                  const glm::vec2& translation);
+                  const glm::dvec2& translation);
+// Whether moveUvPoints with the same arguments leaves every coordinate it writes finite.
+bool uvMoveStaysFinite(const Mesh& mesh, const UvSelection& selection, const std::vector<glm::vec2>& captured,
+                       const glm::dvec2& translation);
 // Groups the valid selected points by vertex; each group of two or more moves to its average UV.
 // Returns the number of groups that were split (some UV more than 1e-5 from the average per axis).
 // Revision + 1.

@@ -8,14 +8,16 @@
 // the keyboard. No NaN or infinity ever reaches the scene or the tool settings, whatever is typed
 // (also one key a frame), and a typed value changes only the object shown when its field took the
 // keyboard: a model that arrives (dropped on the window, or an import dialog's answer) while a
-// field has the keyboard takes nothing typed. A failure prints the seed and the shortest input
-// found that still shows it.
+// field has the keyboard takes nothing typed, nor does another object whose Outliner row is
+// clicked (the pointer resting there first), and a scene file dropped meanwhile opens as its
+// file. A failure prints the seed and the shortest input found that still shows it.
 // By hand: KIVO_INVARIANT_SEEDS, KIVO_INVARIANT_FRAMES (per seed) and KIVO_INVARIANT_FIRST_SEED
 // choose longer or other runs, KIVO_INVARIANT_SHRINK_RUNS bounds the shrinking, and
 // KIVO_INVARIANT_TRACE prints every step as it is played.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -105,15 +107,17 @@ const KeyPress kKeys[] = {
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
-const char* const kTexts[] = {"2.5", "-1", "0",   "90", "nan",  "1e3",   ".5",
-                              "x",   "Box", "7", "inf", "-inf", "1e999", "-1e999"};
+const char* const kTexts[] = {"2.5", "-1",  "0",    "90",     "nan",    "1e3",  ".5",    "x",   "Box",
+                              "7",   "inf", "-inf", "1e999", "-1e999", "1e38", "-3e38", "5e37"};
 constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
 enum class StepKind {
-    Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives
+    Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives,
+    RowClick, SceneArrives
 };
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
-                                  "key", "drag under a prompt", "type in the colour picker", "a model arriving"};
+                                  "key", "drag under a prompt", "type in the colour picker", "a model arriving",
+                                  "a click on an Outliner row", "a scene file dropped"};
 
 // What a drag with a key presses halfway: a save or a file action, or the window's close box.
 const KeyPress kMidDragKeys[] = {
@@ -163,6 +167,14 @@ std::string describe(const Step& s) {
         case StepKind::ModelArrives:
             std::snprintf(text, sizeof text, "a model %s",
                           s.item % 2 == 0 ? "dropped on the window" : "from an import dialog");
+            break;
+        case StepKind::RowClick:
+            std::snprintf(text, sizeof text, "a click on Outliner row #%d, the pointer resting there %d frames first",
+                          s.widget, 2 + s.frames);
+            break;
+        case StepKind::SceneArrives:
+            std::snprintf(text, sizeof text, "a scene file dropped on the window, a prompt answered %s",
+                          kPromptAnswers[s.item % 4]);
             break;
         case StepKind::Key:
             std::snprintf(text, sizeof text, "key %s", kKeys[s.item].name);
@@ -224,6 +236,11 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         if (roll < 4 && !now.modalOpen) {
             s.kind = StepKind::ModelArrives;
             s.item = pick(2);
+        } else if (roll < 9 && !now.modalOpen) {
+            s.kind = StepKind::RowClick;
+        } else if (roll < 12 && !now.modalOpen) {
+            s.kind = StepKind::SceneArrives;
+            s.item = pick(4);
         } else if (roll < 35) {
             s.kind = StepKind::Type;
             s.item = pick(kTextCount);
@@ -493,6 +510,14 @@ class RandomRun {
         if (!d.saveSceneAs(folder + "/start.kivo", error)) {
             return false;
         }
+        // Another scene to drop on the window: the same objects under other names.
+        EditorDocument other;
+        other.state.scene = d.state.scene;
+        for (auto& object : other.state.scene.objects) object->name = "Other " + object->name;
+        for (Material& material : other.state.scene.materials) material.name = "Other " + material.name;
+        if (!other.saveSceneAs(folder + "/other.kivo", error)) {
+            return false;
+        }
         return true;
     }
 
@@ -574,8 +599,13 @@ class RandomRun {
         }
         // Escape in a typed field gives back the scene from when the field took the keyboard.
         const ImGuiID active = ImGui::GetActiveID();
-        // A value typed changes only the object shown when its field took the keyboard.
-        if (typingField != 0 && active == typingField) {
+        // A scene that replaced the one a field was typed for takes nothing from it (the scene that
+        // opens is held to its file where it arrives).
+        if (typingField != 0 && d.sceneGeneration != typingScene) typingField = 0;
+        // A value typed changes only the object shown when its field took the keyboard, also in
+        // the frame in which the field lets go (a click on another object's row takes the
+        // keyboard and shows that object before the field is drawn again).
+        if (typingField != 0) {
             const std::string beside = textBeside(d.state.scene, typingObject);
             if (beside != typingBesideText) {
                 fail("a typed value changed what its field was not opened for\n" +
@@ -597,6 +627,7 @@ class RandomRun {
         }
         if (active != 0 && active != typingField && ImGui::GetInputTextState(active) != nullptr) {
             typingField = active;
+            typingScene = d.sceneGeneration;
             typingStartText = sceneText(d.state.scene);
             const SceneObject* shown = d.activeObject();
             typingObject = shown != nullptr && d.state.selection.isSelected(shown->id) ? shown->id : 0;
@@ -796,6 +827,14 @@ class RandomRun {
             modelArrives(s.item % 2 == 0);
             return;
         }
+        if (s.kind == StepKind::RowClick) {
+            clickOutlinerRow(s);
+            return;
+        }
+        if (s.kind == StepKind::SceneArrives) {
+            sceneArrives(s.item % 4);
+            return;
+        }
         if (s.kind == StepKind::Key) {
             const ImGuiKeyChord chord = kKeys[s.item].chord;
             const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
@@ -902,6 +941,42 @@ class RandomRun {
         arrivedFirstId = 0;
     }
 
+    // A click on an Outliner row where the pointer has rested a few frames, as a person clicks:
+    // the row then takes the press in the frame it comes.
+    void clickOutlinerRow(const Step& s) {
+        const std::vector<OutlinerRow>& rows = e().outliner.lastRows;
+        if (rows.empty()) return;
+        const OutlinerRow& row = rows[static_cast<size_t>(s.widget) % rows.size()];
+        h->mouseMove(std::floor(row.min.x + 40.0f), std::floor((row.min.y + row.max.y) * 0.5f));
+        for (int i = 0; i < 2 + s.frames; ++i) frame();
+        h->mouseButton(0, true);
+        frame();
+        h->mouseButton(0, false);
+        frame();
+    }
+    // Another scene file dropped on the window, the unsaved-changes prompt (when it asks)
+    // answered; a scene that opens must be its file.
+    void sceneArrives(int answer) {
+        frame();
+        if (ImGui::GetTopMostPopupModal() != nullptr) return;
+        const std::string path = folder + "/other.kivo";
+        e().handleDroppedFile(path);
+        frame();
+        answerPrompt(answer);
+        if (e().document.scenePath != path) return;
+        SceneFileData loaded;
+        if (!loadSceneFile(path, &loaded, nullptr, nullptr)) {
+            fail("the dropped scene file does not load");
+            return;
+        }
+        if (!sameScene(loaded.scene, e().document.state.scene)) {
+            fail("the scene that opened is not its file\n" +
+                 difference(sceneText(loaded.scene), sceneText(e().document.state.scene)));
+            return;
+        }
+        frame();
+    }
+
     void tapKey(ImGuiKey key) {
         h->key(key, true);
         frame();
@@ -985,6 +1060,7 @@ class RandomRun {
     std::string modalSceneText;
     // The text field that has the keyboard, and the scene from when it took it.
     ImGuiID typingField = 0;
+    uint64_t typingScene = 0;  // the document's scene generation then
     std::string typingStartText;
     // The object shown then, and the scene beside it.
     int32_t typingObject = 0;

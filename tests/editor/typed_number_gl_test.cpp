@@ -3,6 +3,10 @@
 // go (Enter, Tab, a click elsewhere), also when a finite number was on the way ("1e9" on the way
 // to "1e999"); and the UV Editor's "Selection U/V" pair takes a value typed after Tab, each
 // field's move one entry that leaves the other axis of every point to the bit.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,14 +80,20 @@ const TypedFieldTest::Case kFields[] = {
 
 enum class Ending { Enter, Tab, ClickElsewhere };
 
-TEST_F(TypedNumber, TextsThatAreNotFiniteNumbersNeverReachTheData) {
-    const char* const texts[] = {"nan", "inf", "-inf", "1e999", "-1e999"};
+// One field a test, so that the long table spreads over the test program's shards.
+class TypedNumberField : public TypedNumber, public ::testing::WithParamInterface<size_t> {};
+
+// "" stands for no text at all: "5" typed, then taken back with Backspace.
+TEST_P(TypedNumberField, TextsThatAreNotFiniteNumbersNeverReachTheData) {
+    const char* const texts[] = {"nan", "inf", "-inf", "1e999", "-1e999", ""};
     const std::pair<Ending, const char*> endings[] = {
         {Ending::Enter, "Enter"}, {Ending::Tab, "Tab"}, {Ending::ClickElsewhere, "a click elsewhere"}};
-    for (const Case& c : kFields) {
+    {
+        const Case& c = kFields[GetParam()];
         for (const char* text : texts) {
             for (const auto& [ending, endingName] : endings) {
-                SCOPED_TRACE(std::string(c.name) + ", typed " + text + ", then " + endingName);
+                SCOPED_TRACE(std::string(c.name) + ", typed " + (*text != '\0' ? text : "5 and Backspace") +
+                             ", then " + endingName);
                 e().viewportSettings = savedViewport;
                 e().toolSettings = savedTools;
                 glm::vec2 at;
@@ -95,7 +105,13 @@ TEST_F(TypedNumber, TextsThatAreNotFiniteNumbersNeverReachTheData) {
                 ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
                 clearField(h());
                 settle();
-                typeSlowly(text);
+                if (*text != '\0') {
+                    typeSlowly(text);
+                } else {
+                    typeSlowly("5");
+                    pressChord(h(), ImGuiKey_Backspace);
+                    settle();
+                }
                 EXPECT_TRUE(state() == before) << "the text reached the data while it was typed";
                 switch (ending) {
                     case Ending::Enter:
@@ -122,6 +138,16 @@ TEST_F(TypedNumber, TextsThatAreNotFiniteNumbersNeverReachTheData) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachField, TypedNumberField,
+                         ::testing::Range(size_t{0}, sizeof kFields / sizeof kFields[0]),
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                             std::string name;
+                             for (const char* c = kFields[param.param].name; *c != '\0'; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             }
+                             return name;
+                         });
 
 // Every selected point's UV, in selection order.
 std::vector<glm::vec2> selectedUvs(Editor& e) {
@@ -188,6 +214,158 @@ TEST_F(TypedNumber, SelectionUvTakesAValueTypedAfterTabAndMovesOnlyTheAxisTyped)
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(e().document.undo());
     h().frame();
     EXPECT_EQ(selectedUvs(e()), start);
+}
+
+// Every vertex position and UV of every mesh is finite.
+bool meshesFinite(Editor& e) {
+    for (const auto& o : e.document.state.scene.objects) {
+        if (!o->mesh) continue;
+        for (const glm::vec3& p : o->mesh->positions) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        }
+        for (const Face& face : o->mesh->faces) {
+            for (const glm::vec2& uv : face.uvs) {
+                if (!std::isfinite(uv.x) || !std::isfinite(uv.y)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Numbers near the float limit typed into a field whose value moves many points (the Median of
+// every vertex, "Selection U"): the mean of the moved points and their move are taken beyond the
+// float range, so every value lands where typed and stays finite, while typing and after Enter;
+// a value that would move some point off the float range (points spread from one end of it to
+// the other) is refused as a text that is no number: nothing changes, nothing is recorded.
+TEST_F(TypedNumber, LargeNumbersTypedIntoTheMedianOrSelectionUvLeaveEveryPointFinite) {
+    struct Field {
+        Case field;
+        std::function<float(TypedNumber&)> centre;  // what the field shows, along its axis
+        std::function<void(TypedNumber&)> spread;   // two points to the ends of the float range
+    };
+    const Field fields[] = {
+        {TypedFieldTest::medianField("the Median's X", 0),
+         [](TypedNumber& t) {
+             double sum = 0.0;
+             const Mesh& mesh = *objectNamed(t.e(), "Cube").mesh;
+             for (const glm::vec3& p : mesh.positions) sum += static_cast<double>(p.x);
+             return static_cast<float>(sum / static_cast<double>(mesh.positions.size()));
+         },
+         [](TypedNumber& t) {
+             Mesh& mesh = *objectNamed(t.e(), "Cube").mesh;
+             mesh.positions.edit()[0].x = 3e38f;
+             mesh.positions.edit()[6].x = -3e38f;
+             ++mesh.revision;
+         }},
+        {TypedFieldTest::selectionU("Selection U"),
+         [](TypedNumber& t) { return uvSelectionCenter(*objectNamed(t.e(), "Cube").mesh, t.e().uvEditor.selection).x; },
+         [](TypedNumber& t) {
+             Mesh& mesh = *objectNamed(t.e(), "Cube").mesh;
+             mesh.faces.edit()[0].uvs[0].x = 3e38f;
+             mesh.faces.edit()[1].uvs[0].x = -3e38f;
+             ++mesh.revision;
+         }},
+    };
+    const std::vector<std::vector<const char*>> sequences = {{"5e37"}, {"1e38"}, {"3e38", "-3e38"}};
+    for (const Field& f : fields) {
+        for (const std::vector<const char*>& texts : sequences) {
+            SCOPED_TRACE(std::string(f.field.name) + ", typed " + texts.front() + (texts.size() > 1 ? " then " : "") +
+                         (texts.size() > 1 ? texts.back() : ""));
+            glm::vec2 at;
+            ASSERT_TRUE(prepare(f.field, &at));
+            for (const char* text : texts) {
+                ctrlClick(at);
+                ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+                clearField(h());
+                settle();
+                for (const char* c = text; *c != '\0'; ++c) {
+                    h().character(static_cast<unsigned char>(*c));
+                    settle();
+                    ASSERT_TRUE(meshesFinite(e())) << "a point left the float range while typing";
+                }
+                pressChord(h(), ImGuiKey_Enter);
+                settle();
+                ASSERT_TRUE(meshesFinite(e())) << "a point left the float range after Enter";
+                const float wanted = std::strtof(text, nullptr);
+                EXPECT_NEAR(f.centre(*this), wanted, std::fabs(wanted) * 1e-6f);
+            }
+            EXPECT_EQ(undoCount(e()), texts.size());
+        }
+        SCOPED_TRACE(std::string(f.field.name) + ", its points spread over the float range, typed 3e38");
+        glm::vec2 at;
+        ASSERT_TRUE(prepare(f.field, &at));
+        f.spread(*this);
+        h().frames(2);
+        const std::string before = state();
+        ctrlClick(at);
+        clearField(h());
+        settle();
+        typeSlowly("3e38");
+        EXPECT_TRUE(meshesFinite(e())) << "a point left the float range while typing";
+        pressChord(h(), ImGuiKey_Enter);
+        settle();
+        EXPECT_TRUE(meshesFinite(e())) << "a point left the float range after Enter";
+        EXPECT_TRUE(state() == before) << "the refused value changed the points";
+        EXPECT_EQ(undoCount(e()), 0u) << "recorded " << e().document.history.undoLabel();
+    }
+}
+
+// The colour picker's H, S and V fields are turned into red, green and blue: with a value of
+// 3e38, a saturation of 12 makes green and blue -3.3e39, beyond the float range. That is refused
+// as a text that is no number: the colour stays as it was before the field took the keyboard
+// (not as the "1" on the way left it), and only the value's own entry is recorded.
+TEST_F(TypedNumber, ASaturationWhoseColourLeavesTheFloatRangeIsRefused) {
+    selectCube();
+    glm::vec2 r;
+    ASSERT_TRUE(openPickerAndFindR(&r));
+    PickerFieldRow fields;
+    ASSERT_TRUE(findPickerFieldRow(h(), [this] { h().frame(); }, &fields));
+    // The second row of fields: H, S, V and A.
+    const float hsvY = fields.middleY + ImGui::GetFrameHeightWithSpacing();
+    const auto field = [&](int part) { return glm::vec2(std::floor(fields.left + fields.width * (static_cast<float>(part) + 0.5f) / 4.0f), hsvY); };
+    ctrlClick(field(2));
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    clearField(h());
+    settle();
+    typeSlowly("3e38");
+    pressChord(h(), ImGuiKey_Enter);
+    settle();
+    const glm::vec4 bright = cubeBaseColor();
+    ASSERT_EQ(bright.r, 3e38f) << "the value did not reach the colour";
+    ASSERT_EQ(undoCount(e()), 1u);
+
+    ctrlClick(field(1));
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    clearField(h());
+    settle();
+    typeSlowly("12");
+    pressChord(h(), ImGuiKey_Enter);
+    settle();
+    const glm::vec4 now = cubeBaseColor();
+    EXPECT_TRUE(now == bright) << "the colour is (" << now.r << ", " << now.g << ", " << now.b << ")";
+    EXPECT_EQ(undoCount(e()), 1u) << "recorded " << e().document.history.undoLabel();
+}
+
+// A range of one value bounds its field: a spot light's inner cone goes to [0, outer cone], so
+// with an outer cone of 0 the inner cone stays 0 whatever is typed.
+TEST_F(TypedNumber, AnOuterConeOfZeroHoldsTheInnerConeAtZero) {
+    SceneObject* spot = e().document.addLight(LightType::Spot);
+    ASSERT_NE(spot, nullptr);
+    spot->outerConeDeg = 0.0f;
+    spot->innerConeDeg = 0.0f;
+    const int32_t id = spot->id;
+    h().frames(2);
+    glm::vec2 at;
+    ASSERT_TRUE(propertiesField("##inner", 0, 1, &at));
+    ctrlClick(at);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    clearField(h());
+    settle();
+    typeSlowly("45");
+    pressChord(h(), ImGuiKey_Enter);
+    settle();
+    EXPECT_EQ(e().document.state.scene.findObject(id)->innerConeDeg, 0.0f);
+    EXPECT_EQ(e().document.state.scene.findObject(id)->outerConeDeg, 0.0f);
 }
 
 }  // namespace
