@@ -96,14 +96,17 @@ void OutlinerPanel::startRename(const SceneObject& object) {
     renamingId = object.id;
     renameBuffer = object.name;
     focusRename = true;
-    renameScene = document->sceneGeneration;
 }
 
 void OutlinerPanel::draw(bool* open, ImGuiWindowFlags flags) {
     lastRows.clear();
-    if (renamingId != 0 && renameScene != document->sceneGeneration) {
-        letGoOfField(renameField);
-        renamingId = 0;
+    if (shownScene != document->sceneGeneration) {
+        shownScene = document->sceneGeneration;
+        closePopupsOpenedFrom("Outliner");
+        if (renamingId != 0) {
+            letGoOfField(renameField);
+            renamingId = 0;
+        }
     }
     if (!ImGui::Begin("Outliner", open, flags)) {
         ImGui::End();

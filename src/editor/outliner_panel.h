@@ -36,10 +36,10 @@ struct OutlinerPanel {
     int32_t renamingId = 0;
     std::string renameBuffer;
     bool focusRename = false;
-    // The rename field and the document's scene generation it was opened in: object ids start
-    // over in each scene, so a scene that replaced that one must not get what was typed.
     ImGuiID renameField = 0;
-    uint64_t renameScene = 0;
+    // The document's scene generation the rows were drawn for: object ids start over in each
+    // scene, so a rename or a row's context menu of a scene that was replaced reaches nothing.
+    uint64_t shownScene = 0;
     int32_t pendingDeleteId = 0;
     std::vector<OutlinerRow> lastRows;
     // A row's drop or "Clear Parent" (object, new parent) and its "Duplicate", run after the walk.

@@ -1,6 +1,7 @@
 #include "editor/panel_widgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>  // the popup stack
 
 namespace kivo {
 
@@ -25,6 +26,18 @@ void disabledText(const char* text, bool wrapped) {
         ImGui::TextUnformatted(text);
     }
     ImGui::PopStyleColor();
+}
+
+void closePopupsOpenedFrom(const char* window) {
+    ImGuiWindow* opener = ImGui::FindWindowByName(window);
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int level = 0; opener != nullptr && level < g.OpenPopupStack.Size; ++level) {
+        ImGuiWindow* popup = g.OpenPopupStack[level].Window;
+        if (popup != nullptr && ImGui::IsWindowWithinBeginStackOf(popup, opener)) {
+            ImGui::ClosePopupToLevel(level, false);
+            return;
+        }
+    }
 }
 
 }  // namespace kivo

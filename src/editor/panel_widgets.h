@@ -11,5 +11,8 @@ void itemTooltip(const char* text);
 // Text in the disabled colour, taken as it is (no format), so names from files show unchanged;
 // `wrapped` wraps it at the window's edge.
 void disabledText(const char* text, bool wrapped = false);
+// Closes the popups opened from the window of that name (and those above them): a panel whose
+// popups belong to an object that is no longer shown.
+void closePopupsOpenedFrom(const char* window);
 
 }  // namespace kivo

@@ -98,18 +98,6 @@ PropertiesSubject PropertiesPanel::subject() {
     return {document->sceneGeneration, object->id, object->material};
 }
 
-void PropertiesPanel::closePopups() {
-    ImGuiWindow* window = ImGui::FindWindowByName("Properties");
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    for (int level = 0; window != nullptr && level < g.OpenPopupStack.Size; ++level) {
-        ImGuiWindow* popup = g.OpenPopupStack[level].Window;
-        if (popup != nullptr && ImGui::IsWindowWithinBeginStackOf(popup, window)) {
-            ImGui::ClosePopupToLevel(level, false);
-            return;
-        }
-    }
-}
-
 void PropertiesPanel::letGoOfAnotherSubjectsField(const PropertiesSubject& now) {
     // A command recorded in the middle of a typed field's edit (an image dropped, a texture
     // dialog answered) has recorded the edit so far as its own entry; were the field to go on,
@@ -118,7 +106,7 @@ void PropertiesPanel::letGoOfAnotherSubjectsField(const PropertiesSubject& now) 
     seenCommandsInEdit = document->commandsInEdit;
     const bool typingSplit = editSplit && typed.field != 0 && typed.field == ImGui::GetActiveID();
     if (now != shown) {
-        closePopups();
+        closePopupsOpenedFrom("Properties");
     }
     if (activeItem == 0 || (now == shown && !typingSplit)) {
         return;

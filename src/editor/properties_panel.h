@@ -67,8 +67,6 @@ struct PropertiesPanel {
     // nothing else; a scene that replaced the shown one gets nothing. Popups opened for the one
     // shown then close. A typed field whose edit a command split lets go as well.
     void letGoOfAnotherSubjectsField(const PropertiesSubject& now);
-    // Closes the popups opened from this window (the colour picker, the combos).
-    void closePopups();
     // Names the object after the name field's text, as one entry, when that is a new name.
     void renameFromBuffer(int32_t objectId);
     void drawSelectedVertices(SceneObject& object);

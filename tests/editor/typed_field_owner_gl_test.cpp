@@ -252,7 +252,8 @@ TEST_F(TypedFieldOwner, ATypedValueStaysWithTheObjectItWasTypedForHoweverTheFiel
     }
 }
 
-// The Outliner's rename field belongs to an object id, and ids start over in a scene that opens.
+// The Outliner's rename field and a row's context menu belong to an object id, and ids start over
+// in a scene that opens.
 TEST_F(TypedFieldOwner, AnOutlinerRenameReachesNoSceneThatReplacesItsOwn) {
     const std::string otherScene = otherSceneFile();
     // A double click on the Cube's row, apart from earlier clicks.
@@ -275,6 +276,19 @@ TEST_F(TypedFieldOwner, AnOutlinerRenameReachesNoSceneThatReplacesItsOwn) {
     EXPECT_EQ(sceneText(e().document.state.scene), sceneText(file.scene)) << "the opened scene is not its file";
     EXPECT_EQ(undoCount(e()), 0u);
     EXPECT_EQ(e().outliner.renamingId, 0);
+
+    // A row's context menu (Rename, Duplicate, Delete) closes with the scene it was opened in.
+    resetPanels(h());
+    const glm::vec2 plane = outlinerRowOf(objectId(e(), "Plane"));
+    h().mouseMove(plane.x, plane.y);
+    h().frames(2);
+    h().mouseButton(1, true);
+    h().frame();
+    h().mouseButton(1, false);
+    h().frames(2);
+    ASSERT_NE(topPopup(), "") << "the context menu did not open";
+    goAway(Away::SceneDropped, otherScene);
+    EXPECT_EQ(topPopup(), "") << "the context menu of the replaced scene's row stayed open";
 }
 
 // The picker's "Original" swatch: the second swatch under the "Current" one, right of the bars.
