@@ -1,7 +1,12 @@
 #include "io/model_import.h"
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -702,18 +707,56 @@ void importDamaged(const std::string& path, const std::string& what) {
     }
 }
 
-TEST(ModelImport, EveryTruncationOfAFileIsSafe) {
-    TempDir dir;
-    copyFixture("shapes.mtl", dir.file("shapes.mtl"));
-    for (const std::string name : {"box_cm_zup.fbx", "shapes.obj", "embedded_texture.fbx"}) {
-        const std::string full = test::readText(importFixture(name));
-        const std::string path = dir.file(name);
-        for (size_t length = 0; length < full.size(); ++length) {
-            test::writeText(path, full.substr(0, length));
-            importDamaged(path, name + " cut at " + std::to_string(length));
+// Every cut of a file, in parts that run as tests of their own, each in its own time: part k of n
+// takes the cuts whose length leaves k over when divided by n, so the parts share every cut of
+// the file between them whatever its size. Each part takes about 6 s in the sanitizer build on
+// an idle machine (a damaged OBJ file is read once more, without its materials).
+struct TruncationPart {
+    const char* file;
+    int index, count;
+};
+
+std::vector<TruncationPart> truncationParts() {
+    const std::pair<const char*, int> files[] = {
+        {"box_cm_zup.fbx", 6}, {"shapes.obj", 2}, {"embedded_texture.fbx", 5}};
+    std::vector<TruncationPart> parts;
+    for (const auto& [file, count] : files) {
+        for (int index = 0; index < count; ++index) {
+            parts.push_back({file, index, count});
         }
     }
+    return parts;
 }
+
+void PrintTo(const TruncationPart& part, std::ostream* out) {
+    *out << part.file << " part " << part.index + 1 << " of " << part.count;
+}
+
+class EveryTruncationOfAFileIsSafe : public ::testing::TestWithParam<TruncationPart> {};
+
+TEST_P(EveryTruncationOfAFileIsSafe, Cuts) {
+    const TruncationPart& part = GetParam();
+    TempDir dir;
+    copyFixture("shapes.mtl", dir.file("shapes.mtl"));
+    const std::string name = part.file;
+    const std::string full = test::readText(importFixture(name));
+    ASSERT_GT(full.size(), size_t(part.count)) << name;
+    const std::string path = dir.file(name);
+    for (size_t length = size_t(part.index); length < full.size(); length += size_t(part.count)) {
+        test::writeText(path, full.substr(0, length));
+        importDamaged(path, name + " cut at " + std::to_string(length));
+    }
+}
+
+// "box_cm_zup_fbx_2_of_6" for the second part of box_cm_zup.fbx.
+std::string truncationPartName(const ::testing::TestParamInfo<TruncationPart>& part) {
+    std::string name = part.param.file;
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name + "_" + std::to_string(part.param.index + 1) + "_of_" + std::to_string(part.param.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelImport, EveryTruncationOfAFileIsSafe, ::testing::ValuesIn(truncationParts()),
+                         truncationPartName);
 
 TEST(ModelImport, RandomBytesAreSafe) {
     TempDir dir;
