@@ -180,6 +180,43 @@ bool filled(const Image& image, int x0, int x1, int y0, int y1, Rgb colour) {
     return true;
 }
 
+// Text over `background` in columns [x0, x1) of rows [y0, y1): its brightest pixel (by the mean
+// of the channels; antialiased text shows its colour there), and the columns holding a pixel at
+// least halfway from the background to that peak, the first and the last of them (none without
+// text).
+struct TextProbe {
+    Rgb peak;
+    int columns = 0, first = -1, last = -1;
+};
+
+TextProbe probeText(const Image& image, int x0, int x1, int y0, int y1, Rgb background) {
+    auto level = [](Rgb c) { return (c.r + c.g + c.b) / 3; };
+    TextProbe probe;
+    probe.peak = background;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (level(image.at(x, y)) > level(probe.peak)) {
+                probe.peak = image.at(x, y);
+            }
+        }
+    }
+    if (level(probe.peak) < level(background) + 40) {
+        return probe;  // no text
+    }
+    const double half = (level(background) + level(probe.peak)) / 2;
+    for (int x = x0; x < x1; ++x) {
+        for (int y = y0; y < y1; ++y) {
+            if (level(image.at(x, y)) >= half) {
+                probe.first = probe.first < 0 ? x : probe.first;
+                probe.last = x;
+                ++probe.columns;
+                break;
+            }
+        }
+    }
+    return probe;
+}
+
 void keepOnFailure(const std::string& screenshot, const char* name) {
     if (::testing::Test::HasFailure()) {
         std::filesystem::copy_file(screenshot, artifactPath(std::string(name) + ".bmp"),
@@ -211,7 +248,17 @@ TEST(EditorProgram, ScreenshotShowsTheDefaultLayout) {
     EXPECT_TRUE(filled(image, 500, 1000, 2, 20, kTitleColour));
     EXPECT_GT(brightest(image, 0, 0, 460, 20), 200) << "menu names";
     EXPECT_TRUE(near(image.at(700, 888), kTitleColour));
-    EXPECT_GT(brightest(image, 100, 877, 400, 900), 200) << "welcome message";
+    // The welcome message follows the mode label, from x 113 to about 360 in 15-pixel text. It is
+    // bright for its first 8 s and dimmed after that, and the third frame of a start on a busy
+    // machine can come later than that: either colour will do, but nothing else (an empty bar,
+    // another message colour) and no less than a line of text across the place.
+    const TextProbe welcome = probeText(image, 100, 400, 877, 900, kTitleColour);
+    const Rgb freshMessage{229.5, 229.5, 229.5}, dimmedMessage{140.25, 140.25, 145.35};
+    EXPECT_TRUE(near(welcome.peak, freshMessage, 4) || near(welcome.peak, dimmedMessage, 4))
+        << "welcome message colour " << welcome.peak.r << ", " << welcome.peak.g << ", " << welcome.peak.b;
+    EXPECT_GT(welcome.columns, 100) << "welcome message";
+    EXPECT_LT(welcome.first, 125) << "welcome message";
+    EXPECT_GT(welcome.last, 320) << "welcome message";
     // Splitter bars, each two pixels of the cleared background.
     EXPECT_TRUE(filled(image, 244, 246, 60, 860, kClearColour));
     EXPECT_TRUE(filled(image, 1129, 1131, 60, 860, kClearColour));
