@@ -344,50 +344,32 @@ TEST_F(TypedFieldOwner, ThePickerClosesWhenAModelArrivesSoItsOriginalColourReach
 // afterwards changes nothing.
 TEST_F(TypedFieldOwner, AnImageDroppedWhileAFieldIsTypedEndsTheTypingFirst) {
     struct CommandCase {
-        const char* name;
-        bool uvLayout;
+        Case field;
         const char* label;
-        std::function<bool(TypedFieldTest&, glm::vec2*)> setUp;
         std::function<float(TypedFieldOwner&)> value;  // what the field edits
     };
     const CommandCase cases[] = {
-        {"Location X", false, "Edit Location",
-         [](TypedFieldTest& t, glm::vec2* at) {
-             t.selectCube();
-             objectNamed(t.e(), "Cube").transform.position.x = 1.23456f;
-             return t.propertiesField("##location", 0, 3, at);
-         },
-         [](TypedFieldOwner& t) { return objectNamed(t.e(), "Cube").transform.position.x; }},
-        {"the Median's X", false, "Move Vertices",
-         [](TypedFieldTest& t, glm::vec2* at) {
-             return t.editCubeWithAllSelected() && t.propertiesField("##median", 0, 3, at);
-         },
+        {cubeRow("Location X", "##location", 0, 3,
+                 [](TypedFieldTest& t) { objectNamed(t.e(), "Cube").transform.position.x = 1.23456f; }),
+         "Edit Location", [](TypedFieldOwner& t) { return objectNamed(t.e(), "Cube").transform.position.x; }},
+        {medianField("the Median's X", 0), "Move Vertices",
          [](TypedFieldOwner& t) {
              float sum = 0.0f;
              const Mesh& mesh = *objectNamed(t.e(), "Cube").mesh;
              for (const glm::vec3& p : mesh.positions) sum += p.x;
              return sum / static_cast<float>(mesh.positions.size());
          }},
-        {"Selection U", true, "Move UVs", [](TypedFieldTest& t, glm::vec2* at) {
-             if (!t.selectAllCubeUvs()) return false;
-             *at = t.uvCenterField(0);
-             return true;
-         },
-         [](TypedFieldOwner& t) { return uvSelectionCenter(*objectNamed(t.e(), "Cube").mesh, t.e().uvEditor.selection).x; }},
+        {selectionU("Selection U"), "Move UVs",
+         [](TypedFieldOwner& t) {
+             return uvSelectionCenter(*objectNamed(t.e(), "Cube").mesh, t.e().uvEditor.selection).x;
+         }},
     };
     for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        resetPanels(h());
-        useLayout(c.uvLayout);
+        SCOPED_TRACE(c.field.name);
         glm::vec2 at;
-        ASSERT_TRUE(c.setUp(*this, &at));
-        h().frames(2);
+        ASSERT_TRUE(prepare(c.field, &at));
         const std::string before = sceneText(e().document.state.scene);
-        ctrlClick(at);
-        ASSERT_TRUE(ImGui::GetIO().WantTextInput);
-        clearField(h());
-        settle();
-        typeSlowly("0.5");
+        ASSERT_TRUE(ctrlClickAndType(at, "0.5"));
         const std::string typed = sceneText(e().document.state.scene);
 
         dropFile(fixture("import/brick.png"));

@@ -189,6 +189,16 @@ class TypedFieldTest : public PanelTest {
             settle();
         }
     }
+    // Ctrl+click into the field at `at`, empty it and type `text` one key a frame; false when no
+    // text field took the keyboard.
+    bool ctrlClickAndType(const glm::vec2& at, const std::string& text) {
+        ctrlClick(at);
+        if (!ImGui::GetIO().WantTextInput) return false;
+        clearField(h());
+        settle();
+        typeSlowly(text);
+        return true;
+    }
     // A click on the empty end of the menu bar: no item is there, so a field lets go as it does
     // for a click anywhere else.
     void clickElsewhere() {

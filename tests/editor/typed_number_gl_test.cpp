@@ -297,10 +297,7 @@ TEST_F(TypedNumber, LargeNumbersTypedIntoTheMedianOrSelectionUvLeaveEveryPointFi
         f.spread(*this);
         h().frames(2);
         const std::string before = state();
-        ctrlClick(at);
-        clearField(h());
-        settle();
-        typeSlowly("3e38");
+        ASSERT_TRUE(ctrlClickAndType(at, "3e38"));
         EXPECT_TRUE(meshesFinite(e())) << "a point left the float range while typing";
         pressChord(h(), ImGuiKey_Enter);
         settle();
@@ -323,22 +320,14 @@ TEST_F(TypedNumber, ASaturationWhoseColourLeavesTheFloatRangeIsRefused) {
     // The second row of fields: H, S, V and A.
     const float hsvY = fields.middleY + ImGui::GetFrameHeightWithSpacing();
     const auto field = [&](int part) { return glm::vec2(std::floor(fields.left + fields.width * (static_cast<float>(part) + 0.5f) / 4.0f), hsvY); };
-    ctrlClick(field(2));
-    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
-    clearField(h());
-    settle();
-    typeSlowly("3e38");
+    ASSERT_TRUE(ctrlClickAndType(field(2), "3e38"));
     pressChord(h(), ImGuiKey_Enter);
     settle();
     const glm::vec4 bright = cubeBaseColor();
     ASSERT_EQ(bright.r, 3e38f) << "the value did not reach the colour";
     ASSERT_EQ(undoCount(e()), 1u);
 
-    ctrlClick(field(1));
-    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
-    clearField(h());
-    settle();
-    typeSlowly("12");
+    ASSERT_TRUE(ctrlClickAndType(field(1), "12"));
     pressChord(h(), ImGuiKey_Enter);
     settle();
     const glm::vec4 now = cubeBaseColor();
@@ -357,11 +346,7 @@ TEST_F(TypedNumber, AnOuterConeOfZeroHoldsTheInnerConeAtZero) {
     h().frames(2);
     glm::vec2 at;
     ASSERT_TRUE(propertiesField("##inner", 0, 1, &at));
-    ctrlClick(at);
-    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
-    clearField(h());
-    settle();
-    typeSlowly("45");
+    ASSERT_TRUE(ctrlClickAndType(at, "45"));
     pressChord(h(), ImGuiKey_Enter);
     settle();
     EXPECT_EQ(e().document.state.scene.findObject(id)->innerConeDeg, 0.0f);
