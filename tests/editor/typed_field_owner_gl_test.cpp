@@ -299,16 +299,15 @@ bool findOriginalSwatch(EditorHarness& h, glm::vec2* at) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float frameHeight = ImGui::GetFrameHeight();
     const float x = picker->Pos.x + picker->Size.x - style.WindowPadding.x - frameHeight * 1.5f;
-    ImGuiID seen[2] = {0, 0};
+    ImGuiID current = 0;  // the "Current" swatch, the first item met going down
     for (float y = picker->Pos.y + style.WindowPadding.y; y < picker->Pos.y + picker->Size.y; y += 2.0f) {
         h.mouseMove(x, y);
         h.frame();
-        if (g.HoveredId == 0 || g.HoveredWindow != picker || g.HoveredId == seen[0]) continue;
-        if (seen[0] == 0) {
-            seen[0] = g.HoveredId;
+        if (g.HoveredId == 0 || g.HoveredWindow != picker || g.HoveredId == current) continue;
+        if (current == 0) {
+            current = g.HoveredId;
             continue;
         }
-        seen[1] = g.HoveredId;
         *at = glm::vec2(x, y + frameHeight * 0.5f);
         return true;
     }
