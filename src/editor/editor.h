@@ -77,6 +77,10 @@ struct Editor {
     void handleDroppedFile(const std::string& path);
     // The user asked to quit (window close, quit event).
     void requestQuit();
+    // Every command that arrives while a field is being typed (a file dropped, a dialog
+    // answered, the window closed, an action) ends the typing first, as a click elsewhere does:
+    // what was typed is one entry before the command's own, and a later Escape changes nothing.
+    void letGoOfTypedField();
     // Runs the action now when the document is clean, else asks first.
     void requestAction(PendingAction action);
     void runPendingAction();

@@ -38,7 +38,14 @@ std::string openedSceneStatus(const std::string& path, const std::vector<std::st
 
 void Editor::requestQuit() { requestAction(PendingAction::Quit); }
 
+void Editor::letGoOfTypedField() {
+    if (!properties.letGoOfTypedField() && !outliner.letGoOfTypedField()) {
+        uvEditor.letGoOfTypedField();
+    }
+}
+
 void Editor::requestAction(PendingAction action) {
+    letGoOfTypedField();
     pendingAction = action;
     // An edit still open (a held drag, a UV move) counts with what it has changed so far.
     if (document.hasUnsavedChanges()) {
@@ -128,6 +135,7 @@ void Editor::saveSceneAs(PendingAction afterwards) {
 }
 
 void Editor::handleFileDialogResult(FileDialogPurpose purpose, const std::string& path) {
+    letGoOfTypedField();
     std::string error;
     switch (purpose) {
         case FileDialogPurpose::OpenScene:
@@ -223,6 +231,7 @@ void Editor::loadTextureForMaterial(int32_t materialIndex, const std::string& pa
 }
 
 void Editor::handleDroppedFile(const std::string& path) {
+    letGoOfTypedField();
     if (isSupportedImageFile(path)) {
         const int32_t index = document.ensureActiveMaterial(true);
         if (index < 0) {

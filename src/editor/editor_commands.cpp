@@ -80,6 +80,7 @@ void Editor::runRequestedCommands() {
 }
 
 void Editor::runCommand(EditorCommand command, EditorMode modeAtStart) {
+    letGoOfTypedField();
     const EditorAction& action = editorAction(command);
     std::string error;
     const bool ok = action.run(*this, modeAtStart, &error);

@@ -98,6 +98,26 @@ void OutlinerPanel::startRename(const SceneObject& object) {
     focusRename = true;
 }
 
+void OutlinerPanel::applyRename() {
+    SceneObject* target = document->state.scene.findObject(renamingId);
+    if (target == nullptr || renameBuffer.empty() || renameBuffer == target->name) {
+        return;
+    }
+    SceneState before = document->state;
+    target->name = renameBuffer;
+    document->recordUndo("Rename", std::move(before));
+}
+
+bool OutlinerPanel::letGoOfTypedField() {
+    if (renamingId == 0 || !fieldIsTyped(renameField)) {
+        return false;
+    }
+    applyRename();
+    letGoOfField(renameField);
+    renamingId = 0;
+    return true;
+}
+
 void OutlinerPanel::draw(bool* open, ImGuiWindowFlags flags) {
     lastRows.clear();
     if (shownScene != document->sceneGeneration) {
@@ -277,12 +297,8 @@ bool OutlinerPanel::drawNode(const SceneObject& object, bool hasChildren, bool n
                                               ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
         renameField = ImGui::GetItemID();
         if (entered || ImGui::IsItemDeactivated()) {
-            if (!renameBuffer.empty() && renameBuffer != object.name && !ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
-                if (SceneObject* target = doc.state.scene.findObject(id)) {
-                    SceneState before = doc.state;
-                    target->name = renameBuffer;
-                    doc.recordUndo("Rename", std::move(before));
-                }
+            if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+                applyRename();
             }
             renamingId = 0;
         }

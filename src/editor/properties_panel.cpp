@@ -99,19 +99,34 @@ PropertiesSubject PropertiesPanel::subject() {
 }
 
 void PropertiesPanel::letGoOfAnotherSubjectsField(const PropertiesSubject& now) {
-    // A command recorded in the middle of a typed field's edit (an image dropped, a texture
-    // dialog answered) has recorded the edit so far as its own entry; were the field to go on,
-    // Escape would take back a value that entry holds.
+    // A command recorded in the middle of an edit that is being typed has recorded the edit so
+    // far as its own entry; were the field to go on, Escape would take back a value that entry
+    // holds. Commands that arrive from outside let go first (letGoOfTypedField); this catches
+    // any that does not.
     const bool editSplit = document->commandsInEdit != seenCommandsInEdit;
     seenCommandsInEdit = document->commandsInEdit;
-    const bool typingSplit = editSplit && typed.field != 0 && typed.field == ImGui::GetActiveID();
     if (now != shown) {
         closePopupsOpenedFrom("Properties");
+        if (activeItem != 0) {
+            endTyping(activeItem, now.scene == shown.scene);
+        }
+    } else if (editSplit) {
+        letGoOfTypedField();
     }
-    if (activeItem == 0 || (now == shown && !typingSplit)) {
-        return;
+}
+
+bool PropertiesPanel::letGoOfTypedField() {
+    const ImGuiID field = ImGui::GetActiveID();
+    if ((field != activeItem && field != typed.field) || !fieldIsTyped(field)) {
+        return false;
     }
-    if (activeItem == nameField && now.scene == shown.scene) {
+    closePopupsOpenedFrom("Properties");
+    endTyping(field, true);
+    return true;
+}
+
+void PropertiesPanel::endTyping(ImGuiID field, bool keepTypedName) {
+    if (field == nameField && keepTypedName) {
         renameFromBuffer(nameObjectId);
     }
     if (!openEditLabel.empty()) {
@@ -119,8 +134,9 @@ void PropertiesPanel::letGoOfAnotherSubjectsField(const PropertiesSubject& now) 
         openEditLabel.clear();
         openEditItem = 0;
     }
-    letGoOfField(activeItem);
+    letGoOfField(field);
     typed.field = 0;
+    activeItem = 0;
 }
 
 void PropertiesPanel::renameFromBuffer(int32_t objectId) {
@@ -194,6 +210,9 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     if (now != shown) {
         nameObjectId = 0;  // the name field starts from the name of the one shown now
     }
+    // Had the name field the keyboard in the last frame, it may let go in this one with the
+    // typed name still in its buffer.
+    const bool nameWasTyped = nameField != 0 && activeItem == nameField;
     activeItem = 0;
     shown = now;
     if (!ImGui::Begin("Properties", open, flags)) {
@@ -209,7 +228,9 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
         return;
     }
 
-    if (object->id != nameObjectId || !ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows)) {
+    // The field shows the object's name as it is now (after an undo, say) whenever it does not
+    // have the keyboard, and so starts from it when it takes the keyboard.
+    if (object->id != nameObjectId || (!nameWasTyped && ImGui::GetActiveID() != nameField)) {
         nameBuffer = object->name;
         nameObjectId = object->id;
     }

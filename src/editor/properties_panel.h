@@ -67,6 +67,13 @@ struct PropertiesPanel {
     // nothing else; a scene that replaced the shown one gets nothing. Popups opened for the one
     // shown then close. A typed field whose edit a command split lets go as well.
     void letGoOfAnotherSubjectsField(const PropertiesSubject& now);
+    // A command arrives from outside the panel (a file dropped, a dialog answered, the window
+    // closed): the field of this panel that is being typed, if any, lets go as a click elsewhere
+    // makes it, so that what was typed is one entry before the command's own. True when one did.
+    bool letGoOfTypedField();
+    // Lets `field` go: a typed object name is kept as one entry when `keepTypedName`, the open
+    // edit ends, and Dear ImGui forgets the field's text.
+    void endTyping(ImGuiID field, bool keepTypedName);
     // Names the object after the name field's text, as one entry, when that is a new name.
     void renameFromBuffer(int32_t objectId);
     void drawSelectedVertices(SceneObject& object);

@@ -66,6 +66,12 @@ bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, c
     return putBack;
 }
 
+bool fieldIsTyped(ImGuiID field) {
+    // A text field owns Enter while it has the keyboard (set as it is drawn, kept until the next
+    // frame's); a drag held with the mouse owns no key.
+    return field != 0 && ImGui::GetActiveID() == field && ImGui::GetKeyOwner(ImGuiKey_Enter) == field;
+}
+
 void letGoOfField(ImGuiID field) {
     if (field == 0) {
         return;

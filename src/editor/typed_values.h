@@ -45,6 +45,10 @@ bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, c
 bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
                       bool changed, bool* putBack, const ResultCheck& resultFinite = {});
 
+// Whether `field` has the keyboard as a text field (a drag in its text mode included), as of the
+// last frame drawn: a mouse drag of the same field does not count.
+bool fieldIsTyped(ImGuiID field);
+
 // Takes the keyboard from `field` as a click elsewhere does, and keeps Dear ImGui from handing
 // the field's last text to the next field drawn with its id: the fields of a panel have the
 // same ids whatever object they show, so that would be another object's field.

@@ -159,20 +159,30 @@ void UvEditorPanel::syncWithScene(const UvEditTarget& target) {
         document->endContinuousEdit("Move UVs");
         centerDragActive = false;
     }
-    // A command recorded in the middle of a typed move (an image dropped, a texture dialog
-    // answered) has recorded the move so far as its own entry; were the field to go on, Escape
-    // would take back a move that entry holds. It lets go as for a click elsewhere.
+    // A command recorded in the middle of a typed move has recorded the move so far as its own
+    // entry; were the field to go on, Escape would take back a move that entry holds. Commands
+    // that arrive from outside let go first (letGoOfTypedField); this catches any that does not.
     const bool editSplit = document->commandsInEdit != seenCommandsInEdit;
     seenCommandsInEdit = document->commandsInEdit;
-    if (editSplit && centerDragActive && typedCenter.field != 0 && typedCenter.field == ImGui::GetActiveID()) {
-        document->endContinuousEdit("Move UVs");
-        centerDragActive = false;
-        letGoOfField(typedCenter.field);
-        typedCenter.field = 0;
+    if (editSplit) {
+        letGoOfTypedField();
     }
     if (modal == UvModalState::BoxSelect && !target.editMode) {
         modal = UvModalState::None;
     }
+}
+
+bool UvEditorPanel::letGoOfTypedField() {
+    if (!fieldIsTyped(typedCenter.field)) {
+        return false;
+    }
+    if (centerDragActive) {
+        document->endContinuousEdit("Move UVs");
+        centerDragActive = false;
+    }
+    letGoOfField(typedCenter.field);
+    typedCenter.field = 0;
+    return true;
 }
 
 void UvEditorPanel::draw(bool* open, ImGuiWindowFlags flags, bool largeView) {

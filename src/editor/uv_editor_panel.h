@@ -138,6 +138,9 @@ struct UvEditorPanel {
     void endTransform(bool commit);
     // Abandons a box selection or a transform (the undo and redo keys call it first).
     void cancelTransform();
+    // A command arrives from outside the panel while "Selection U/V" is typed: the field lets
+    // go as a click elsewhere makes it, its move one entry. True when it did.
+    bool letGoOfTypedField();
     void rotateSelection(const UvEditTarget& target, float degrees);
     void flipSelection(const UvEditTarget& target, bool flipU);
     void fitSelectionToUnit(const UvEditTarget& target);

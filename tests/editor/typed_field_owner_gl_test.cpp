@@ -338,60 +338,100 @@ TEST_F(TypedFieldOwner, ThePickerClosesWhenAModelArrivesSoItsOriginalColourReach
     EXPECT_EQ(now.baseColor, arrived.baseColor) << "the Cube's colour " << cubeColour.r << " reached the new material";
 }
 
-// A command that arrives while a field is typed (an image dropped on the window) ends the typing
-// as a click elsewhere does: the typed value is one entry before the command's, and Escape
-// afterwards changes nothing.
-TEST_F(TypedFieldOwner, AnImageDroppedWhileAFieldIsTypedEndsTheTypingFirst) {
+// A command that arrives while a field is typed (an image dropped on the window, or the answer
+// of a texture dialog opened earlier) ends the typing as a click elsewhere does: the typed value
+// is one entry before the command's, and Escape afterwards changes nothing.
+TEST_F(TypedFieldOwner, ACommandThatArrivesWhileAFieldIsTypedEndsTheTypingFirst) {
     struct CommandCase {
         Case field;
+        bool textField;  // a click gives it the keyboard, not a Ctrl+click
+        const char* typed;
         const char* label;
-        std::function<float(TypedFieldOwner&)> value;  // what the field edits
+        std::function<void(TypedFieldOwner&)> expectTyped;  // the typed value is in place
     };
+    const auto noChange = [](TypedFieldTest&) {};
     const CommandCase cases[] = {
+        {cubeRow("the object's Name", "##name", 0, 1, noChange), true, "Typed", "Rename",
+         [](TypedFieldOwner& t) { EXPECT_NE(objectId(t.e(), "Typed"), 0) << "the Cube lost its typed name"; }},
+        {cubeRow("the material's Name", "##matname", 0, 1, noChange), true, "Typed", "Rename Material",
+         [](TypedFieldOwner& t) { EXPECT_EQ(t.materialOf("Cube").name, "Typed"); }},
         {cubeRow("Location X", "##location", 0, 3,
                  [](TypedFieldTest& t) { objectNamed(t.e(), "Cube").transform.position.x = 1.23456f; }),
-         "Edit Location", [](TypedFieldOwner& t) { return objectNamed(t.e(), "Cube").transform.position.x; }},
-        {medianField("the Median's X", 0), "Move Vertices",
+         false, "0.5", "Edit Location",
+         [](TypedFieldOwner& t) { EXPECT_EQ(objectNamed(t.e(), "Cube").transform.position.x, 0.5f); }},
+        {medianField("the Median's X", 0), false, "0.5", "Move Vertices",
          [](TypedFieldOwner& t) {
-             float sum = 0.0f;
+             double sum = 0.0;
              const Mesh& mesh = *objectNamed(t.e(), "Cube").mesh;
-             for (const glm::vec3& p : mesh.positions) sum += p.x;
-             return sum / static_cast<float>(mesh.positions.size());
+             for (const glm::vec3& p : mesh.positions) sum += static_cast<double>(p.x);
+             EXPECT_NEAR(sum / static_cast<double>(mesh.positions.size()), 0.5, 1e-5);
          }},
-        {selectionU("Selection U"), "Move UVs",
+        {selectionU("Selection U"), false, "0.5", "Move UVs",
          [](TypedFieldOwner& t) {
-             return uvSelectionCenter(*objectNamed(t.e(), "Cube").mesh, t.e().uvEditor.selection).x;
+             EXPECT_NEAR(uvSelectionCenter(*objectNamed(t.e(), "Cube").mesh, t.e().uvEditor.selection).x, 0.5f, 1e-5f);
          }},
     };
+    const std::string image = fixture("import/brick.png");
     for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.field.name);
-        glm::vec2 at;
-        ASSERT_TRUE(prepare(c.field, &at));
-        const std::string before = sceneText(e().document.state.scene);
-        ASSERT_TRUE(ctrlClickAndType(at, "0.5"));
-        const std::string typed = sceneText(e().document.state.scene);
+        for (const bool dropped : {true, false}) {
+            SCOPED_TRACE(std::string(c.field.name) + (dropped ? ", an image dropped" : ", a texture dialog answered"));
+            glm::vec2 at;
+            ASSERT_TRUE(prepare(c.field, &at));
+            const std::string before = sceneText(e().document.state.scene);
+            if (c.textField) {
+                h().click(at.x, at.y);
+                h().frame();
+                ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
+                clearField(h());
+                settle();
+                typeSlowly(c.typed);
+            } else {
+                ASSERT_TRUE(ctrlClickAndType(at, c.typed));
+            }
+            if (dropped) {
+                dropFile(image);
+            } else {
+                // "Load..." asked for the Cube's material; its answer comes while the field is
+                // typed (a typed object name is not the Cube's yet).
+                e().textureMaterialIndex = objectNamed(e(), "Cube").material;
+                FileDialogResult answer;
+                answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
+                answer.accepted = true;
+                answer.path = image;
+                e().fileDialogs.pushResult(std::move(answer));
+            }
+            const auto texture = [this] {
+                const Scene& scene = e().document.state.scene;
+                for (const auto& object : scene.objects) {
+                    if (object->type == ObjectType::Mesh && object->name != "Plane") {
+                        return scene.materials[static_cast<size_t>(object->material)].baseColorTexture;
+                    }
+                }
+                return -1;
+            };
+            for (int i = 0; i < 50 && texture() < 0; ++i) h().frame();
+            ASSERT_GE(texture(), 0) << "the image did not arrive";
+            settle();
+            EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field kept the keyboard";
+            c.expectTyped(*this);
+            const std::string arrived = state();
+            pressChord(h(), ImGuiKey_Escape);
+            settle();
+            EXPECT_TRUE(state() == arrived) << "Escape afterwards changed the scene";
+            c.expectTyped(*this);
 
-        dropFile(fixture("import/brick.png"));
-        for (int i = 0; i < 50 && materialOf("Cube").baseColorTexture < 0; ++i) h().frame();
-        ASSERT_GE(materialOf("Cube").baseColorTexture, 0) << "the image did not arrive";
-        settle();
-        EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field kept the keyboard";
-        pressChord(h(), ImGuiKey_Escape);
-        settle();
-        EXPECT_NEAR(c.value(*this), 0.5f, 1e-5f) << "Escape took back the value typed before the image came";
-
-        // The typed value, then the texture; undo takes them back one by one, and no step of the
-        // history holds anything but these.
-        ASSERT_EQ(undoCount(e()), 2u);
-        EXPECT_EQ(e().document.history.undoStack[0].label, c.label);
-        EXPECT_EQ(e().document.history.undoStack[1].label, "Set Texture");
-        ASSERT_TRUE(e().document.undo());
-        EXPECT_NEAR(c.value(*this), 0.5f, 1e-5f);
-        EXPECT_LT(materialOf("Cube").baseColorTexture, 0);
-        EXPECT_EQ(sceneText(e().document.state.scene), typed);
-        ASSERT_TRUE(e().document.undo());
-        EXPECT_EQ(sceneText(e().document.state.scene), before);
-        useLayout(false);
+            // The typed value, then the texture; undo takes them back one by one, and no step of
+            // the history holds anything but these.
+            ASSERT_EQ(undoCount(e()), 2u);
+            EXPECT_EQ(e().document.history.undoStack[0].label, c.label);
+            EXPECT_EQ(e().document.history.undoStack[1].label, "Set Texture");
+            ASSERT_TRUE(e().document.undo());
+            EXPECT_LT(texture(), 0);
+            c.expectTyped(*this);
+            ASSERT_TRUE(e().document.undo());
+            EXPECT_EQ(sceneText(e().document.state.scene), before);
+            useLayout(false);
+        }
     }
 }
 
