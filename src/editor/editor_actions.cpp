@@ -38,12 +38,6 @@ std::string openedSceneStatus(const std::string& path, const std::vector<std::st
 
 void Editor::requestQuit() { requestAction(PendingAction::Quit); }
 
-void Editor::letGoOfTypedField() {
-    if (!properties.letGoOfTypedField() && !outliner.letGoOfTypedField()) {
-        uvEditor.letGoOfTypedField();
-    }
-}
-
 void Editor::requestAction(PendingAction action) {
     letGoOfTypedField();
     pendingAction = action;

@@ -1,9 +1,11 @@
 // The one chain that runs the action table's commands: keys, menu items and Tools buttons
-// request them, `runRequestedCommands` runs them.
+// request them, `runRequestedCommands` runs them. Every command, and every file or answer that
+// arrives from outside the frame, first ends the typing of a field (`letGoOfTypedField`).
 #include <imgui.h>
 #include <imgui_internal.h>  // SetKeyOwner, ImHashStr
 
 #include "editor/editor.h"
+#include "editor/typed_values.h"
 
 namespace kivo {
 
@@ -77,6 +79,18 @@ void Editor::runRequestedCommands() {
         runCommand(command, mode);
     }
     requestedCommands.clear();
+}
+
+void Editor::letGoOfTypedField() {
+    if (properties.letGoOfTypedField() || outliner.letGoOfTypedField() || uvEditor.letGoOfTypedField()) {
+        return;
+    }
+    // Any other field (a tool setting) holds no scene value and only lets go; a modal dialog's
+    // own field keeps the keyboard, as nothing under the dialog has it.
+    const ImGuiID field = ImGui::GetActiveID();
+    if (fieldIsTyped(field) && ImGui::GetTopMostPopupModal() == nullptr) {
+        letGoOfField(field);
+    }
 }
 
 void Editor::runCommand(EditorCommand command, EditorMode modeAtStart) {

@@ -16,12 +16,15 @@
 // KIVO_INVARIANT_TRACE prints every step as it is played.
 #include <unistd.h>
 
+#include <SDL3/SDL_events.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
@@ -113,11 +116,12 @@ constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
 enum class StepKind {
     Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives,
-    RowClick, SceneArrives
+    RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices
 };
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
                                   "key", "drag under a prompt", "type in the colour picker", "a model arriving",
-                                  "a click on an Outliner row", "a scene file dropped"};
+                                  "a click on an Outliner row", "a scene file dropped", "the window closed",
+                                  "undo in Properties", "all vertices in Edit Mode"};
 
 // What a drag with a key presses halfway: a save or a file action, or the window's close box.
 const KeyPress kMidDragKeys[] = {
@@ -175,6 +179,16 @@ std::string describe(const Step& s) {
         case StepKind::SceneArrives:
             std::snprintf(text, sizeof text, "a scene file dropped on the window, a prompt answered %s",
                           kPromptAnswers[s.item % 4]);
+            break;
+        case StepKind::CloseWhileTyping:
+            std::snprintf(text, sizeof text, "the window's close request, a prompt answered Cancel");
+            break;
+        case StepKind::UndoInProperties:
+            std::snprintf(text, sizeof text, "a click on Properties at (%.2f, %.2f), then %s", static_cast<double>(s.u),
+                          static_cast<double>(s.v), s.item % 3 == 0 ? "Ctrl+Z" : s.item % 3 == 1 ? "Ctrl+Y" : "Ctrl+Z and Ctrl+Y");
+            break;
+        case StepKind::EditAllVertices:
+            std::snprintf(text, sizeof text, "Edit Mode with every vertex selected (Tab and A over the viewport)");
             break;
         case StepKind::Key:
             std::snprintf(text, sizeof text, "key %s", kKeys[s.item].name);
@@ -241,6 +255,8 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         } else if (roll < 12 && !now.modalOpen) {
             s.kind = StepKind::SceneArrives;
             s.item = pick(4);
+        } else if (roll < 15 && !now.modalOpen) {
+            s.kind = StepKind::CloseWhileTyping;
         } else if (roll < 35) {
             s.kind = StepKind::Type;
             s.item = pick(kTextCount);
@@ -273,6 +289,16 @@ Step randomStep(std::mt19937& random, const Situation& now) {
             s.item = pick(8);
         }
     };
+    if (roll < 3) {
+        s.kind = StepKind::UndoInProperties;
+        s.item = pick(3);
+        return s;
+    }
+    if (roll < 6) {
+        // The Median row shows only in Edit Mode with vertices selected.
+        s.kind = StepKind::EditAllVertices;
+        return s;
+    }
     if (roll < 40) {
         // The Properties widgets are small targets that a random point rarely hits.
         s.target = kPropertyWidget;
@@ -505,6 +531,14 @@ class RandomRun {
             *error = "the default scene has no cube";
             return false;
         }
+        // Vertices whose means are no floats, as in most real meshes: the Median's field shows
+        // each mean rounded, which must move no vertex along an axis that was not typed.
+        const float offsets[] = {0.0f, 0.1f, 0.2f, 0.7f, -0.3f, 0.33f, 0.01f, 0.9f};
+        std::vector<glm::vec3>& positions = cube->mesh->positions.edit();
+        for (size_t i = 0; i < positions.size(); ++i) {
+            positions[i] += glm::vec3(offsets[(i + 3) % 8] * 0.5f, offsets[i % 8], -offsets[(i + 5) % 8] * 0.3f);
+        }
+        ++cube->mesh->revision;
         d.setMaterialTexture(cube->material, makeCheckerTexture(64, 4), "Checker");
         d.selectObjects({2}, SelectOp::Replace);
         if (!d.saveSceneAs(folder + "/start.kivo", error)) {
@@ -526,8 +560,7 @@ class RandomRun {
         previousText = sceneText(d.state.scene);
         previousUndo = d.history.undoStack.size();
         previousRedo = d.history.redoStack.size();
-        previousDirty = d.dirty;
-        previousPath = d.scenePath;
+        previousGeneration = d.sceneGeneration;
     }
 
     void fail(const std::string& message) {
@@ -590,6 +623,11 @@ class RandomRun {
         const std::string nonFinite = nonFiniteValue(d.state.scene, e().toolSettings, e().viewportSettings);
         if (!nonFinite.empty()) {
             fail("a NaN or an infinity reached " + nonFinite);
+            return;
+        }
+        const std::string axes = axesMovedByTheMedian();
+        if (!axes.empty()) {
+            fail("the Median moved the vertices on " + axes + " in one edit: an axis not typed moved");
             return;
         }
         if (arrivedFirstId != 0 && objectsTextFrom(d.state.scene, arrivedFirstId) != arrivedText) {
@@ -673,9 +711,8 @@ class RandomRun {
         const std::string text = sceneText(d.state.scene);
         const size_t undo = d.history.undoStack.size();
         const size_t redo = d.history.redoStack.size();
-        // A scene opened or created anew starts a fresh history, clean.
-        const bool replaced = undo == 0 && redo == 0 && !d.dirty &&
-                              (d.scenePath != previousPath || previousUndo + previousRedo > 0 || previousDirty);
+        // A scene opened or created anew (the same file opened again too) starts a fresh history, clean.
+        const bool replaced = d.sceneGeneration != previousGeneration;
         if (replaced) {
             resetReferences();
             return;
@@ -740,8 +777,7 @@ class RandomRun {
         previousText = text;
         previousUndo = undo;
         previousRedo = redo;
-        previousDirty = d.dirty;
-        previousPath = d.scenePath;
+        previousGeneration = d.sceneGeneration;
     }
 
     // After each step every button and key is up: an edit still open now would keep undo
@@ -752,7 +788,9 @@ class RandomRun {
         const bool uvModal = e().uvEditor.modal != UvModalState::None;
         if (e().document.continuousEditOpen && !uvModal && !ImGui::IsAnyItemActive()) {
             fail("a continuous edit stays open while nothing is being edited");
+            return;
         }
+        checkNameShown();
     }
 
     // The rectangle a step aims at, in window pixels.
@@ -771,7 +809,15 @@ class RandomRun {
                 if (r.max.x > r.min.x && view.Contains(centre)) shown.push_back({id, r});
             }
             if (shown.empty()) return false;
-            const auto& [id, r] = shown[static_cast<size_t>(s.widget) % shown.size()];
+            // A third of the steps aim at the fields whose typing has the most paths: the names,
+            // a transform row and the Median.
+            std::vector<std::pair<const char*, WidgetRect>> typed;
+            for (const auto& widget : shown) {
+                const std::string id = widget.first;
+                if (id == "##name" || id == "##matname" || id == "##location" || id == "##median") typed.push_back(widget);
+            }
+            const auto& choice = s.widget % 3 == 0 && !typed.empty() ? typed : shown;
+            const auto& [id, r] = choice[static_cast<size_t>(s.widget / 3) % choice.size()];
             lastWidget = id;
             *min = r.min;
             *max = r.max;
@@ -833,6 +879,18 @@ class RandomRun {
         }
         if (s.kind == StepKind::SceneArrives) {
             sceneArrives(s.item % 4);
+            return;
+        }
+        if (s.kind == StepKind::CloseWhileTyping) {
+            closeWhileTyping();
+            return;
+        }
+        if (s.kind == StepKind::UndoInProperties) {
+            undoInProperties(s);
+            return;
+        }
+        if (s.kind == StepKind::EditAllVertices) {
+            editAllVertices();
             return;
         }
         if (s.kind == StepKind::Key) {
@@ -960,10 +1018,12 @@ class RandomRun {
         frame();
         if (ImGui::GetTopMostPopupModal() != nullptr) return;
         const std::string path = folder + "/other.kivo";
+        const uint64_t generation = e().document.sceneGeneration;
         e().handleDroppedFile(path);
         frame();
         answerPrompt(answer);
-        if (e().document.scenePath != path) return;
+        // The file may be the one open already: only a scene that opened anew is held to it.
+        if (e().document.sceneGeneration == generation) return;
         SceneFileData loaded;
         if (!loadSceneFile(path, &loaded, nullptr, nullptr)) {
             fail("the dropped scene file does not load");
@@ -975,6 +1035,101 @@ class RandomRun {
             return;
         }
         frame();
+    }
+
+    // The window manager's close request while a field is typed, the prompt (when it asks)
+    // answered Cancel: the field lets go as at a click elsewhere, whether the prompt asks or not.
+    void closeWhileTyping() {
+        frame();
+        if (ImGui::GetTopMostPopupModal() != nullptr) return;
+        SDL_Event close{};
+        close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+        close.window.windowID = SDL_GetWindowID(h->app.window);
+        if (!SDL_PushEvent(&close)) return;
+        frame();
+        answerPrompt(2);
+        if (failure) return;
+        const ImGuiID active = ImGui::GetActiveID();
+        if (active != 0 && ImGui::GetInputTextState(active) != nullptr && ImGui::GetTopMostPopupModal() == nullptr) {
+            fail("a field kept the keyboard through the window's close request");
+        }
+    }
+
+    // A click on Properties' label column (the panel takes the focus, no field the keyboard),
+    // then undo, redo or both by their keys.
+    void undoInProperties(const Step& s) {
+        ImGuiWindow* properties = ImGui::FindWindowByName("Properties");
+        if (properties == nullptr || !properties->Active) return;
+        const ImRect view = properties->InnerClipRect;
+        clickAt(std::floor(view.Min.x + 4.0f), std::floor(view.Min.y + (view.Max.y - view.Min.y) * s.v));
+        const auto chord = [this](ImGuiKeyChord c) {
+            setMods(c, true);
+            tapKey(static_cast<ImGuiKey>(c & ~ImGuiMod_Mask_));
+            setMods(c, false);
+            frame();
+        };
+        if (s.item % 3 != 1) chord(ImGuiMod_Ctrl | ImGuiKey_Z);
+        if (s.item % 3 != 0) chord(ImGuiMod_Ctrl | ImGuiKey_Y);
+    }
+
+    // Tab (when not in Edit Mode) and A with the pointer on the viewport: the active mesh in Edit
+    // Mode with every vertex selected, so Properties shows the Median.
+    void editAllVertices() {
+        ImGuiWindow* viewport = ImGui::FindWindowByName("Viewport");
+        if (viewport == nullptr || !viewport->Active) return;
+        h->mouseMove(std::floor(viewport->Pos.x + viewport->Size.x * 0.5f),
+                     std::floor(viewport->Pos.y + viewport->Size.y * 0.5f));
+        frame();
+        frame();
+        if (e().document.state.mode != EditorMode::Edit) tapKey(ImGuiKey_Tab);
+        tapKey(ImGuiKey_A);
+    }
+
+    // A text field shows its subject's current value whenever it does not have the keyboard:
+    // the object's Name, after the step has ended (a command run late in a frame, a Tools
+    // button's, shows in the next one).
+    void checkNameShown() {
+        const PropertiesPanel& properties = e().properties;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const EditorDocument& d = e().document;
+            const SceneObject* shown = const_cast<EditorDocument&>(d).activeObject();
+            ImGuiWindow* window = ImGui::FindWindowByName("Properties");
+            if (window == nullptr || !window->Active || shown == nullptr || !d.state.selection.isSelected(shown->id) ||
+                properties.nameObjectId != shown->id || ImGui::GetActiveID() == properties.nameField) {
+                return;
+            }
+            if (properties.nameBuffer == shown->name) return;
+            if (attempt == 0) {
+                frame();
+            } else {
+                fail("the Name field shows \"" + properties.nameBuffer + "\" where the object is named \"" +
+                     shown->name + "\"");
+            }
+        }
+    }
+
+    // While Properties' Median edit is open, the vertices differ from where it began on one axis
+    // at most: the one typed or dragged. Every other axis keeps every bit of every vertex.
+    std::string axesMovedByTheMedian() {
+        EditorDocument& d = e().document;
+        if (!d.continuousEditOpen || e().properties.openEditLabel != "Move Vertices") return "";
+        const SceneObject* now = d.editedObject();
+        const SceneObject* start = now != nullptr ? d.editSnapshot.scene.findObject(now->id) : nullptr;
+        if (start == nullptr || !start->mesh || start->mesh->positions.size() != now->mesh->positions.size()) return "";
+        bool moved[3] = {false, false, false};
+        const std::vector<glm::vec3>& before = start->mesh->positions;
+        const std::vector<glm::vec3>& after = now->mesh->positions;
+        for (size_t i = 0; i < after.size(); ++i) {
+            for (int axis = 0; axis < 3; ++axis) {
+                moved[axis] = moved[axis] || std::memcmp(&before[i][axis], &after[i][axis], sizeof(float)) != 0;
+            }
+        }
+        if (int(moved[0]) + int(moved[1]) + int(moved[2]) < 2) return "";
+        std::string axes;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (moved[axis]) axes += std::string(axes.empty() ? "" : " and ") + "XYZ"[axis];
+        }
+        return axes;
     }
 
     void tapKey(ImGuiKey key) {
@@ -1046,7 +1201,7 @@ class RandomRun {
     std::string lastWidget;  // the Properties widget the last step aimed at, for the trace
     EditorHarness* h = nullptr;
     std::optional<Failure> failure;
-    std::string previousText, previousPath;
+    std::string previousText;
     bool savedInEdit = false;  // the open edit was saved in its middle
     // The scene last read from the document's file, and which version of the file that was.
     std::string filePath;
@@ -1054,7 +1209,7 @@ class RandomRun {
     std::uintmax_t fileSize = 0;
     std::optional<Scene> fileScene;
     size_t previousUndo = 0, previousRedo = 0;
-    bool previousDirty = false;
+    uint64_t previousGeneration = 0;
     // The modal dialog open after the last frame, and the scene then.
     ImGuiWindow* modalWindow = nullptr;
     std::string modalSceneText;
