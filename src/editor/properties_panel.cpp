@@ -144,7 +144,7 @@ WidgetRect PropertiesPanel::widgetRect(const std::string& id) const {
 
 bool PropertiesPanel::dragFloats(const char* id, float* values, const float* before, int count, float speed, float low,
                                  float high, const char* format, bool slider, bool* putBack,
-                                 const ResultCheck& resultFinite) {
+                                 ResultCheck resultFinite) {
     const bool changed =
         checkedDrag(typed, id, values, before, count, speed, low, high, format, slider, putBack, resultFinite);
     remember(id);
