@@ -160,7 +160,7 @@ WidgetRect PropertiesPanel::widgetRect(const std::string& id) const {
 
 bool PropertiesPanel::dragFloats(const char* id, float* values, const float* before, int count, float speed, float low,
                                  float high, const char* format, bool slider, bool* putBack,
-                                 const ResultCheck& resultFinite) {
+                                 ResultCheck resultFinite) {
     const bool changed =
         checkedDrag(typed, id, values, before, count, speed, low, high, format, slider, putBack, resultFinite);
     remember(id);
@@ -328,13 +328,23 @@ void PropertiesPanel::drawSelectedVertices(SceneObject& object) {
     glm::vec3 moved(mean);
     propertyRow(count == 1 ? "Vertex" : "Median");
     const float before[3] = {moved.x, moved.y, moved.z};
-    // Each selected vertex moves by the typed value minus the mean, which from one end of the
-    // float range to the other is wider than the range; the sum is taken in double, and a value
-    // that would move a vertex off the float range is refused.
-    const auto movedVertex = [&mean](const glm::vec3& p, const float* values) {
-        return glm::vec3(glm::dvec3(p) + (glm::dvec3(values[0], values[1], values[2]) - mean));
+    // Where a selected vertex goes for the field's values, the move and its finite check alike.
+    // An axis whose value was not changed moves nothing, so each vertex keeps every bit on it:
+    // the field shows the mean rounded to a float, and moving by that rounding would shift every
+    // vertex. An axis typed (or dragged) moves each vertex by the value minus the mean, which from
+    // one end of the float range to the other is wider than the range: it is taken in double, and
+    // a value that would move a vertex off the float range is refused.
+    const auto movedVertex = [&mean, &before](const glm::vec3& p, const float* values) {
+        glm::vec3 to = p;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (values[axis] != before[axis]) {
+                to[axis] = static_cast<float>(static_cast<double>(p[axis]) +
+                                              (static_cast<double>(values[axis]) - mean[axis]));
+            }
+        }
+        return to;
     };
-    const ResultCheck staysFinite = [&](const float* values) {
+    const auto staysFinite = [&](const float* values) {
         for (size_t i = 0; i < mesh.positions.size(); ++i) {
             if (selection[i] == 0) {
                 continue;

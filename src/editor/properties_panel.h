@@ -86,7 +86,7 @@ struct PropertiesPanel {
     // holds the values from before it ran. `putBack` (may be null) is set when the values from
     // before its text field took the keyboard were put back (Escape, or a value refused).
     bool dragFloats(const char* id, float* values, const float* before, int count, float speed, float low, float high,
-                    const char* format, bool slider, bool* putBack, const ResultCheck& resultFinite = {});
+                    const char* format, bool slider, bool* putBack, ResultCheck resultFinite = {});
     // A drag or slider of 1 to 3 floats, its typed values checked and its edit tracked.
     bool editFloats(const char* id, float* values, int count, float speed, float low, float high, const char* format,
                     const char* undoLabel, bool slider = false);

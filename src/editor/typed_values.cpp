@@ -14,8 +14,11 @@ bool allFinite(const float* values, int count) {
     return std::all_of(values, values + count, [](float value) { return std::isfinite(value); });
 }
 
-bool resultIsFinite(const float* values, int count, const ResultCheck& resultFinite) {
-    return allFinite(values, count) && (!resultFinite || resultFinite(values));
+// The check (a pass over every point a field moves) is left out for values as they were before
+// the widget ran: they write nothing, so the data stays as it is.
+bool resultIsFinite(const float* values, const float* before, int count, ResultCheck resultFinite) {
+    return allFinite(values, count) &&
+           (!resultFinite || std::equal(values, values + count, before) || resultFinite(values));
 }
 
 // Whether the text of `field` is a finite number as Dear ImGui reads a float field's text
@@ -35,7 +38,7 @@ bool typedTextIsFinite(ImGuiID field) {
 }  // namespace
 
 bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
-                     const ResultCheck& resultFinite) {
+                     ResultCheck resultFinite) {
     const ImGuiID active = ImGui::GetActiveID();
     count = std::clamp(count, 0, 4);
     bool putBack = false;
@@ -48,7 +51,7 @@ bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, c
         // keep what was typed, Escape does not, and a text that is no finite number never counts.
         const bool letGo = active != memory.field;
         putBack = (letGo && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) || !typedTextIsFinite(memory.field) ||
-                  !resultIsFinite(values, count, resultFinite);
+                  !resultIsFinite(values, before, count, resultFinite);
         if (putBack) {
             std::copy_n(memory.values, count, values);
         }
@@ -87,7 +90,7 @@ void letGoOfField(ImGuiID field) {
 }
 
 bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
-                      bool changed, bool* putBack, const ResultCheck& resultFinite) {
+                      bool changed, bool* putBack, ResultCheck resultFinite) {
     if (keepTypedValues(memory, activeBefore, values, before, count, resultFinite)) {
         if (putBack != nullptr) {
             *putBack = true;
@@ -95,7 +98,7 @@ bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, 
         return !std::equal(values, values + count, before);
     }
     // A value that is not finite without the keyboard (a drag run off the float range).
-    if (changed && !resultIsFinite(values, count, resultFinite)) {
+    if (changed && !resultIsFinite(values, before, count, resultFinite)) {
         std::copy_n(before, count, values);
         return false;
     }
@@ -104,7 +107,7 @@ bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, 
 
 bool checkedDrag(TypedValues& memory, const char* id, float* values, const float* before, int count, float speed,
                  float low, float high, const char* format, bool slider, bool* putBack,
-                 const ResultCheck& resultFinite) {
+                 ResultCheck resultFinite) {
     const ImGuiID activeBefore = ImGui::GetActiveID();
     // The range is applied here, after the finite check, so a typed "inf" is refused rather
     // than clamped to the bound; typed finite values are clamped like dragged ones. Dear ImGui

@@ -7,8 +7,8 @@
 // such a text, and stay so when it lets go with it.
 #pragma once
 
-#include <functional>
 #include <limits>
+#include <type_traits>
 
 #include <imgui.h>
 
@@ -16,8 +16,29 @@ namespace kivo {
 
 // Whether the values a field would write give data that stays finite: a field whose value is
 // turned into others (the Median moves every selected vertex by its change) refuses a finite
-// number whose result is not, as it refuses a text that is not a finite number.
-using ResultCheck = std::function<bool(const float* values)>;
+// number whose result is not, as it refuses a text that is not a finite number. It runs only for
+// values that differ from those the widget started the frame with: unchanged values write
+// nothing. It refers to a check it does not own, a named callable of the caller's that outlives
+// the call it is passed to, so making one every frame costs nothing (no allocation).
+struct ResultCheck {
+    const void* check = nullptr;                         // the caller's callable
+    bool (*call)(const void*, const float*) = nullptr;  // calls it as its own type
+
+    ResultCheck() = default;
+    template <typename Check>
+        requires(!std::is_same_v<Check, ResultCheck> && std::is_invocable_r_v<bool, const Check&, const float*>)
+    ResultCheck(const Check& named)
+        : check(&named), call([](const void* c, const float* values) -> bool {
+              return (*static_cast<const Check*>(c))(values);
+          }) {}
+    // One made from a temporary and kept in a variable would refer to a callable already gone.
+    template <typename Check>
+        requires(!std::is_same_v<Check, ResultCheck>)
+    ResultCheck(const Check&& temporary) = delete;
+
+    explicit operator bool() const { return call != nullptr; }
+    bool operator()(const float* values) const { return call(check, values); }
+};
 
 // `low` and `high` of a field without a range: the whole float range, which clamps no finite
 // value. A range of one value (low == high) bounds its field as any other.
@@ -33,9 +54,9 @@ struct TypedValues {
 // from just before the widget, `before` its values from then. Remembers the values when one of
 // the widget's text fields takes the keyboard; returns true when it put those back into `values`
 // in this call: Escape made the field let go, the field's text is not a finite number, or the
-// values are not finite or fail `resultFinite` (when given).
+// values are not finite or, changed from `before`, fail `resultFinite` (when given).
 bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
-                     const ResultCheck& resultFinite = {});
+                     ResultCheck resultFinite = {});
 
 // After a widget of `count` floats that ran with `before` and reported `changed`: the typed
 // values kept as above, and without the keyboard a change refused (back to `before`) whose values
@@ -43,7 +64,7 @@ bool keepTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, c
 // `putBack` (may be null) is set when the values from before the field took the keyboard were
 // put back.
 bool checkTypedValues(TypedValues& memory, ImGuiID activeBefore, float* values, const float* before, int count,
-                      bool changed, bool* putBack, const ResultCheck& resultFinite = {});
+                      bool changed, bool* putBack, ResultCheck resultFinite = {});
 
 // Whether `field` has the keyboard as a text field (a drag in its text mode included), as of the
 // last frame drawn: a mouse drag of the same field does not count.
@@ -61,6 +82,6 @@ void letGoOfField(ImGuiID field);
 // put back.
 bool checkedDrag(TypedValues& memory, const char* id, float* values, const float* before, int count, float speed,
                  float low, float high, const char* format, bool slider, bool* putBack,
-                 const ResultCheck& resultFinite = {});
+                 ResultCheck resultFinite = {});
 
 }  // namespace kivo

@@ -340,7 +340,7 @@ void UvEditorPanel::drawSidebar(const UvEditTarget& target, bool largeView) {
     const float beforeValues[2] = {before.x, before.y};
     // A centre from one end of the float range to the other moves the points further than the
     // range reaches: such a value is refused, as a text that is no number.
-    const ResultCheck staysFinite = [&](const float* v) {
+    const auto staysFinite = [&](const float* v) {
         const glm::dvec2 to(v[0], v[1]);
         return centerDragActive
                    ? uvMoveStaysFinite(mesh, selection, centerDragStartUvs, to - glm::dvec2(centerDragStart))
