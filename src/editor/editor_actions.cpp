@@ -93,7 +93,7 @@ void Editor::newSceneInProject() {
         showError("Could not save scene", error);
         return;
     }
-    document = std::move(fresh);
+    document.replaceWith(std::move(fresh));
     setStatus("Created scene " + fileNameOf(scenePath));
 }
 
@@ -308,7 +308,7 @@ void Editor::createProject(const std::string& folder) {
         return;
     }
     project = std::move(created);
-    document = std::move(fresh);
+    document.replaceWith(std::move(fresh));
     setStatus("Created project " + project.root);
 }
 
