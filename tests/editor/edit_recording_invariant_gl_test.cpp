@@ -928,6 +928,7 @@ class RandomRun {
         if (dropped) {
             e().handleDroppedFile(model);
         } else {
+            e().rememberDialogAsk(FileDialogPurpose::ImportObj);
             e().handleFileDialogResult(FileDialogPurpose::ImportObj, model);
         }
         const Scene& scene = e().document.state.scene;
