@@ -91,6 +91,15 @@ bool EditorDocument::openScene(const std::string& path, std::string* error, std:
     return true;
 }
 
+void EditorDocument::replaceWith(EditorDocument&& fresh) {
+    const uint64_t generation = sceneGeneration;
+    const uint64_t commands = commandsInEdit;
+    *this = std::move(fresh);
+    // A fresh document counts its own scenes from 1; each is one more after this one's.
+    sceneGeneration += generation;
+    commandsInEdit += commands;
+}
+
 bool EditorDocument::saveSceneAs(const std::string& path, std::string* error) {
     if (!saveSceneFile(path, state.scene, camera, error)) return false;
     scenePath = path;

@@ -55,6 +55,10 @@ struct EditorDocument {
     // Loads the file; on failure the document is unchanged and `error` holds the reason. Warnings
     // of the loader are appended to `warnings` (may be null) either way.
     bool openScene(const std::string& path, std::string* error, std::vector<std::string>* warnings);
+    // Takes `fresh` whole (scene, camera, history, path) in place of this document. The counters
+    // go on rising from this document's, so the replacement is a new scene to everything that
+    // kept the old one's count.
+    void replaceWith(EditorDocument&& fresh);
     // Writes the live scene and the camera; on success the path is taken and the document is
     // clean. The history survives either way.
     bool saveSceneAs(const std::string& path, std::string* error);

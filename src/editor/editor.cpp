@@ -34,8 +34,7 @@ PanelServices Editor::panelServices() {
     services.setStatus = [this](const std::string& text) { setStatus(text); };
     services.showError = [this](const std::string& title, const std::string& detail) { showError(title, detail); };
     services.loadTexture = [this](int32_t materialIndex) {
-        textureMaterialIndex = materialIndex;
-        showFileDialog(false, FileDialogPurpose::LoadTexture);
+        showFileDialog(false, FileDialogPurpose::LoadTexture).materialIndex = materialIndex;
     };
     services.toggleUvEditingLayout = [this] { toggleUvEditingLayout(); };
     services.openProjectScene = [this](const std::string& path) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,18 @@ enum class PendingAction : int32_t {
     OpenSceneFile = 4,
     OpenProjectScene = 5,
     Quit = 6,
+};
+
+// What a file dialog was asked for, kept from the moment it is shown until it is answered, so
+// that its answer acts on that and on nothing else.
+struct DialogAsk {
+    uint64_t sceneGeneration = 0;      // the document's scene when the dialog was shown
+    std::vector<int32_t> selectedIds;  // the selection an Export Selected writes
+    int32_t materialIndex = -1;        // the material a texture "Load..." is for
+    // What a Save As runs once saved (a quit or an open that waited behind "Unsaved Changes"),
+    // with the file such an open takes.
+    PendingAction afterwards = PendingAction::None;
+    std::string afterwardsPath;
 };
 
 struct Editor {
@@ -102,7 +116,9 @@ struct Editor {
 
     // ---- File dialogs (editor_dialogs.cpp) ----
 
-    void showFileDialog(bool save, FileDialogPurpose purpose);
+    // Remembers the ask and shows the dialog. Returns the ask for the caller to add what only it
+    // knows; the answer comes in a later frame at the earliest.
+    DialogAsk& showFileDialog(bool save, FileDialogPurpose purpose);
     // A save dialog, unless one is already open.
     void showSaveDialog(FileDialogPurpose purpose);
     // The folder chooser of the "Project Folder" popup; its answer fills `typedPath`.
@@ -111,6 +127,15 @@ struct Editor {
     void processFileDialogResults();
     // Where dialogs start: the project, the scene's folder, Documents or home.
     std::string defaultDialogFolder() const;
+    // What the open dialog of each purpose was asked for. Its answer, or the "Enter File Path"
+    // popup's in its place, acts on this record, never on whatever is open when it comes.
+    std::map<FileDialogPurpose, DialogAsk> dialogAsks;
+    // Records the ask of a dialog being shown: the open scene and its selection. showFileDialog
+    // does it for every dialog; a test that answers a dialog it never showed does it first.
+    DialogAsk& rememberDialogAsk(FileDialogPurpose purpose);
+    // The ask an answer of `purpose` acts on, forgotten here; none when no dialog of that
+    // purpose was asked for, or when the scene it was asked for has been replaced since.
+    std::optional<DialogAsk> takeDialogAsk(FileDialogPurpose purpose);
 
     // ---- Commands of the action table (editor_commands.cpp) ----
 
@@ -227,7 +252,6 @@ struct Editor {
     // An action waiting behind the "Unsaved Changes" prompt (requestAction, runPendingAction).
     bool quitRequested = false;
     PendingAction pendingAction = PendingAction::None;
-    int32_t textureMaterialIndex = -1;
     HelpWindows helpWindows;  // drawHelpWindows
 
     // ---- Frame steps (editor.cpp) ----

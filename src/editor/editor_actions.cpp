@@ -94,7 +94,7 @@ void Editor::newSceneInProject() {
         showError("Could not save scene", error);
         return;
     }
-    document = std::move(fresh);
+    document.replaceWith(std::move(fresh));
     setStatus("Created scene " + fileNameOf(scenePath));
 }
 
@@ -124,11 +124,21 @@ void Editor::saveSceneAs(PendingAction afterwards) {
     if (fileDialogs.isBusy()) {
         return;
     }
-    pendingAction = afterwards;
-    showFileDialog(true, FileDialogPurpose::SaveSceneAs);
+    // The action waits with the dialog's ask, so that it runs only after this scene is saved.
+    DialogAsk& ask = showFileDialog(true, FileDialogPurpose::SaveSceneAs);
+    ask.afterwards = afterwards;
+    ask.afterwardsPath = prompts.pendingPath;
+    pendingAction = PendingAction::None;
 }
 
 void Editor::handleFileDialogResult(FileDialogPurpose purpose, const std::string& path) {
+    // Opening a scene takes nothing from the open one; every other answer writes into the scene
+    // it was asked for, or saves or exports it, and so only while that scene is open.
+    const std::optional<DialogAsk> ask = takeDialogAsk(purpose);
+    if (!ask && purpose != FileDialogPurpose::OpenScene) {
+        setStatus("Nothing was done: the scene the dialog was asked for was replaced while it was open");
+        return;
+    }
     letGoOfTypedField();
     std::string error;
     switch (purpose) {
@@ -138,12 +148,15 @@ void Editor::handleFileDialogResult(FileDialogPurpose purpose, const std::string
         case FileDialogPurpose::SaveSceneAs: {
             const std::string target = ensureExtension(path, ".kivo");
             if (!document.saveSceneAs(target, &error)) {
-                pendingAction = PendingAction::None;
                 showError("Save failed", error);
                 return;
             }
             setStatus("Saved " + target);
-            runPendingAction();
+            if (ask->afterwards != PendingAction::None) {
+                pendingAction = ask->afterwards;
+                prompts.pendingPath = ask->afterwardsPath;
+                runPendingAction();
+            }
             break;
         }
         case FileDialogPurpose::ExportObj:
@@ -151,7 +164,7 @@ void Editor::handleFileDialogResult(FileDialogPurpose purpose, const std::string
             const std::string target = ensureExtension(path, ".obj");
             ObjExportOptions options;
             options.selectedOnly = purpose == FileDialogPurpose::ExportObjSelected;
-            options.objectIds = document.state.selection.selectedIds;
+            options.objectIds = ask->selectedIds;
             int32_t count = 0;
             if (!exportObj(document.state.scene, target, options, &error, &count)) {
                 showError("OBJ export failed", error);
@@ -165,7 +178,7 @@ void Editor::handleFileDialogResult(FileDialogPurpose purpose, const std::string
             const std::string target = ensureExtension(path, ".glb");
             GlbExportOptions options;
             options.selectedOnly = purpose == FileDialogPurpose::ExportGlbSelected;
-            options.objectIds = document.state.selection.selectedIds;
+            options.objectIds = ask->selectedIds;
             if (!exportGlbFile(document.state.scene, target, options, &error)) {
                 showError("GLB export failed", error);
                 return;
@@ -178,7 +191,7 @@ void Editor::handleFileDialogResult(FileDialogPurpose purpose, const std::string
             importModel(path);
             break;
         case FileDialogPurpose::LoadTexture:
-            loadTextureForMaterial(textureMaterialIndex, path);
+            loadTextureForMaterial(ask->materialIndex, path);
             break;
         default:
             break;
@@ -311,7 +324,7 @@ void Editor::createProject(const std::string& folder) {
         return;
     }
     project = std::move(created);
-    document = std::move(fresh);
+    document.replaceWith(std::move(fresh));
     setStatus("Created project " + project.root);
 }
 

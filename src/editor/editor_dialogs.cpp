@@ -21,7 +21,31 @@ std::string Editor::defaultDialogFolder() const {
     return folder != nullptr ? std::string(folder) : std::string();
 }
 
-void Editor::showFileDialog(bool save, FileDialogPurpose purpose) {
+DialogAsk& Editor::rememberDialogAsk(FileDialogPurpose purpose) {
+    DialogAsk& ask = dialogAsks[purpose];
+    ask = DialogAsk();
+    ask.sceneGeneration = document.sceneGeneration;
+    ask.selectedIds = document.state.selection.selectedIds;
+    return ask;
+}
+
+std::optional<DialogAsk> Editor::takeDialogAsk(FileDialogPurpose purpose) {
+    const auto found = dialogAsks.find(purpose);
+    if (found == dialogAsks.end()) {
+        return std::nullopt;
+    }
+    DialogAsk ask = std::move(found->second);
+    dialogAsks.erase(found);
+    // Object ids and material indices start over in each scene, so nothing of the ask means
+    // anything to a scene opened or created since.
+    if (ask.sceneGeneration != document.sceneGeneration) {
+        return std::nullopt;
+    }
+    return ask;
+}
+
+DialogAsk& Editor::showFileDialog(bool save, FileDialogPurpose purpose) {
+    DialogAsk& ask = rememberDialogAsk(purpose);
     const std::string folder = defaultDialogFolder();
     std::string location = folder;
     if (save) {
@@ -32,6 +56,7 @@ void Editor::showFileDialog(bool save, FileDialogPurpose purpose) {
     prompts.typedPath = location;
     prompts.typedPathIsSave = save;
     fileDialogs.show(save, static_cast<int32_t>(purpose), fileDialogFilters(purpose), location);
+    return ask;
 }
 
 void Editor::showSaveDialog(FileDialogPurpose purpose) {
@@ -63,9 +88,9 @@ void Editor::processFileDialogResults() {
             prompts.openTypedPath = true;
         } else if (result.accepted) {
             handleFileDialogResult(purpose, result.path);
-        } else if (purpose == FileDialogPurpose::SaveSceneAs) {
-            // The action that waited for this save (a quit after "Save") is dropped.
-            pendingAction = PendingAction::None;
+        } else {
+            // Cancelled: the action that waited for a save (a quit after "Save") goes with it.
+            dialogAsks.erase(purpose);
         }
     }
 }

@@ -80,16 +80,18 @@ void Editor::drawTypedPathPopup() {
     const bool entered = ImGui::InputText("##path", &prompts.typedPath, ImGuiInputTextFlags_EnterReturnsTrue);
     if (ImGui::Button(prompts.typedPathIsSave ? "Save" : "Open", ImVec2(kButtonWidth, 0)) || entered) {
         ImGui::CloseCurrentPopup();
+        // The answer acts on what the failed dialog was asked for, checked as a dialog's is.
         if (!prompts.typedPath.empty()) {
             handleFileDialogResult(prompts.typedPathPurpose, prompts.typedPath);
+        } else {
+            dialogAsks.erase(prompts.typedPathPurpose);
         }
     }
     ImGui::SameLine();
     if (ImGui::Button("Cancel", ImVec2(kButtonWidth, 0)) || escapePressed()) {
         ImGui::CloseCurrentPopup();
-        if (prompts.typedPathPurpose == FileDialogPurpose::SaveSceneAs) {
-            pendingAction = PendingAction::None;
-        }
+        // As a cancelled dialog: a save's waiting action goes with the ask.
+        dialogAsks.erase(prompts.typedPathPurpose);
     }
     ImGui::EndPopup();
 }

@@ -986,6 +986,7 @@ class RandomRun {
         if (dropped) {
             e().handleDroppedFile(model);
         } else {
+            e().rememberDialogAsk(FileDialogPurpose::ImportObj);
             e().handleFileDialogResult(FileDialogPurpose::ImportObj, model);
         }
         const Scene& scene = e().document.state.scene;

@@ -166,7 +166,8 @@ TEST_F(EditorActions, SaveOfAnUntitledSceneAsksForAPathThenRunsTheWaitingAction)
     EXPECT_EQ(fileNameOf(e().prompts.typedPath), "Untitled.kivo");
     EXPECT_FALSE(e().prompts.typedPathNote.empty());
     EXPECT_FALSE(e().quitRequested);
-    EXPECT_EQ(e().pendingAction, PendingAction::Quit);
+    ASSERT_EQ(e().dialogAsks.count(FileDialogPurpose::SaveSceneAs), 1u);
+    EXPECT_EQ(e().dialogAsks.at(FileDialogPurpose::SaveSceneAs).afterwards, PendingAction::Quit);
     clearField(h);
     typeLine(h, typed);
     h.frame();
@@ -185,6 +186,7 @@ TEST_F(EditorActions, SaveOfAnUntitledSceneAsksForAPathThenRunsTheWaitingAction)
     ASSERT_EQ(topPopup(), "Enter File Path");
     ASSERT_TRUE(clickPopupButton(h, "Enter File Path", "Cancel", 0, buttonLeft(1)));
     EXPECT_EQ(e().pendingAction, PendingAction::None);
+    EXPECT_EQ(e().dialogAsks.count(FileDialogPurpose::SaveSceneAs), 0u) << "the cancelled ask was kept";
     EXPECT_FALSE(e().quitRequested);
     EXPECT_TRUE(e().document.dirty);
 
@@ -514,10 +516,16 @@ TEST_F(EditorActions, FailedFileOperationsLeaveDocumentProjectAndFilesAsTheyWere
         {"texture that is no image", [&](Editor& ed) { ed.loadTextureForMaterial(0, dir.file("bad.png")); },
          "Could not load the texture"},
         {"glb export into a missing folder",
-         [&](Editor& ed) { ed.handleFileDialogResult(FileDialogPurpose::ExportGlb, dir.file("no/such/x.glb")); },
+         [&](Editor& ed) {
+             ed.rememberDialogAsk(FileDialogPurpose::ExportGlb);
+             ed.handleFileDialogResult(FileDialogPurpose::ExportGlb, dir.file("no/such/x.glb"));
+         },
          "GLB export failed"},
         {"obj export over a folder",
-         [&](Editor& ed) { ed.handleFileDialogResult(FileDialogPurpose::ExportObj, dir.file("dir.obj")); },
+         [&](Editor& ed) {
+             ed.rememberDialogAsk(FileDialogPurpose::ExportObj);
+             ed.handleFileDialogResult(FileDialogPurpose::ExportObj, dir.file("dir.obj"));
+         },
          "OBJ export failed"},
     };
     for (const Case& c : cases) {

@@ -117,6 +117,7 @@ void TypedFieldArrival::arriveWhileTyping(const ArrivalCase& c, bool dropped, co
         drop.drop.data = model.c_str();
         ASSERT_TRUE(SDL_PushEvent(&drop));
     } else {
+        e().rememberDialogAsk(FileDialogPurpose::ImportObj);
         FileDialogResult answer;
         answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
         answer.accepted = true;

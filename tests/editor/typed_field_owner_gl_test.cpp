@@ -163,6 +163,7 @@ void TypedFieldOwner::goAway(Away way, const std::string& otherScene) {
             break;
         case Away::ModelArrives: {
             const int32_t first = e().document.state.scene.nextObjectId;
+            e().rememberDialogAsk(FileDialogPurpose::ImportObj);
             FileDialogResult answer;
             answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
             answer.accepted = true;

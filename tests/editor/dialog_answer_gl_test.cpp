@@ -1,0 +1,283 @@
+// A file dialog's answer acts on what it was asked for, through the real editor frame: Save As,
+// Export Selected (OBJ and GLB), the texture's "Load..." and Import are asked for from the menus
+// and Properties, and answered (by the dialog, or typed into the "Enter File Path" popup that
+// stands in for one) after another scene file was dropped on the window and opened. The dropped
+// scene stays its file, no file is written under the answered name, the history stays empty and
+// the status line says that nothing was done. Answered with no scene opened between, the answer
+// acts on the scene, the selection and the material it was asked for. Every way of replacing the
+// scene, New Scene and New Project included, makes a scene new to what was asked before.
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_video.h>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/panel_test_support.h"
+#include "io/files.h"
+#include "io/scene_file_reader.h"
+#include "scene/scene_state_text.h"
+#include "support/menu_driver.h"
+#include "support/pixels.h"
+#include "support/test_support.h"
+
+namespace kivo::test {
+namespace {
+
+// How a case answers: the native dialog after a scene was dropped, the "Enter File Path" popup
+// after a scene was dropped, or the native dialog with nothing opened between.
+enum class Way { DialogAfterDrop, TypedPathAfterDrop, DialogInPlace };
+
+class DialogAnswer;
+
+struct AskedRow {
+    const char* name;  // its part of the test's name
+    FileDialogPurpose purpose;
+    // Asks through the interface, with the Cube selected; the request runs in the last frame drawn.
+    std::function<void(DialogAnswer&)> ask;
+    // The path the answer gives.
+    std::function<std::string(DialogAnswer&)> path;
+    bool writesFile;  // the answer names a file to write
+    // With nothing opened between (and the Plane selected after the ask): what the answer did.
+    std::function<void(DialogAnswer&, const std::string& path)> acted;
+};
+
+class DialogAnswer : public PanelTest {
+  public:
+    using PanelTest::e;
+    using PanelTest::h;
+    void TearDown() override { closePopups(h()); }
+
+    // Clicks the menu item without the frame after it: the dialog it shows cannot be shown (no
+    // helper program), and its failure waits for the next frame.
+    void askFromMenu(const std::vector<std::string>& path) {
+        MenuItemSpot spot;
+        ASSERT_TRUE(menus.locate(path, &spot));
+        ASSERT_FALSE(spot.disabled);
+        h().click(spot.x, spot.y);
+    }
+    void askForTexture() {
+        const WidgetRect load = e().properties.widgetRect("Load...");
+        ImGuiWindow* properties = ImGui::FindWindowByName("Properties");
+        ASSERT_NE(properties, nullptr);
+        if (load.max.y > properties->InnerClipRect.Max.y) {
+            ImGui::SetScrollY(properties, properties->Scroll.y + (load.max.y - properties->InnerClipRect.Max.y) + 8);
+            h().frames(2);
+        }
+        const WidgetRect shown = e().properties.widgetRect("Load...");
+        ASSERT_GT(shown.max.x, shown.min.x) << "no Load... button";
+        h().click((shown.min.x + shown.max.x) * 0.5f, (shown.min.y + shown.max.y) * 0.5f);
+    }
+    // The failure of the dialog just asked for leaves the queue before a frame takes it: the
+    // dialog then stands for one still open, which `answer` answers.
+    void holdDialogOpen(FileDialogPurpose purpose) {
+        FileDialogResult failed;
+        ASSERT_TRUE(e().fileDialogs.pollResult(failed)) << "no dialog was asked for";
+        ASSERT_EQ(failed.requestId, static_cast<int32_t>(purpose));
+        ASSERT_TRUE(failed.failed);
+        std::lock_guard<std::mutex> lock(e().fileDialogs.queue->mutex);
+        ++e().fileDialogs.queue->pending;
+    }
+    void answer(FileDialogPurpose purpose, const std::string& path) {
+        FileDialogResult result;
+        result.requestId = static_cast<int32_t>(purpose);
+        result.accepted = true;
+        result.path = path;
+        e().fileDialogs.pushResult(std::move(result));
+        h().frames(2);
+    }
+    // Types the path into the "Enter File Path" popup, whose field has the keyboard, and Enter.
+    void answerInPathPopup(const std::string& path) {
+        ASSERT_EQ(topPopup(), "Enter File Path");
+        clearField(h());
+        typeLine(h(), path);
+        h().frames(2);
+    }
+    // Drops the file on the window; the scene opens at once, nothing being unsaved.
+    void dropScene(const std::string& path) {
+        SDL_Event drop{};
+        drop.type = SDL_EVENT_DROP_FILE;
+        drop.drop.windowID = SDL_GetWindowID(h().app.window);
+        drop.drop.data = path.c_str();
+        ASSERT_TRUE(SDL_PushEvent(&drop));
+        for (int i = 0; i < 20 && e().document.scenePath != path; ++i) h().frame();
+        ASSERT_EQ(e().document.scenePath, path) << "the dropped scene did not open";
+    }
+    // A scene like the default one, its objects and materials named otherwise, saved.
+    std::string otherSceneFile() {
+        EditorDocument other;
+        for (auto& object : other.state.scene.objects) object->name = "Far " + object->name;
+        for (Material& material : other.state.scene.materials) material.name = "Far " + material.name;
+        std::string error;
+        EXPECT_TRUE(other.saveSceneAs(dir.file("other.kivo"), &error)) << error;
+        return dir.file("other.kivo");
+    }
+    Material& materialOf(const char* object) {
+        return e().document.state.scene.materials[static_cast<size_t>(objectNamed(e(), object).material)];
+    }
+    void check(const AskedRow& row, Way way);
+
+    NoDialogHelpers helpers;
+    TempDir dir;
+    MenuDriver menus{h()};
+};
+
+const char* const kNothingDone = "Nothing was done";
+
+const AskedRow kRows[] = {
+    {"SaveAs", FileDialogPurpose::SaveSceneAs, [](DialogAnswer& t) { t.askFromMenu({"File", "Save Scene As..."}); },
+     [](DialogAnswer& t) { return t.dir.file("mine.kivo"); }, true,
+     [](DialogAnswer& t, const std::string& path) {
+         SceneFileData file;
+         ASSERT_TRUE(loadSceneFile(path, &file, nullptr, nullptr));
+         EXPECT_EQ(sceneText(file.scene), sceneText(t.e().document.state.scene));
+         EXPECT_EQ(t.e().document.scenePath, path);
+     }},
+    {"ExportSelectedObj", FileDialogPurpose::ExportObjSelected,
+     [](DialogAnswer& t) { t.askFromMenu({"File", "Export", "OBJ (.obj)", "Selected Objects..."}); },
+     [](DialogAnswer& t) { return t.dir.file("mine.obj"); }, true,
+     [](DialogAnswer&, const std::string& path) {
+         const std::string text = readText(path);
+         EXPECT_NE(text.find("Cube"), std::string::npos) << "the object selected when asked is missing";
+         EXPECT_EQ(text.find("Plane"), std::string::npos) << "the object selected later was written";
+     }},
+    {"ExportSelectedGlb", FileDialogPurpose::ExportGlbSelected,
+     [](DialogAnswer& t) { t.askFromMenu({"File", "Export", "glTF Binary (.glb)", "Selected Objects..."}); },
+     [](DialogAnswer& t) { return t.dir.file("mine.glb"); }, true,
+     [](DialogAnswer&, const std::string& path) {
+         const std::string bytes = readText(path);
+         EXPECT_NE(bytes.find("\"Cube\""), std::string::npos) << "the object selected when asked is missing";
+         EXPECT_EQ(bytes.find("\"Plane\""), std::string::npos) << "the object selected later was written";
+     }},
+    {"TextureLoad", FileDialogPurpose::LoadTexture, [](DialogAnswer& t) { t.askForTexture(); },
+     [](DialogAnswer&) { return fixture("import/brick.png"); }, false,
+     [](DialogAnswer& t, const std::string&) {
+         EXPECT_GE(t.materialOf("Cube").baseColorTexture, 0) << "the material asked for has no texture";
+         EXPECT_LT(t.materialOf("Plane").baseColorTexture, 0) << "the material shown later got the texture";
+         ASSERT_EQ(undoCount(t.e()), 1u);
+         EXPECT_EQ(t.e().document.history.undoStack[0].label, "Set Texture");
+     }},
+    {"ImportObj", FileDialogPurpose::ImportObj,
+     [](DialogAnswer& t) { t.askFromMenu({"File", "Import", "Wavefront OBJ (.obj)..."}); },
+     [](DialogAnswer&) { return fixture("import/shapes.obj"); }, false,
+     [](DialogAnswer& t, const std::string&) {
+         ASSERT_EQ(undoCount(t.e()), 1u);
+         EXPECT_EQ(t.e().document.history.undoStack[0].label, "Import shapes.obj");
+     }},
+};
+
+void DialogAnswer::check(const AskedRow& row, Way way) {
+    resetPanels(h());
+    const std::string other = otherSceneFile();
+    e().document.selectObjects({objectId(e(), "Cube")}, SelectOp::Replace);
+    h().frames(2);
+    e().statusLine.text.clear();
+    const std::string path = row.path(*this);
+
+    row.ask(*this);
+    if (HasFatalFailure()) return;
+    if (way == Way::TypedPathAfterDrop) {
+        h().frame();
+        ASSERT_EQ(topPopup(), "Enter File Path");
+    } else {
+        holdDialogOpen(row.purpose);
+        if (HasFatalFailure()) return;
+    }
+
+    if (way == Way::DialogInPlace) {
+        // What is selected or shown after the ask is not what was asked for.
+        e().document.selectObjects({objectId(e(), "Plane")}, SelectOp::Replace);
+        h().frames(2);
+        answer(row.purpose, path);
+        EXPECT_FALSE(e().fileDialogs.isBusy());
+        EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), std::string::npos) << e().statusLine.text;
+        if (row.writesFile) {
+            ASSERT_TRUE(std::filesystem::exists(utf8ToPath(path))) << "nothing was written";
+        }
+        row.acted(*this, path);
+        return;
+    }
+
+    dropScene(other);
+    if (HasFatalFailure()) return;
+    if (way == Way::DialogAfterDrop) {
+        answer(row.purpose, path);
+    } else {
+        answerInPathPopup(path);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_FALSE(e().fileDialogs.isBusy());
+    EXPECT_EQ(topPopup(), "") << "a popup opened";
+    SceneFileData file;
+    ASSERT_TRUE(loadSceneFile(other, &file, nullptr, nullptr));
+    EXPECT_EQ(sceneText(e().document.state.scene), sceneText(file.scene)) << "the dropped scene is not its file";
+    EXPECT_EQ(e().document.scenePath, other);
+    EXPECT_FALSE(e().document.dirty);
+    EXPECT_EQ(undoCount(e()), 0u);
+    if (row.writesFile) {
+        EXPECT_FALSE(std::filesystem::exists(utf8ToPath(path))) << "a file was written under the answered name";
+    }
+    EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), 0u) << "the status line says: " << e().statusLine.text;
+}
+
+// One row of the table answered one way.
+struct AnswerCase {
+    size_t row;
+    Way way;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << kRows[c.row].name << " way " << static_cast<int>(c.way); }
+
+class DialogAnswerTable : public DialogAnswer, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(DialogAnswerTable, ActsOnWhatItWasAskedForAndOnNoSceneOpenedMeanwhile) {
+    check(kRows[GetParam().row], GetParam().way);
+    if (HasFailure()) {
+        writePng(h().capture(), artifactPath("dialog_answer_" + std::to_string(GetParam().row) + "_" +
+                                              std::to_string(static_cast<int>(GetParam().way)) + ".png"));
+    }
+}
+
+std::vector<AnswerCase> allCases() {
+    std::vector<AnswerCase> cases;
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        for (Way way : {Way::DialogAfterDrop, Way::TypedPathAfterDrop, Way::DialogInPlace}) {
+            cases.push_back({row, way});
+        }
+    }
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<AnswerCase>& info) {
+    const char* const ways[] = {"DialogAfterDrop", "TypedPathAfterDrop", "DialogInPlace"};
+    return std::string(kRows[info.param.row].name) + "_" + ways[static_cast<int>(info.param.way)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, DialogAnswerTable, ::testing::ValuesIn(allCases()), caseName);
+
+// New Scene and New Project replace the document with a fresh one; what was kept for the scene
+// before (a dialog's ask, a panel's object) must not take the fresh one for it.
+TEST_F(DialogAnswer, NewSceneAndNewProjectMakeANewScene) {
+    const uint64_t first = e().document.sceneGeneration;
+    ASSERT_TRUE(menus.click({"File", "New Project..."}));
+    ASSERT_EQ(topPopup(), "Project Folder");
+    const std::string root = dir.file("Made");
+    e().prompts.typedPath = root;
+    ASSERT_TRUE(clickPopupButton(h(), "Project Folder", "Create Project", 0, 0, 140));
+    ASSERT_EQ(e().project.root, root);
+    const uint64_t created = e().document.sceneGeneration;
+    EXPECT_GT(created, first) << "New Project";
+
+    ASSERT_TRUE(menus.click({"Scene", "New Scene..."}));
+    h().frame();
+    ASSERT_EQ(e().project.scenes.size(), 2u);
+    EXPECT_GT(e().document.sceneGeneration, created) << "New Scene";
+}
+
+}  // namespace
+}  // namespace kivo::test
