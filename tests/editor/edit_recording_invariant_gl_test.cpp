@@ -116,12 +116,23 @@ constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
 enum class StepKind {
     Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives,
-    RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices
+    RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices, DialogAfterSceneDrop
 };
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
                                   "key", "drag under a prompt", "type in the colour picker", "a model arriving",
                                   "a click on an Outliner row", "a scene file dropped", "the window closed",
-                                  "undo in Properties", "all vertices in Edit Mode"};
+                                  "undo in Properties", "all vertices in Edit Mode",
+                                  "a dialog answered after a scene was dropped"};
+
+// The dialogs whose answer writes into a scene or saves or exports one, and what each is answered.
+const std::pair<FileDialogPurpose, const char*> kAskedDialogs[] = {
+    {FileDialogPurpose::SaveSceneAs, "Save As"},
+    {FileDialogPurpose::ExportObjSelected, "Export Selected (OBJ)"},
+    {FileDialogPurpose::ExportGlb, "Export (GLB)"},
+    {FileDialogPurpose::LoadTexture, "the texture's Load..."},
+    {FileDialogPurpose::ImportObj, "Import (OBJ)"},
+};
+constexpr int kAskedDialogCount = static_cast<int>(sizeof kAskedDialogs / sizeof kAskedDialogs[0]);
 
 // What a drag with a key presses halfway: a save or a file action, or the window's close box.
 const KeyPress kMidDragKeys[] = {
@@ -186,6 +197,10 @@ std::string describe(const Step& s) {
         case StepKind::UndoInProperties:
             std::snprintf(text, sizeof text, "a click on Properties at (%.2f, %.2f), then %s", static_cast<double>(s.u),
                           static_cast<double>(s.v), s.item % 3 == 0 ? "Ctrl+Z" : s.item % 3 == 1 ? "Ctrl+Y" : "Ctrl+Z and Ctrl+Y");
+            break;
+        case StepKind::DialogAfterSceneDrop:
+            std::snprintf(text, sizeof text, "%s asked, a scene file dropped (a prompt answered %s), then the dialog answered",
+                          kAskedDialogs[s.widget % kAskedDialogCount].second, kPromptAnswers[s.item % 4]);
             break;
         case StepKind::EditAllVertices:
             std::snprintf(text, sizeof text, "Edit Mode with every vertex selected (Tab and A over the viewport)");
@@ -289,12 +304,17 @@ Step randomStep(std::mt19937& random, const Situation& now) {
             s.item = pick(8);
         }
     };
-    if (roll < 3) {
+    if (roll < 4) {
         s.kind = StepKind::UndoInProperties;
         s.item = pick(3);
         return s;
     }
-    if (roll < 6) {
+    if (roll < 8) {
+        s.kind = StepKind::DialogAfterSceneDrop;
+        s.item = pick(4);
+        return s;
+    }
+    if (roll < 9) {
         // The Median row shows only in Edit Mode with vertices selected.
         s.kind = StepKind::EditAllVertices;
         return s;
@@ -893,6 +913,10 @@ class RandomRun {
             editAllVertices();
             return;
         }
+        if (s.kind == StepKind::DialogAfterSceneDrop) {
+            dialogAfterSceneDrop(s);
+            return;
+        }
         if (s.kind == StepKind::Key) {
             const ImGuiKeyChord chord = kKeys[s.item].chord;
             const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
@@ -1014,28 +1038,72 @@ class RandomRun {
         frame();
     }
     // Another scene file dropped on the window, the unsaved-changes prompt (when it asks)
-    // answered; a scene that opens must be its file.
-    void sceneArrives(int answer) {
+    // answered; a scene that opens must be its file. True when it opened.
+    bool sceneArrives(int answer) {
         frame();
-        if (ImGui::GetTopMostPopupModal() != nullptr) return;
+        if (ImGui::GetTopMostPopupModal() != nullptr) return false;
         const std::string path = folder + "/other.kivo";
         const uint64_t generation = e().document.sceneGeneration;
         e().handleDroppedFile(path);
         frame();
         answerPrompt(answer);
         // The file may be the one open already: only a scene that opened anew is held to it.
-        if (e().document.sceneGeneration == generation) return;
+        if (e().document.sceneGeneration == generation) return false;
+        if (!holdsItsFile(path, "the scene that opened")) return false;
+        frame();
+        return true;
+    }
+    bool holdsItsFile(const std::string& path, const std::string& what) {
         SceneFileData loaded;
         if (!loadSceneFile(path, &loaded, nullptr, nullptr)) {
-            fail("the dropped scene file does not load");
-            return;
+            fail(path + " does not load");
+            return false;
         }
         if (!sameScene(loaded.scene, e().document.state.scene)) {
-            fail("the scene that opened is not its file\n" +
-                 difference(sceneText(loaded.scene), sceneText(e().document.state.scene)));
+            fail(what + " is not its file\n" + difference(sceneText(loaded.scene), sceneText(e().document.state.scene)));
+            return false;
+        }
+        return true;
+    }
+
+    // A dialog asked for the scene shown, another scene file dropped and opened while it is
+    // open, then its answer: it reaches nothing of the scene that opened, writes no file, and the
+    // status line says that nothing was done.
+    void dialogAfterSceneDrop(const Step& s) {
+        frame();
+        if (ImGui::GetTopMostPopupModal() != nullptr) return;
+        const FileDialogPurpose purpose = kAskedDialogs[s.widget % kAskedDialogCount].first;
+        // What showing the dialog records (here no dialog program runs).
+        DialogAsk& ask = e().rememberDialogAsk(purpose);
+        const SceneObject* shown = e().document.activeObject();
+        ask.materialIndex = shown != nullptr ? shown->material : -1;
+        if (!sceneArrives(s.item % 4)) {
+            e().takeDialogAsk(purpose);  // the dialog is answered Cancel
             return;
         }
+        const std::string answered = folder + "/answered";
+        std::string answer = answered + ".kivo";
+        if (purpose == FileDialogPurpose::ExportObjSelected) answer = answered + ".obj";
+        if (purpose == FileDialogPurpose::ExportGlb) answer = answered + ".glb";
+        if (purpose == FileDialogPurpose::LoadTexture) answer = fixture("import/brick.png");
+        if (purpose == FileDialogPurpose::ImportObj) answer = fixture("import/shapes.obj");
+        const size_t entries = e().document.history.undoStack.size();
+        e().handleFileDialogResult(purpose, answer);
         frame();
+        if (failure || !holdsItsFile(folder + "/other.kivo", "after a dialog's late answer, the scene")) return;
+        if (e().document.scenePath != folder + "/other.kivo" || e().document.history.undoStack.size() != entries) {
+            fail("a dialog asked for a scene replaced since acted on the scene that opened");
+            return;
+        }
+        std::error_code ec;
+        if (std::filesystem::exists(answer, ec) && answer.rfind(answered, 0) == 0) {
+            fail("a dialog asked for a scene replaced since wrote " + answer);
+            std::filesystem::remove(answer, ec);
+            return;
+        }
+        if (e().statusLine.text.rfind("Nothing was done", 0) != 0) {
+            fail("after a dialog's late answer the status line says \"" + e().statusLine.text + "\"");
+        }
     }
 
     // The window manager's close request while a field is typed, the prompt (when it asks)

@@ -394,7 +394,7 @@ TEST_F(TypedFieldOwner, ACommandThatArrivesWhileAFieldIsTypedEndsTheTypingFirst)
             } else {
                 // "Load..." asked for the Cube's material; its answer comes while the field is
                 // typed (a typed object name is not the Cube's yet).
-                e().textureMaterialIndex = objectNamed(e(), "Cube").material;
+                e().rememberDialogAsk(FileDialogPurpose::LoadTexture).materialIndex = objectNamed(e(), "Cube").material;
                 FileDialogResult answer;
                 answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
                 answer.accepted = true;
