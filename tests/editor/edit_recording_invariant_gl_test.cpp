@@ -10,7 +10,12 @@
 // keyboard: a model that arrives (dropped on the window, or an import dialog's answer) while a
 // field has the keyboard takes nothing typed, nor does another object whose Outliner row is
 // clicked (the pointer resting there first), and a scene file dropped meanwhile opens as its
-// file. A failure prints the seed and the shortest input found that still shows it.
+// file. The window's close request lets a typed field go (the prompt, answered Cancel, leaves
+// none typing); the object's Name field shows the object's name whenever it does not have the
+// keyboard (also after undo and redo with Properties focused); the Median moves the vertices on
+// the one axis typed or dragged, every other keeping every bit; and a dialog answered after
+// another scene was dropped reaches nothing of it, writes no file and says so.
+// A failure prints the seed and the shortest input found that still shows it.
 // By hand: KIVO_INVARIANT_SEEDS, KIVO_INVARIANT_FRAMES (per seed) and KIVO_INVARIANT_FIRST_SEED
 // choose longer or other runs, KIVO_INVARIANT_SHRINK_RUNS bounds the shrinking, and
 // KIVO_INVARIANT_TRACE prints every step as it is played.
@@ -116,13 +121,13 @@ constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
 enum class StepKind {
     Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives,
-    RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices, DialogAfterSceneDrop
+    RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices, DialogAfterSceneDrop, ImageArrives
 };
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
                                   "key", "drag under a prompt", "type in the colour picker", "a model arriving",
                                   "a click on an Outliner row", "a scene file dropped", "the window closed",
                                   "undo in Properties", "all vertices in Edit Mode",
-                                  "a dialog answered after a scene was dropped"};
+                                  "a dialog answered after a scene was dropped", "an image arriving"};
 
 // The dialogs whose answer writes into a scene or saves or exports one, and what each is answered.
 const std::pair<FileDialogPurpose, const char*> kAskedDialogs[] = {
@@ -191,6 +196,10 @@ std::string describe(const Step& s) {
             std::snprintf(text, sizeof text, "a scene file dropped on the window, a prompt answered %s",
                           kPromptAnswers[s.item % 4]);
             break;
+        case StepKind::ImageArrives:
+            std::snprintf(text, sizeof text, "an image %s",
+                          s.item % 2 == 0 ? "dropped on the window" : "from a texture dialog asked earlier");
+            break;
         case StepKind::CloseWhileTyping:
             std::snprintf(text, sizeof text, "the window's close request, a prompt answered Cancel");
             break;
@@ -203,7 +212,7 @@ std::string describe(const Step& s) {
                           kAskedDialogs[s.widget % kAskedDialogCount].second, kPromptAnswers[s.item % 4]);
             break;
         case StepKind::EditAllVertices:
-            std::snprintf(text, sizeof text, "Edit Mode with every vertex selected (Tab and A over the viewport)");
+            std::snprintf(text, sizeof text, "the Cube in Edit Mode with every vertex selected (its row, Tab and A)");
             break;
         case StepKind::Key:
             std::snprintf(text, sizeof text, "key %s", kKeys[s.item].name);
@@ -272,6 +281,9 @@ Step randomStep(std::mt19937& random, const Situation& now) {
             s.item = pick(4);
         } else if (roll < 15 && !now.modalOpen) {
             s.kind = StepKind::CloseWhileTyping;
+        } else if (roll < 19 && !now.modalOpen) {
+            s.kind = StepKind::ImageArrives;
+            s.item = pick(2);
         } else if (roll < 35) {
             s.kind = StepKind::Type;
             s.item = pick(kTextCount);
@@ -314,7 +326,7 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         s.item = pick(4);
         return s;
     }
-    if (roll < 9) {
+    if (roll < 11) {
         // The Median row shows only in Edit Mode with vertices selected.
         s.kind = StepKind::EditAllVertices;
         return s;
@@ -913,6 +925,10 @@ class RandomRun {
             editAllVertices();
             return;
         }
+        if (s.kind == StepKind::ImageArrives) {
+            imageArrives(s.item % 2 == 0);
+            return;
+        }
         if (s.kind == StepKind::DialogAfterSceneDrop) {
             dialogAfterSceneDrop(s);
             return;
@@ -1013,6 +1029,7 @@ class RandomRun {
             e().rememberDialogAsk(FileDialogPurpose::ImportObj);
             e().handleFileDialogResult(FileDialogPurpose::ImportObj, model);
         }
+        expectNoFieldTyped(dropped ? "a model dropped on the window" : "an import dialog's answer");
         const Scene& scene = e().document.state.scene;
         if (scene.nextObjectId == first) return;  // refused (an open dialog, say)
         arrivedFirstId = first;
@@ -1106,6 +1123,33 @@ class RandomRun {
         }
     }
 
+    // A command that arrives from outside the frame ends the typing of a field first, as a click
+    // elsewhere does; only a modal dialog's own field may keep the keyboard.
+    void expectNoFieldTyped(const char* after) {
+        const ImGuiID active = ImGui::GetActiveID();
+        if (active != 0 && ImGui::GetInputTextState(active) != nullptr && ImGui::GetTopMostPopupModal() == nullptr) {
+            fail(std::string("a field kept the keyboard through ") + after);
+        }
+    }
+
+    // An image dropped on the window, or the answer of a texture dialog asked for the object shown:
+    // a command that records its own entry while a field may be typed.
+    void imageArrives(bool dropped) {
+        frame();
+        if (ImGui::GetTopMostPopupModal() != nullptr) return;
+        const std::string image = fixture("import/brick.png");
+        if (dropped) {
+            e().handleDroppedFile(image);
+        } else {
+            const SceneObject* shown = e().document.activeObject();
+            if (shown == nullptr || shown->material < 0) return;
+            e().rememberDialogAsk(FileDialogPurpose::LoadTexture).materialIndex = shown->material;
+            e().handleFileDialogResult(FileDialogPurpose::LoadTexture, image);
+        }
+        expectNoFieldTyped(dropped ? "an image dropped on the window" : "a texture dialog's answer");
+        frame();
+    }
+
     // The window manager's close request while a field is typed, the prompt (when it asks)
     // answered Cancel: the field lets go as at a click elsewhere, whether the prompt asks or not.
     void closeWhileTyping() {
@@ -1117,11 +1161,7 @@ class RandomRun {
         if (!SDL_PushEvent(&close)) return;
         frame();
         answerPrompt(2);
-        if (failure) return;
-        const ImGuiID active = ImGui::GetActiveID();
-        if (active != 0 && ImGui::GetInputTextState(active) != nullptr && ImGui::GetTopMostPopupModal() == nullptr) {
-            fail("a field kept the keyboard through the window's close request");
-        }
+        if (!failure) expectNoFieldTyped("the window's close request");
     }
 
     // A click on Properties' label column (the panel takes the focus, no field the keyboard),
@@ -1141,11 +1181,17 @@ class RandomRun {
         if (s.item % 3 != 0) chord(ImGuiMod_Ctrl | ImGuiKey_Y);
     }
 
-    // Tab (when not in Edit Mode) and A with the pointer on the viewport: the active mesh in Edit
-    // Mode with every vertex selected, so Properties shows the Median.
+    // The Cube's Outliner row clicked (in Object Mode), then Tab (when not in Edit Mode) and A
+    // with the pointer on the viewport: the Cube in Edit Mode with every vertex selected, so
+    // Properties shows the Median of vertices whose means are no floats.
     void editAllVertices() {
         ImGuiWindow* viewport = ImGui::FindWindowByName("Viewport");
         if (viewport == nullptr || !viewport->Active) return;
+        if (e().document.state.mode == EditorMode::Object) {
+            const std::vector<OutlinerRow>& rows = e().outliner.lastRows;
+            const auto cube = std::find_if(rows.begin(), rows.end(), [](const OutlinerRow& r) { return r.id == 2; });
+            if (cube != rows.end()) clickAt(std::floor(cube->min.x + 40.0f), std::floor((cube->min.y + cube->max.y) * 0.5f));
+        }
         h->mouseMove(std::floor(viewport->Pos.x + viewport->Size.x * 0.5f),
                      std::floor(viewport->Pos.y + viewport->Size.y * 0.5f));
         frame();
@@ -1318,12 +1364,18 @@ std::vector<Step> shrink(std::vector<Step> steps, const std::string& folder, std
     return steps;
 }
 
-TEST(EditRecording, EveryChangeOfTheSceneIsOneUndoableEntryAndMarksTheDocumentDirty) {
-    const int seeds = envNumber("KIVO_INVARIANT_SEEDS", 3);
-    const int framesPerSeed = envNumber("KIVO_INVARIANT_FRAMES", 150);
+// The seeds are spread over a few tests of their own, so that the sharded suite runs them side
+// by side: test k plays every seed whose distance from the first is k modulo kSeedGroups.
+constexpr int kSeedGroups = 8;
+
+class EditRecording : public ::testing::TestWithParam<int> {};
+
+TEST_P(EditRecording, EveryChangeOfTheSceneIsOneUndoableEntryAndMarksTheDocumentDirty) {
+    const int seeds = envNumber("KIVO_INVARIANT_SEEDS", 16);
+    const int framesPerSeed = envNumber("KIVO_INVARIANT_FRAMES", 400);
     const int firstSeed = envNumber("KIVO_INVARIANT_FIRST_SEED", 1);
     TempDir dir;
-    for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+    for (int seed = firstSeed + GetParam(); seed < firstSeed + seeds; seed += kSeedGroups) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(static_cast<unsigned>(seed));
         std::vector<Step> steps;
@@ -1344,6 +1396,8 @@ TEST(EditRecording, EveryChangeOfTheSceneIsOneUndoableEntryAndMarksTheDocumentDi
                       << sequence;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EditRecording, ::testing::Range(0, kSeedGroups));
 
 }  // namespace
 }  // namespace kivo::test
