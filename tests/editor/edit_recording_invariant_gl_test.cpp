@@ -1147,6 +1147,8 @@ class RandomRun {
             e().handleFileDialogResult(FileDialogPurpose::LoadTexture, image);
         }
         expectNoFieldTyped(dropped ? "an image dropped on the window" : "a texture dialog's answer");
+        // The texture is no typed value: it is what the field's object and the rest are now.
+        if (typingField != 0) typingBesideText = textBeside(e().document.state.scene, typingObject);
         frame();
     }
 
