@@ -6,9 +6,6 @@
 // the status line says that nothing was done. Answered with no scene opened between, the answer
 // acts on the scene, the selection and the material it was asked for. Every way of replacing the
 // scene, New Scene and New Project included, makes a scene new to what was asked before.
-#include <SDL3/SDL_events.h>
-#include <SDL3/SDL_video.h>
-
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -100,11 +97,7 @@ class DialogAnswer : public PanelTest {
     }
     // Drops the file on the window; the scene opens at once, nothing being unsaved.
     void dropScene(const std::string& path) {
-        SDL_Event drop{};
-        drop.type = SDL_EVENT_DROP_FILE;
-        drop.drop.windowID = SDL_GetWindowID(h().app.window);
-        drop.drop.data = path.c_str();
-        ASSERT_TRUE(SDL_PushEvent(&drop));
+        ASSERT_TRUE(h().dropFile(path));
         for (int i = 0; i < 20 && e().document.scenePath != path; ++i) h().frame();
         ASSERT_EQ(e().document.scenePath, path) << "the dropped scene did not open";
     }

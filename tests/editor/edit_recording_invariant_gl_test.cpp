@@ -21,8 +21,6 @@
 // KIVO_INVARIANT_TRACE prints every step as it is played.
 #include <unistd.h>
 
-#include <SDL3/SDL_events.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1157,10 +1155,7 @@ class RandomRun {
     void closeWhileTyping() {
         frame();
         if (ImGui::GetTopMostPopupModal() != nullptr) return;
-        SDL_Event close{};
-        close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
-        close.window.windowID = SDL_GetWindowID(h->app.window);
-        if (!SDL_PushEvent(&close)) return;
+        h->requestClose();
         frame();
         answerPrompt(2);
         if (!failure) expectNoFieldTyped("the window's close request");

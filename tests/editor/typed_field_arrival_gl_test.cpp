@@ -3,8 +3,6 @@
 // import makes the model the object shown; the field, opened for the object shown before, lets
 // go: the first object keeps what was typed, as one entry, nothing typed reaches the models that
 // arrived, and an Escape afterwards changes nothing.
-#include <SDL3/SDL_events.h>
-
 #include <functional>
 #include <set>
 #include <string>
@@ -111,11 +109,7 @@ void TypedFieldArrival::arriveWhileTyping(const ArrivalCase& c, bool dropped, co
 
     const int32_t first = e().document.state.scene.nextObjectId;
     if (dropped) {
-        SDL_Event drop{};
-        drop.type = SDL_EVENT_DROP_FILE;
-        drop.drop.windowID = SDL_GetWindowID(h().app.window);
-        drop.drop.data = model.c_str();
-        ASSERT_TRUE(SDL_PushEvent(&drop));
+        ASSERT_TRUE(h().dropFile(model));
     } else {
         e().rememberDialogAsk(FileDialogPurpose::ImportObj);
         FileDialogResult answer;

@@ -6,8 +6,6 @@
 // object keeps what was typed as one entry, the object shown next and its material keep theirs,
 // and a scene that opens is its file. The colour picker closes when another material is shown
 // without a click, and a command that arrives while a field is typed ends the typing first.
-#include <SDL3/SDL_events.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -128,14 +126,7 @@ class TypedFieldOwner : public TypedFieldTest {
         EXPECT_TRUE(e().viewportPanel->cameraMatrices().projectToScreen(glm::vec3(-6.0f, 0.0f, 5.0f), &s));
         return glm::floor(e().viewportPanel->panelPos + s);
     }
-    void dropFile(const std::string& path) {
-        SDL_Event drop{};
-        drop.type = SDL_EVENT_DROP_FILE;
-        drop.drop.windowID = SDL_GetWindowID(h().app.window);
-        drop.drop.data = path.c_str();
-        ASSERT_TRUE(SDL_PushEvent(&drop));
-        h().frame();
-    }
+    void dropFile(const std::string& path) { ASSERT_TRUE(h().dropFile(path)); }
     // A scene like the default one, its objects and materials named otherwise, saved.
     std::string otherSceneFile() {
         EditorDocument other;

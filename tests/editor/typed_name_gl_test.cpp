@@ -3,8 +3,6 @@
 // it does not have the keyboard, also after an undo or a redo, so Enter in an untouched field
 // records nothing and what is typed adds to the current name; and the window's close request
 // lets a typed name go as a click elsewhere does, so the "Unsaved Changes" prompt asks about it.
-#include <SDL3/SDL_events.h>
-
 #include <algorithm>
 #include <string>
 
@@ -149,10 +147,7 @@ TEST_F(TypedName, ClosingTheWindowWhileANameIsTypedAsksAboutIt) {
             typeName(field, "Typed");
 
             // What the window manager's close box sends.
-            SDL_Event close{};
-            close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
-            close.window.windowID = SDL_GetWindowID(h().app.window);
-            ASSERT_TRUE(SDL_PushEvent(&close));
+            ASSERT_TRUE(h().requestClose());
             settle();
             ASSERT_EQ(topPopup(), "Unsaved Changes") << "the editor did not ask";
             EXPECT_FALSE(e().quitRequested);

@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_video.h>
+
 #include "io/files.h"
 #include "viewport/gl_loader.h"
 
@@ -94,6 +97,25 @@ void EditorHarness::frame(bool captureFrame) {
         image = readFramebuffer(0, width, height);
     };
     app.drawFrame(feed, read);
+}
+
+bool EditorHarness::dropFile(const std::string& path) {
+    SDL_Event drop{};
+    drop.type = SDL_EVENT_DROP_FILE;
+    drop.drop.windowID = SDL_GetWindowID(app.window);
+    drop.drop.data = path.c_str();  // read by the frame below, while `path` lives
+    if (!SDL_PushEvent(&drop)) return false;
+    frame();
+    return true;
+}
+
+bool EditorHarness::requestClose() {
+    SDL_Event close{};
+    close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+    close.window.windowID = SDL_GetWindowID(app.window);
+    if (!SDL_PushEvent(&close)) return false;
+    frame();
+    return true;
 }
 
 void EditorHarness::frames(int count) {

@@ -54,6 +54,12 @@ struct EditorHarness {
     void key(ImGuiKey key, bool down);
     void character(unsigned int c);
 
+    // What the window system sends, read by the next frame's event loop as the program reads it,
+    // and that frame drawn: a file dropped on the window, the window's close request. False when
+    // SDL did not take the event.
+    bool dropFile(const std::string& path);
+    bool requestClose();
+
     // Draws one frame with the queued input; `capture` reads the frame's pixels into `image`.
     void frame(bool capture = false);
     void frames(int count);
