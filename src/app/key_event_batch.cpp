@@ -28,6 +28,9 @@ SDL_Keymod chordModifiers(SDL_Keymod mod) {
 }  // namespace
 
 bool KeyEventBatch::endsBefore(const SDL_Event& event) const {
+    if (event.type == SDL_EVENT_MOUSE_BUTTON_DOWN || event.type == SDL_EVENT_MOUSE_BUTTON_UP) {
+        return pointerMoved;
+    }
     if (!isKeyEvent(event)) {
         return false;
     }

@@ -5,10 +5,12 @@
 // the same frame as the key and leave a bare S. The batch ends before the first event that
 // changes the modifiers after a key went down; that event waits in SDL's queue for the next
 // frame.
-// A key that follows a pointer move waits for the next frame as well: Dear ImGui finds the window
-// under the pointer among the windows of the frame before, so a key arriving with the move would
-// go to whatever was drawn there a frame ago (the panel behind a tab just clicked), never to the
-// one the person saw and pointed at. Mouse, text and window events never end a batch.
+// A key or a mouse button that follows a pointer move waits for the next frame as well, as it
+// does when frames are quick. Dear ImGui finds the window under the pointer among the windows of
+// the frame before, so a key arriving with the move would go to whatever was drawn there a frame
+// ago (the panel behind a tab just clicked); and a release arriving with the last move of a drag
+// ends the drag before it reaches the place where the button came up. Pointer moves, wheel, text
+// and window events never end a batch.
 #pragma once
 
 #include <SDL3/SDL_events.h>

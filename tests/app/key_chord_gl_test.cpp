@@ -136,5 +136,54 @@ TEST(PointerAndKeyFrames, AKeyPressedRightAfterPointingIntoANewlyShownPanelActsT
     EXPECT_EQ(uv.selection.points.size(), 24u) << "A did not select the cube's UVs in the UV Editor";
 }
 
+void pushButton(SDL_Window* window, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+    event.button.windowID = SDL_GetWindowID(window);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.down = down;
+    SDL_PushEvent(&event);
+}
+
+// A splitter dragged 100 pixels to the right whose last move and release reach one slow frame: the
+// bar ends where the button came up, as it does when every event has a frame of its own.
+TEST(PointerAndKeyFrames, ADragEndsWhereItsButtonCameUpInTheSameFrameAsTheLastMove) {
+    EditorHarness harness;
+    std::string error;
+    ASSERT_TRUE(harness.start(&error)) << error;
+    Editor& e = harness.editor();
+    harness.frames(2);
+    const DockGeometry& geometry = e.layoutState.dock.geometry;
+    const DockSplitter* left = nullptr;  // the bar between Tools and the viewport
+    for (int i = 0; i < geometry.splitterCount; ++i) {
+        const DockSplitter& splitter = geometry.splitters[i];
+        if (splitter.vertical && (left == nullptr || splitter.bar.x < left->bar.x)) left = &splitter;
+    }
+    ASSERT_NE(left, nullptr);
+    const DockSplit split = left->split;
+    const float from = left->bar.x + left->bar.w * 0.5f, y = left->bar.y + left->bar.h * 0.5f;
+    const float to = from + 100.0f;
+    harness.mouseMove(from, y);
+    harness.frame();
+    pushButton(harness.app.window, true);
+    harness.frame();
+    pushPointer(harness.app.window, from + 40.0f, y);
+    harness.mouseMove(from + 40.0f, y);
+    harness.frame();
+    pushPointer(harness.app.window, to, y);
+    pushButton(harness.app.window, false);
+    harness.mouseMove(to, y);
+    for (int frame = 0; frame < 6; ++frame) {
+        harness.frame();
+    }
+    const DockSplitter* moved = nullptr;
+    for (int i = 0; i < geometry.splitterCount; ++i) {
+        if (geometry.splitters[i].split == split) moved = &geometry.splitters[i];
+    }
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->bar.x + moved->bar.w * 0.5f, to, 1.5f) << "the bar stopped at the move before the last";
+    EXPECT_EQ(ImGui::GetActiveID(), 0u) << "the drag did not end";
+}
+
 }  // namespace
 }  // namespace kivo::test

@@ -63,9 +63,10 @@ TEST(KeyEventBatch, AModifierChangeAfterAKeyPressWaitsForTheNextFrame) {
     }
 }
 
-// Dear ImGui finds the window under the pointer among the last frame's windows: a key waits until a
-// frame has been drawn with the pointer where it moved.
-TEST(KeyEventBatch, AKeyAfterThePointerMovedWaitsForTheNextFrame) {
+// Dear ImGui finds the window under the pointer among the last frame's windows, and a drag ends
+// where its release finds it: a key or a button waits until a frame has been drawn with the
+// pointer where it moved.
+TEST(KeyEventBatch, AKeyOrButtonAfterThePointerMovedWaitsForTheNextFrame) {
     constexpr SDL_Scancode s = SDL_SCANCODE_S;
     constexpr SDL_Keymod none = SDL_KMOD_NONE;
     struct Case {
@@ -74,12 +75,17 @@ TEST(KeyEventBatch, AKeyAfterThePointerMovedWaitsForTheNextFrame) {
         size_t taken;
     };
     const Case cases[] = {
-        {"a press after a move and a click",
-         {other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_BUTTON_DOWN), key(true, s, none), key(false, s, none)}, 2},
+        {"a press after a move", {other(SDL_EVENT_MOUSE_MOTION), key(true, s, none), key(false, s, none)}, 1},
+        {"a click after a move", {other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_BUTTON_DOWN)}, 1},
+        {"the release after a drag's last move",
+         {other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_BUTTON_UP)}, 2},
+        {"a click and a key before the pointer moves",
+         {other(SDL_EVENT_MOUSE_BUTTON_DOWN), other(SDL_EVENT_MOUSE_BUTTON_UP), key(true, s, none),
+          other(SDL_EVENT_MOUSE_WHEEL), other(SDL_EVENT_MOUSE_MOTION)}, 5},
         {"a release after a move",
          {key(true, s, none), other(SDL_EVENT_TEXT_INPUT), other(SDL_EVENT_MOUSE_MOTION), key(false, s, none)}, 3},
         {"moves after the last key", {key(true, s, none), other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_MOTION),
-                                      other(SDL_EVENT_MOUSE_BUTTON_UP)}, 4},
+                                      other(SDL_EVENT_MOUSE_WHEEL)}, 4},
         {"a key first in the next frame", {key(true, s, none), other(SDL_EVENT_MOUSE_MOTION)}, 2},
     };
     for (const Case& c : cases) {

@@ -505,7 +505,7 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
 }
 
 // A quick move-and-click onto a toolbar button: xdotool sends the motion and the press before
-// the program's next frame, so both arrive in one. The press is the button's: "Perspective"
+// the program's next frame, so both reach its queue together. The press is the button's: "Perspective"
 // turns the view orthographic, which the saved scene keeps with its camera.
 TEST(EditorProgram, QuickClickOnAToolbarButtonPressesIt) {
     Program program;
