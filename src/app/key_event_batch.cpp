@@ -28,10 +28,19 @@ SDL_Keymod chordModifiers(SDL_Keymod mod) {
 }  // namespace
 
 bool KeyEventBatch::endsBefore(const SDL_Event& event) const {
-    return keyWentDown && isKeyEvent(event) && chordModifiers(event.key.mod) != modifiers;
+    if (event.type == SDL_EVENT_MOUSE_BUTTON_DOWN || event.type == SDL_EVENT_MOUSE_BUTTON_UP) {
+        return pointerMoved;
+    }
+    if (!isKeyEvent(event)) {
+        return false;
+    }
+    return pointerMoved || (keyWentDown && chordModifiers(event.key.mod) != modifiers);
 }
 
 void KeyEventBatch::add(const SDL_Event& event) {
+    if (event.type == SDL_EVENT_MOUSE_MOTION) {
+        pointerMoved = true;
+    }
     if (!isKeyEvent(event)) {
         return;
     }

@@ -4,7 +4,13 @@
 // went down (a chord sent as one burst: Ctrl down, S down, Ctrl up, S up) would otherwise land in
 // the same frame as the key and leave a bare S. The batch ends before the first event that
 // changes the modifiers after a key went down; that event waits in SDL's queue for the next
-// frame. Mouse, text and window events never end a batch.
+// frame.
+// A key or a mouse button that follows a pointer move waits for the next frame as well, as it
+// does when frames are quick. Dear ImGui finds the window under the pointer among the windows of
+// the frame before, so a key arriving with the move would go to whatever was drawn there a frame
+// ago (the panel behind a tab just clicked); and a release arriving with the last move of a drag
+// ends the drag before it reaches the place where the button came up. Pointer moves, wheel, text
+// and window events never end a batch.
 #pragma once
 
 #include <SDL3/SDL_events.h>
@@ -15,6 +21,7 @@ namespace kivo {
 struct KeyEventBatch {
     bool keyWentDown = false;           // a key other than a modifier went down in this batch
     SDL_Keymod modifiers = SDL_KMOD_NONE;  // Ctrl, Shift, Alt and GUI as of the last key event passed
+    bool pointerMoved = false;          // the pointer moved in this batch
 
     // True when `event` must wait for the next frame.
     bool endsBefore(const SDL_Event& event) const;

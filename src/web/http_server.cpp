@@ -28,6 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kListenBacklog = 16;
+// Connections whose request has not arrived yet, waited on side by side. When a further one comes,
+// the one silent longest gives way; while all of them are sending, new ones wait in the backlog.
+constexpr size_t kMaxWaitingConnections = 32;
 constexpr int kPortsTried = 20;
 constexpr int kAcceptWaitMs = 200;
 constexpr size_t kReceivePiece = 4096;
@@ -65,7 +68,6 @@ struct Connection {
     int fd = -1;
     int wakeFd = -1;
     const HttpServerLimits& limits;
-    Clock::time_point headDeadline;
     uint64_t queued = 0;     // answer bytes handed to the kernel
     uint64_t delivered = 0;  // answer bytes the peer acknowledged
     Clock::time_point lastProgress;
@@ -110,23 +112,6 @@ struct Connection {
         }
         if (samples.empty() || now - samples.back().time >= kSampleSpacing) samples.push_back({now, delivered});
         return true;
-    }
-
-    // Some bytes appended to `buffer`; false when the peer closed, erred, ran out of time or stop came.
-    bool receiveSome(std::string& buffer) const {
-        char piece[kReceivePiece];
-        for (;;) {
-            const ssize_t got = ::recv(fd, piece, sizeof(piece), 0);
-            if (got > 0) {
-                buffer.append(piece, size_t(got));
-                return true;
-            }
-            if (got == 0) return false;
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-            const Clock::time_point now = Clock::now();
-            if (now >= headDeadline || pollOnce(POLLIN, headDeadline - now) != 1) return false;
-        }
     }
 
     // MSG_NOSIGNAL: a peer that went away must cost an error code, not the process.
@@ -309,26 +294,89 @@ std::string HttpServer::rootFolder() const {
     return rootDir;
 }
 
-void HttpServer::acceptLoop() {
-    while (!stopRequested.load()) {
-        // Accept first: under load the next connection is usually waiting already.
-        const int client = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client >= 0) {
-            handleConnection(client);
-            ::close(client);
+namespace {
+
+// An accepted connection whose request head is still arriving.
+struct WaitingConnection {
+    int fd = -1;
+    std::string received;
+    Clock::time_point deadline;  // silent: the idle limit; once bytes came: the head limit
+};
+
+// Reads what has arrived without waiting; false when the peer closed or erred.
+bool receiveAvailable(WaitingConnection& waiting, const HttpServerLimits& limits) {
+    char piece[kReceivePiece];
+    for (;;) {
+        const ssize_t got = ::recv(waiting.fd, piece, sizeof(piece), 0);
+        if (got > 0) {
+            if (waiting.received.empty()) waiting.deadline = Clock::now() + limits.head;
+            waiting.received.append(piece, size_t(got));
+            if (requestHeadComplete(waiting.received)) return true;
             continue;
         }
-        pollfd fds[2] = {{listenSocket, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        ::poll(fds, 2, kAcceptWaitMs);
+        if (got == 0) return false;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
     }
 }
 
-void HttpServer::handleConnection(int socket) {
-    Connection connection{socket, wakeRead, limits, Clock::now() + limits.head};
-    std::string received;
-    while (!requestHeadComplete(received)) {
-        if (!connection.receiveSome(received)) return;
+}  // namespace
+
+void HttpServer::acceptLoop() {
+    std::vector<WaitingConnection> waiting;
+    std::vector<pollfd> fds;
+    while (!stopRequested.load()) {
+        // Accept first: under load the next connection is usually waiting already.
+        for (;;) {
+            if (waiting.size() >= kMaxWaitingConnections) {
+                auto silent = waiting.end();
+                for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+                    if (it->received.empty() && (silent == waiting.end() || it->deadline < silent->deadline)) silent = it;
+                }
+                if (silent == waiting.end()) break;
+                ::close(silent->fd);
+                waiting.erase(silent);
+            }
+            const int client = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0) break;
+            waiting.push_back({client, std::string(), Clock::now() + limits.idle});
+        }
+
+        // Reads what arrived, answers complete heads in the order they were accepted, and lets go
+        // of peers that left or ran out of time.
+        for (size_t i = 0; i < waiting.size() && !stopRequested.load();) {
+            WaitingConnection& connection = waiting[i];
+            const bool open = receiveAvailable(connection, limits);
+            if (open && requestHeadComplete(connection.received)) {
+                const Clock::time_point answerStart = Clock::now();
+                answerRequest(connection.fd, connection.received);
+                // The others were not read meanwhile: the time of the answer is not theirs.
+                const Clock::duration answering = Clock::now() - answerStart;
+                for (WaitingConnection& other : waiting) other.deadline += answering;
+            } else if (open && Clock::now() < connection.deadline) {
+                ++i;
+                continue;
+            }
+            ::close(connection.fd);
+            waiting.erase(waiting.begin() + std::ptrdiff_t(i));
+        }
+        if (stopRequested.load()) break;
+
+        fds.assign(1, pollfd{wakeRead, POLLIN, 0});
+        if (waiting.size() < kMaxWaitingConnections) fds.push_back({listenSocket, POLLIN, 0});
+        Clock::time_point wakeUp = Clock::now() + std::chrono::milliseconds(kAcceptWaitMs);
+        for (const WaitingConnection& connection : waiting) {
+            fds.push_back({connection.fd, POLLIN, 0});
+            wakeUp = std::min(wakeUp, connection.deadline);
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeUp - Clock::now()).count();
+        ::poll(fds.data(), nfds_t(fds.size()), int(std::max<int64_t>(wait, 0)) + 1);
     }
+    for (const WaitingConnection& connection : waiting) ::close(connection.fd);
+}
+
+void HttpServer::answerRequest(int socket, const std::string& received) {
+    Connection connection{socket, wakeRead, limits};
     connection.beginAnswer();
 
     const ParsedRequest request = parseRequest(received);

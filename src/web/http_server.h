@@ -1,6 +1,9 @@
 // The preview server: serves one folder (a web build) over HTTP/1.1 to a browser on this machine
-// or, when allowed, on the local network. GET and HEAD of static files only, one connection at
-// a time, on a worker thread of its own; no log, no headers read beyond the request line.
+// or, when allowed, on the local network. GET and HEAD of static files only, one answer at a
+// time, on a worker thread of its own; no log, no headers read beyond the request line. While it
+// answers one request, other connections wait for their turn; while it waits for requests, it
+// waits on every open connection at once, so a connection a browser opened ahead and keeps
+// silent holds up no other.
 // Request parsing and the served-path rules live in http_request.h and served_path.h.
 #pragma once
 
@@ -16,11 +19,14 @@ namespace kivo {
 // The first port Build and Run tries; start scans this and the next 19.
 inline constexpr int32_t kGameServerFirstPort = 8080;
 
-// How long a peer may take. A request head has a total bound; an answer has none, so a slow but
+// How long a peer may take. A connection may stay silent for `idle` before its request begins
+// (browsers open connections ahead and keep them a while before they use them); once it begins,
+// the request head has a total bound of `head`. An answer has no total bound, so a slow but
 // steady download (a phone on a weak network fetching a large scene) is served to the end, while
 // a peer that takes nothing for `stall` or less than `floorBytesPerSecond` over the last
 // `floorWindow` is dropped. Progress counts the bytes the peer acknowledged, not the bytes queued.
 struct HttpServerLimits {
+    std::chrono::milliseconds idle{120000};
     std::chrono::milliseconds head{5000};
     std::chrono::milliseconds stall{5000};
     uint64_t floorBytesPerSecond = 64 * 1024;
@@ -55,7 +61,8 @@ public:
 
 private:
     void acceptLoop();
-    void handleConnection(int socket);
+    // Answers the request whose head is `received`; the caller closes the socket.
+    void answerRequest(int socket, const std::string& received);
 
     const HttpServerLimits limits;
     std::atomic<bool> running{false};

@@ -53,12 +53,40 @@ TEST(KeyEventBatch, AModifierChangeAfterAKeyPressWaitsForTheNextFrame) {
         {"modifiers alone", {key(true, ctrl, lctrl), key(true, shift, lctrl | lshift), key(false, ctrl, lshift)}, 3},
         {"Ctrl let go before the key goes down", {key(false, ctrl, none), key(true, s, none), key(false, s, none)}, 3},
         {"Caps Lock is no chord modifier", {key(true, s, none), key(false, s, SDL_KMOD_CAPS)}, 2},
-        {"mouse and text around a key",
-         {other(SDL_EVENT_MOUSE_MOTION), key(true, s, none), other(SDL_EVENT_TEXT_INPUT), other(SDL_EVENT_MOUSE_BUTTON_DOWN),
-          key(false, s, none)},
-         5},
+        {"text and a click around a key",
+         {key(true, s, none), other(SDL_EVENT_TEXT_INPUT), other(SDL_EVENT_MOUSE_BUTTON_DOWN), key(false, s, none)}, 4},
         {"mouse after the key, then the modifier change",
          {key(true, s, lctrl), other(SDL_EVENT_MOUSE_MOTION), key(false, ctrl, none)}, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(takenInOneFrame(c.pending), c.taken) << c.name;
+    }
+}
+
+// Dear ImGui finds the window under the pointer among the last frame's windows, and a drag ends
+// where its release finds it: a key or a button waits until a frame has been drawn with the
+// pointer where it moved.
+TEST(KeyEventBatch, AKeyOrButtonAfterThePointerMovedWaitsForTheNextFrame) {
+    constexpr SDL_Scancode s = SDL_SCANCODE_S;
+    constexpr SDL_Keymod none = SDL_KMOD_NONE;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> pending;
+        size_t taken;
+    };
+    const Case cases[] = {
+        {"a press after a move", {other(SDL_EVENT_MOUSE_MOTION), key(true, s, none), key(false, s, none)}, 1},
+        {"a click after a move", {other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_BUTTON_DOWN)}, 1},
+        {"the release after a drag's last move",
+         {other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_BUTTON_UP)}, 2},
+        {"a click and a key before the pointer moves",
+         {other(SDL_EVENT_MOUSE_BUTTON_DOWN), other(SDL_EVENT_MOUSE_BUTTON_UP), key(true, s, none),
+          other(SDL_EVENT_MOUSE_WHEEL), other(SDL_EVENT_MOUSE_MOTION)}, 5},
+        {"a release after a move",
+         {key(true, s, none), other(SDL_EVENT_TEXT_INPUT), other(SDL_EVENT_MOUSE_MOTION), key(false, s, none)}, 3},
+        {"moves after the last key", {key(true, s, none), other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_MOUSE_MOTION),
+                                      other(SDL_EVENT_MOUSE_WHEEL)}, 4},
+        {"a key first in the next frame", {key(true, s, none), other(SDL_EVENT_MOUSE_MOTION)}, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(takenInOneFrame(c.pending), c.taken) << c.name;

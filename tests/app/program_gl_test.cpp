@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +139,30 @@ std::string findWindow(const std::string& titlePattern, int* x, int* y) {
 void dismissSplash(std::string window) {
     while (!window.empty() && std::isspace(static_cast<unsigned char>(window.back()))) window.pop_back();
     shell("xdotool windowfocus --sync " + window + " key Escape");
+}
+
+// The window's title as the X server has it.
+std::string windowName(std::string window) {
+    while (!window.empty() && std::isspace(static_cast<unsigned char>(window.back()))) window.pop_back();
+    std::string name = shell("xdotool getwindowname " + window);
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+    return name;
+}
+
+bool endsWithMark(const std::string& title) { return title.size() > 2 && title.compare(title.size() - 2, 2, " *") == 0; }
+
+// One step of real input: sends the xdotool command (what follows "xdotool") and waits, two
+// minutes at most, until the program shows what the step must change. Input waits in the
+// program's queue however late its frames come, but what a step acts on (a selection, a mode, a
+// move in progress) must be there before the next step is sent. Whether it came.
+bool sendThenWaitFor(const std::string& xdotoolArguments, const std::function<bool()>& shown) {
+    shell("xdotool " + xdotoolArguments);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!shown()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 // Reads a screenshot back as an image, top row first. Empty when the header is not the one
@@ -366,10 +392,15 @@ TEST(EditorProgram, DraggedSplitterIsThereAfterARestart) {
     dismissSplash(window);
     char command[512];
     std::snprintf(command, sizeof(command),
-                  "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.3 mousemove %d %d sleep 0.3 "
-                  "mousemove %d %d sleep 0.3 mousemove %d %d sleep 0.5 mouseup 1 sleep 0.3 mousemove %d %d sleep 0.3",
+                  "mousemove %d %d sleep 0.3 mousedown 1 sleep 0.3 mousemove %d %d sleep 0.3 "
+                  "mousemove %d %d sleep 0.3 mousemove %d %d sleep 0.5 mouseup 1 sleep 0.3 mousemove %d %d",
                   x + 245, y + 400, x + 270, y + 400, x + 310, y + 400, x + 345, y + 400, x + 700, y + 300);
-    shell(command);
+    // The layout file is written a few seconds of interface time after the arrangement changed.
+    // Only then may the quit come: SDL could put it ahead of input still on its way.
+    const float moved = 345.0f / kWidth;
+    EXPECT_TRUE(sendThenWaitFor(command, [&] {
+        return std::fabs(firstRatio(readText(program.layoutFile())) - moved) <= 2.0f / kWidth;
+    })) << readText(program.layoutFile());
     // SDL turns SIGTERM into a quit request, the same path as closing the window.
     kill(program.pid, SIGTERM);
     ASSERT_EQ(program.wait(60), 0) << program.err();
@@ -458,11 +489,12 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
     // as one chord, a busy program now and then saw a bare S (the Scale key) and never saved.
     char command[512];
     std::snprintf(command, sizeof(command),
-                  "xdotool mousemove %d %d sleep 0.3 mousedown 1 sleep 0.2 mousemove %d %d sleep 0.2 "
-                  "mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.4 mouseup 1 sleep 0.4 "
-                  "key Delete sleep 0.4 keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl sleep 0.6",
+                  "mousemove %d %d sleep 0.3 mousedown 1 sleep 0.2 mousemove %d %d sleep 0.2 "
+                  "mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.4 mouseup 1 sleep 0.4 key Delete",
                   s.x + 262, s.y + 672, s.x + 400, s.y + 500, s.x + 700, s.y + 300, s.x + 1010, s.y + 110);
-    shell(command);
+    ASSERT_TRUE(sendThenWaitFor(command, [&] { return endsWithMark(windowName(s.window)); }))
+        << "nothing was deleted: " << windowName(s.window);
+    shell("xdotool keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl");
     SceneFileData saved;
     ASSERT_NO_FATAL_FAILURE(quitAfterTheSave(program, s, &saved));
     EditorDocument fresh;
@@ -473,7 +505,7 @@ TEST(EditorProgram, RectangleSelectionInTheViewportThenDeleteAndSave) {
 }
 
 // A quick move-and-click onto a toolbar button: xdotool sends the motion and the press before
-// the program's next frame, so both arrive in one. The press is the button's: "Perspective"
+// the program's next frame, so both reach its queue together. The press is the button's: "Perspective"
 // turns the view orthographic, which the saved scene keeps with its camera.
 TEST(EditorProgram, QuickClickOnAToolbarButtonPressesIt) {
     Program program;
@@ -493,42 +525,31 @@ TEST(EditorProgram, QuickClickOnAToolbarButtonPressesIt) {
     EXPECT_TRUE(saved.camera.orthographic) << "the press did not reach the Perspective button";
 }
 
-// The window's title as the X server has it.
-std::string windowName(std::string window) {
-    while (!window.empty() && std::isspace(static_cast<unsigned char>(window.back()))) window.pop_back();
-    std::string name = shell("xdotool getwindowname " + window);
-    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
-    return name;
-}
-
 // A save in the middle of a UV move that is then cancelled: the file holds the moved UVs, the
 // editor shows them back where they were, and the title must say that the two differ.
 TEST(EditorProgram, SaveDuringAUvMoveThenCancelLeavesTheTitleMarked) {
     Program program;
     SceneSession s;
     ASSERT_NO_FATAL_FAILURE(startOnDefaultScene(program, "Layout", &s));
+    auto marked = [&] { return endsWithMark(windowName(s.window)); };
     // The cube stands in the middle of the default view: click it, Tab into Edit Mode, show the
     // UV Editor's tab (beside the Outliner's, top right), and over its canvas select every UV
-    // (A) and move them (G and the pointer), then save.
+    // (A) and move them (G and the pointer). Nothing of that shows outside the window until the
+    // UVs move, which marks the title.
     char command[768];
     std::snprintf(command, sizeof(command),
-                  "xdotool mousemove %d %d sleep 0.3 click 1 sleep 0.3 key Tab sleep 0.3 "
+                  "mousemove %d %d sleep 0.3 click 1 sleep 0.3 key Tab sleep 0.3 "
                   "mousemove %d %d sleep 0.3 click 1 sleep 0.4 mousemove %d %d sleep 0.3 key a sleep 0.3 "
-                  "key g sleep 0.2 mousemove %d %d sleep 0.2 mousemove %d %d sleep 0.3 "
-                  "keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl",
+                  "key g sleep 0.2 mousemove %d %d sleep 0.2 mousemove %d %d",
                   s.x + 690, s.y + 380, s.x + 1280, s.y + 37, s.x + 1285, s.y + 268, s.x + 1300, s.y + 260,
                   s.x + 1320, s.y + 250);
-    shell(command);
-    ASSERT_TRUE(waitForSave(s)) << "Ctrl+S did not save during the move";
-    shell("xdotool key Escape");
-    std::string title = windowName(s.window);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (title.size() < 2 || title.compare(title.size() - 2, 2, " *") != 0) {
-        if (std::chrono::steady_clock::now() > deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        title = windowName(s.window);
-    }
-    EXPECT_EQ(title, "KIVO 3D Studio - Layout.kivo *");
+    ASSERT_TRUE(sendThenWaitFor(command, marked)) << "the UVs did not move: " << windowName(s.window);
+    // Ctrl is held for a while around S (a chord sent in one go is another test's subject).
+    ASSERT_TRUE(sendThenWaitFor("keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl",
+                                [&] { return readText(s.path) != s.before && !marked(); }))
+        << "Ctrl+S did not save during the move: " << windowName(s.window);
+    EXPECT_TRUE(sendThenWaitFor("key Escape", marked)) << "the cancel left the title unmarked";
+    EXPECT_EQ(windowName(s.window), "KIVO 3D Studio - Layout.kivo *");
     // (Quitting now asks about the unsaved changes; the program ends with the test.)
     // The file holds the moved UVs: the cube's differ from a fresh cube's.
     SceneFileData saved;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <netinet/in.h>
 #include <poll.h>
@@ -347,10 +348,10 @@ TEST(HttpServer, SilentOrTricklingPeersCannotHoldTheServerOrStop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(parseReply(roundTrip(port, "GET / HTTP/1.1\r\n\r\n")).status, 200);
-    const double waited = secondsSince(start);
-    EXPECT_LT(waited, 7.0);
-    EXPECT_GT(waited, 3.0);  // it did wait behind the trickler: one connection at a time
+    EXPECT_LT(secondsSince(start), 3.0);  // not held up behind the trickler
     trickle.join();
+    EXPECT_LT(secondsSince(start), 10.0) << "the trickler was let go at its head's time limit";
+    EXPECT_EQ(readUntilClosed(trickler), "");
     ::close(trickler);
 
     // A peer that asks for a large file and reads it a trickle at a time is dropped as well.
@@ -383,6 +384,69 @@ TEST(HttpServer, SilentOrTricklingPeersCannotHoldTheServerOrStop) {
     server.stop();
     EXPECT_LT(secondsSince(stopStart), 0.5);
     ::close(silent);
+}
+
+// True once the server has closed the connection (or the peer saw an error on it).
+bool closedByServer(int fd) {
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+// A browser opens connections ahead of its requests and, on a slow device, may use one many
+// seconds later, sending its request in pieces. Meanwhile the connection holds up no other, and
+// when the request comes it is answered.
+TEST(HttpServer, AConnectionOpenedAheadIsServedWhenItsRequestComesLate) {
+    Site site;
+    HttpServer server;
+    ASSERT_TRUE(server.start(site.root, false, firstTestPort(), nullptr));
+    const int32_t port = server.boundPort();
+    const Clock::time_point opened = Clock::now();
+    const int spare = connectTo(port);
+    ASSERT_GE(spare, 0);
+    // Past the kernel's hold on connections that sent nothing: the server has this one in hand.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(parseReply(roundTrip(port, "GET / HTTP/1.1\r\n\r\n")).status, 200);
+    EXPECT_FALSE(closedByServer(spare)) << "answered only once the silent connection was dropped";
+
+    std::this_thread::sleep_for(std::chrono::seconds(10) - (Clock::now() - opened));
+    for (const char* piece : {"GET /game", ".json HTTP/1.1\r\nHost: x\r\n", "\r\n"}) {
+        ASSERT_GT(::send(spare, piece, std::strlen(piece), MSG_NOSIGNAL), 0) << "the server closed it";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const Reply reply = parseReply(readUntilClosed(spare));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "{\"title\":\"t\"}");
+    ::close(spare);
+}
+
+// Silent connections still cost bounded time and number: past the idle limit they are closed, and
+// more of them than the server waits on make the longest silent give way to a real request.
+TEST(HttpServer, SilentConnectionsAreBoundedInTimeAndNumber) {
+    HttpServerLimits limits;
+    limits.idle = std::chrono::milliseconds(6000);
+    Site site;
+    HttpServer server(limits);
+    ASSERT_TRUE(server.start(site.root, false, firstTestPort(), nullptr));
+    const int32_t port = server.boundPort();
+    std::vector<int> silent;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        silent.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // all of them past the kernel's hold
+    const Clock::time_point asked = Clock::now();
+    EXPECT_EQ(parseReply(roundTrip(port, "GET / HTTP/1.1\r\n\r\n")).status, 200);
+    EXPECT_LT(secondsSince(asked), 3.0);
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20);
+    size_t closed = 0;
+    while (Clock::now() < giveUp && closed < silent.size()) {
+        closed = 0;
+        for (const int fd : silent) closed += closedByServer(fd) ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(closed, silent.size()) << "silent connections outlived the idle limit";
+    for (const int fd : silent) ::close(fd);
 }
 
 TEST(HttpServer, PeersThatLeaveOrStopReadingNeverHurtTheProcess) {

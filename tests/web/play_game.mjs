@@ -91,7 +91,9 @@ async function playCourse(browser) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  // The browser's own reason (net::ERR_...) says whether the server, the network or the page ended it.
+  page.on('requestfailed', (request) => problems.push(
+    `request failed: ${request.url()}: ${request.failure() ? request.failure().errorText : 'no reason given'}`));
   page.on('response', (response) => { if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`); });
 
   await page.goto(base + 'play/');
