@@ -119,13 +119,15 @@ constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 
 enum class StepKind {
     Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives,
-    RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices, DialogAfterSceneDrop, ImageArrives
+    RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices, DialogAfterSceneDrop, ImageArrives,
+    TypeName
 };
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
                                   "key", "drag under a prompt", "type in the colour picker", "a model arriving",
                                   "a click on an Outliner row", "a scene file dropped", "the window closed",
                                   "undo in Properties", "all vertices in Edit Mode",
-                                  "a dialog answered after a scene was dropped", "an image arriving"};
+                                  "a dialog answered after a scene was dropped", "an image arriving",
+                                  "a name typed"};
 
 // The dialogs whose answer writes into a scene or saves or exports one, and what each is answered.
 const std::pair<FileDialogPurpose, const char*> kAskedDialogs[] = {
@@ -193,6 +195,11 @@ std::string describe(const Step& s) {
         case StepKind::SceneArrives:
             std::snprintf(text, sizeof text, "a scene file dropped on the window, a prompt answered %s",
                           kPromptAnswers[s.item % 4]);
+            break;
+        case StepKind::TypeName:
+            std::snprintf(text, sizeof text, "a click into the %s field, \"%s\" typed, then %s",
+                          s.widget % 2 == 0 ? "object's Name" : "material's Name", kTexts[s.item],
+                          s.frames % 3 == 0 ? "Enter" : s.frames % 3 == 1 ? "Tab" : "nothing");
             break;
         case StepKind::ImageArrives:
             std::snprintf(text, sizeof text, "an image %s",
@@ -314,17 +321,22 @@ Step randomStep(std::mt19937& random, const Situation& now) {
             s.item = pick(8);
         }
     };
-    if (roll < 4) {
+    if (roll < 3) {
+        s.kind = StepKind::TypeName;
+        s.item = pick(kTextCount);
+        return s;
+    }
+    if (roll < 6) {
         s.kind = StepKind::UndoInProperties;
         s.item = pick(3);
         return s;
     }
-    if (roll < 8) {
+    if (roll < 9) {
         s.kind = StepKind::DialogAfterSceneDrop;
         s.item = pick(4);
         return s;
     }
-    if (roll < 11) {
+    if (roll < 12) {
         // The Median row shows only in Edit Mode with vertices selected.
         s.kind = StepKind::EditAllVertices;
         return s;
@@ -923,6 +935,10 @@ class RandomRun {
             editAllVertices();
             return;
         }
+        if (s.kind == StepKind::TypeName) {
+            typeName(s);
+            return;
+        }
         if (s.kind == StepKind::ImageArrives) {
             imageArrives(s.item % 2 == 0);
             return;
@@ -1159,6 +1175,21 @@ class RandomRun {
         frame();
         answerPrompt(2);
         if (!failure) expectNoFieldTyped("the window's close request");
+    }
+
+    // A click into the object's or the material's Name field, a text typed, then Enter, Tab or
+    // nothing (the field goes on typing into the next step).
+    void typeName(const Step& s) {
+        const WidgetRect r = e().properties.widgetRect(s.widget % 2 == 0 ? "##name" : "##matname");
+        ImGuiWindow* properties = ImGui::FindWindowByName("Properties");
+        const ImVec2 centre((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+        if (r.max.x <= r.min.x || properties == nullptr || !properties->InnerClipRect.Contains(centre)) return;
+        clickAt(std::floor(centre.x), std::floor(centre.y));
+        if (!ImGui::GetIO().WantTextInput) return;
+        for (const char* c = kTexts[s.item]; *c != '\0'; ++c) h->character(static_cast<unsigned char>(*c));
+        frame();
+        if (s.frames % 3 == 0) tapKey(ImGuiKey_Enter);
+        if (s.frames % 3 == 1) tapKey(ImGuiKey_Tab);
     }
 
     // A click on Properties' label column (the panel takes the focus, no field the keyboard),
