@@ -199,7 +199,9 @@ std::string describe(const Step& s) {
         case StepKind::TypeName:
             std::snprintf(text, sizeof text, "a click into the %s field, \"%s\" typed, then %s",
                           s.widget % 2 == 0 ? "object's Name" : "material's Name", kTexts[s.item],
-                          s.frames % 3 == 0 ? "Enter" : s.frames % 3 == 1 ? "Tab" : "nothing");
+                          s.frames % 3 == 1 ? "Tab" : s.frames % 3 == 2 ? "nothing"
+                          : s.widget / 2 % 3 == 0 ? "Enter" : s.widget / 2 % 3 == 1 ? "Enter and Ctrl+Z"
+                                                                                    : "Enter, Ctrl+Z and Ctrl+Y");
             break;
         case StepKind::ImageArrives:
             std::snprintf(text, sizeof text, "an image %s",
@@ -1188,8 +1190,18 @@ class RandomRun {
         if (!ImGui::GetIO().WantTextInput) return;
         for (const char* c = kTexts[s.item]; *c != '\0'; ++c) h->character(static_cast<unsigned char>(*c));
         frame();
-        if (s.frames % 3 == 0) tapKey(ImGuiKey_Enter);
         if (s.frames % 3 == 1) tapKey(ImGuiKey_Tab);
+        if (s.frames % 3 != 0) return;
+        tapKey(ImGuiKey_Enter);
+        // Undo and redo while Properties keeps the focus.
+        if (s.widget / 2 % 3 >= 1) tapChord(ImGuiMod_Ctrl | ImGuiKey_Z);
+        if (s.widget / 2 % 3 == 2) tapChord(ImGuiMod_Ctrl | ImGuiKey_Y);
+    }
+    void tapChord(ImGuiKeyChord chord) {
+        setMods(chord, true);
+        tapKey(static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_));
+        setMods(chord, false);
+        frame();
     }
 
     // A click on Properties' label column (the panel takes the focus, no field the keyboard),
@@ -1199,14 +1211,8 @@ class RandomRun {
         if (properties == nullptr || !properties->Active) return;
         const ImRect view = properties->InnerClipRect;
         clickAt(std::floor(view.Min.x + 4.0f), std::floor(view.Min.y + (view.Max.y - view.Min.y) * s.v));
-        const auto chord = [this](ImGuiKeyChord c) {
-            setMods(c, true);
-            tapKey(static_cast<ImGuiKey>(c & ~ImGuiMod_Mask_));
-            setMods(c, false);
-            frame();
-        };
-        if (s.item % 3 != 1) chord(ImGuiMod_Ctrl | ImGuiKey_Z);
-        if (s.item % 3 != 0) chord(ImGuiMod_Ctrl | ImGuiKey_Y);
+        if (s.item % 3 != 1) tapChord(ImGuiMod_Ctrl | ImGuiKey_Z);
+        if (s.item % 3 != 0) tapChord(ImGuiMod_Ctrl | ImGuiKey_Y);
     }
 
     // The Cube's Outliner row clicked (in Object Mode), then Tab (when not in Edit Mode) and A
