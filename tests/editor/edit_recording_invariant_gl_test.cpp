@@ -323,22 +323,22 @@ Step randomStep(std::mt19937& random, const Situation& now) {
             s.item = pick(8);
         }
     };
-    if (roll < 3) {
+    if (roll < 5) {
         s.kind = StepKind::TypeName;
         s.item = pick(kTextCount);
         return s;
     }
-    if (roll < 6) {
+    if (roll < 7) {
         s.kind = StepKind::UndoInProperties;
         s.item = pick(3);
         return s;
     }
-    if (roll < 9) {
+    if (roll < 10) {
         s.kind = StepKind::DialogAfterSceneDrop;
         s.item = pick(4);
         return s;
     }
-    if (roll < 12) {
+    if (roll < 13) {
         // The Median row shows only in Edit Mode with vertices selected.
         s.kind = StepKind::EditAllVertices;
         return s;
@@ -577,10 +577,13 @@ class RandomRun {
         }
         // Vertices whose means are no floats, as in most real meshes: the Median's field shows
         // each mean rounded, which must move no vertex along an axis that was not typed.
-        const float offsets[] = {0.0f, 0.1f, 0.2f, 0.7f, -0.3f, 0.33f, 0.01f, 0.9f};
+        // Coordinates of mixed magnitudes make sums that a float cannot hold.
+        const float heights[] = {0.0f, 0.1f, 0.2f, 0.7f, -0.3f, 0.33f, 0.01f, 0.9f};
+        const float scales[] = {1.0f, 0.013f, 0.5f, 0.77f, 0.031f, 1.3f, 0.0021f, 0.6f};
         std::vector<glm::vec3>& positions = cube->mesh->positions.edit();
         for (size_t i = 0; i < positions.size(); ++i) {
-            positions[i] += glm::vec3(offsets[(i + 3) % 8] * 0.5f, offsets[i % 8], -offsets[(i + 5) % 8] * 0.3f);
+            glm::vec3& p = positions[i];
+            p = glm::vec3(p.x * scales[i % 8], heights[i % 8], p.z * scales[(i + 3) % 8]);
         }
         ++cube->mesh->revision;
         d.setMaterialTexture(cube->material, makeCheckerTexture(64, 4), "Checker");
@@ -1187,6 +1190,8 @@ class RandomRun {
         const ImVec2 centre((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
         if (r.max.x <= r.min.x || properties == nullptr || !properties->InnerClipRect.Contains(centre)) return;
         clickAt(std::floor(centre.x), std::floor(centre.y));
+        // The first click may only have closed a menu.
+        if (!ImGui::GetIO().WantTextInput) clickAt(std::floor(centre.x), std::floor(centre.y));
         if (!ImGui::GetIO().WantTextInput) return;
         for (const char* c = kTexts[s.item]; *c != '\0'; ++c) h->character(static_cast<unsigned char>(*c));
         frame();

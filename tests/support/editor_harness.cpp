@@ -105,7 +105,7 @@ bool EditorHarness::dropFile(const std::string& path) {
     drop.drop.windowID = SDL_GetWindowID(app.window);
     drop.drop.data = path.c_str();  // read by the frame below, while `path` lives
     if (!SDL_PushEvent(&drop)) return false;
-    frame();
+    framesUntilRead(SDL_EVENT_DROP_FILE);
     return true;
 }
 
@@ -114,8 +114,15 @@ bool EditorHarness::requestClose() {
     close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
     close.window.windowID = SDL_GetWindowID(app.window);
     if (!SDL_PushEvent(&close)) return false;
-    frame();
+    framesUntilRead(SDL_EVENT_WINDOW_CLOSE_REQUESTED);
     return true;
+}
+
+void EditorHarness::framesUntilRead(uint32_t type) {
+    // The event loop leaves new events in SDL's queue while Dear ImGui still holds input it put
+    // off to later frames (keys typed in one burst).
+    frame();
+    for (int i = 0; i < 120 && SDL_HasEvent(type); ++i) frame();
 }
 
 void EditorHarness::frames(int count) {

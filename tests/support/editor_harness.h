@@ -4,6 +4,7 @@
 // frames and reads back the window's pixels.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,11 +55,13 @@ struct EditorHarness {
     void key(ImGuiKey key, bool down);
     void character(unsigned int c);
 
-    // What the window system sends, read by the next frame's event loop as the program reads it,
-    // and that frame drawn: a file dropped on the window, the window's close request. False when
-    // SDL did not take the event.
+    // What the window system sends, and frames drawn until the event loop has read it as the
+    // program reads it: a file dropped on the window, the window's close request. False when SDL
+    // did not take the event.
     bool dropFile(const std::string& path);
     bool requestClose();
+    // Draws frames until SDL's queue holds no event of `type` (at least one frame).
+    void framesUntilRead(uint32_t type);
 
     // Draws one frame with the queued input; `capture` reads the frame's pixels into `image`.
     void frame(bool capture = false);
