@@ -12,6 +12,7 @@
 
 #include <imgui.h>
 
+#include "headless_imgui.h"
 #include "editor/properties_panel.h"
 #include "quad_grid.h"
 #include "document/editor_document.h"
@@ -50,12 +51,7 @@ struct PanelFrame {
     Mesh* mesh = nullptr;
 
     explicit PanelFrame(Shown shown) {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1280, 800);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.IniFilename = nullptr;
-        io.Fonts->Build();
+        bench::startHeadlessImGui();
         for (auto& each : document.state.scene.objects) {
             if (each->name == "Plane") {
                 *each->mesh = bench::makeQuadGrid(kQuads);
@@ -71,6 +67,7 @@ struct PanelFrame {
             return;
         }
         // Ctrl+click on the X field, then "0.5" a key a frame (the field's text starts selected).
+        ImGuiIO& io = ImGui::GetIO();
         const WidgetRect r = panel.widgetRect("##median");
         io.AddMousePosEvent(r.min.x + (r.max.x - r.min.x) / 6.0f, (r.min.y + r.max.y) * 0.5f);
         frame();

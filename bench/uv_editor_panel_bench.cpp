@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include "headless_imgui.h"
 #include "editor/uv_editor_panel.h"
 #include "quad_grid.h"
 #include "document/editor_document.h"
@@ -25,12 +26,7 @@ struct PanelFrame {
     UvEditorPanel panel{&document, PanelServices{}};
 
     PanelFrame(int64_t faces, Shown shown) {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1280, 800);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.IniFilename = nullptr;
-        io.Fonts->Build();
+        bench::startHeadlessImGui();
         for (auto& object : document.state.scene.objects) {
             if (object->name == "Plane") {
                 bench::QuadGridOptions options;
@@ -50,7 +46,7 @@ struct PanelFrame {
             panel.zoom = kUvMaxZoom / 100.0f;
         }
         // The mouse over the canvas, so hover picking runs every frame.
-        io.AddMousePosEvent(panel.canvasPos.x + panel.canvasSize.x * 0.4f, panel.canvasPos.y + panel.canvasSize.y * 0.6f);
+        ImGui::GetIO().AddMousePosEvent(panel.canvasPos.x + panel.canvasSize.x * 0.4f, panel.canvasPos.y + panel.canvasSize.y * 0.6f);
         frame();
     }
     ~PanelFrame() { ImGui::DestroyContext(); }

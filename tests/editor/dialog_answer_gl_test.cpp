@@ -102,14 +102,7 @@ class DialogAnswer : public PanelTest {
         ASSERT_EQ(e().document.scenePath, path) << "the dropped scene did not open";
     }
     // A scene like the default one, its objects and materials named otherwise, saved.
-    std::string otherSceneFile() {
-        EditorDocument other;
-        for (auto& object : other.state.scene.objects) object->name = "Far " + object->name;
-        for (Material& material : other.state.scene.materials) material.name = "Far " + material.name;
-        std::string error;
-        EXPECT_TRUE(other.saveSceneAs(dir.file("other.kivo"), &error)) << error;
-        return dir.file("other.kivo");
-    }
+    std::string otherSceneFile() { return saveRenamedDefaultScene(dir.file("other.kivo"), "Far "); }
     Material& materialOf(const char* object) {
         return e().document.state.scene.materials[static_cast<size_t>(objectNamed(e(), object).material)];
     }

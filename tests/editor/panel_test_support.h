@@ -28,6 +28,17 @@ inline SceneObject& objectNamed(Editor& e, const std::string& name) {
 
 inline size_t undoCount(Editor& e) { return e.document.history.undoStack.size(); }
 
+// A scene like the default one, each object and material named with `prefix` before its name,
+// saved at `path`; returns `path`.
+inline std::string saveRenamedDefaultScene(const std::string& path, const std::string& prefix) {
+    EditorDocument other;
+    for (auto& object : other.state.scene.objects) object->name = prefix + object->name;
+    for (Material& material : other.state.scene.materials) material.name = prefix + material.name;
+    std::string error;
+    EXPECT_TRUE(other.saveSceneAs(path, &error)) << error;
+    return path;
+}
+
 // A fresh default document and every panel shown.
 inline void resetPanels(EditorHarness& h) {
     closePopups(h);

@@ -128,14 +128,7 @@ class TypedFieldOwner : public TypedFieldTest {
     }
     void dropFile(const std::string& path) { ASSERT_TRUE(h().dropFile(path)); }
     // A scene like the default one, its objects and materials named otherwise, saved.
-    std::string otherSceneFile() {
-        EditorDocument other;
-        for (auto& object : other.state.scene.objects) object->name = "Far " + object->name;
-        for (Material& material : other.state.scene.materials) material.name = "Far " + material.name;
-        std::string error;
-        EXPECT_TRUE(other.saveSceneAs(dir.file("other.kivo"), &error)) << error;
-        return dir.file("other.kivo");
-    }
+    std::string otherSceneFile() { return saveRenamedDefaultScene(dir.file("other.kivo"), "Far "); }
     void goAway(Away way, const std::string& otherScene);
     void check(const OwnerField& f, Away way);
     TempDir dir;
