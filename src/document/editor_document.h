@@ -127,6 +127,9 @@ struct EditorDocument {
     // Refused (0) in Edit Mode or when no selected id names an object; returns the count.
     int32_t deleteSelectedObjects();
     int32_t duplicateSelected();
+    // Names the object `name` under one entry "Rename". Refused for an unknown object, an empty
+    // name or the name it has.
+    bool renameObject(int32_t objectId, const std::string& name);
     // Parent 0 clears. Refused for an unknown object or parent, the current parent, the object
     // itself or one of its descendants. The object keeps its world transform.
     bool setParent(int32_t objectId, int32_t parentId);

@@ -108,6 +108,17 @@ int32_t EditorDocument::duplicateSelected() {
     return static_cast<int32_t>(copies.size());
 }
 
+bool EditorDocument::renameObject(int32_t objectId, const std::string& name) {
+    SceneObject* object = state.scene.findObject(objectId);
+    if (object == nullptr || name.empty() || name == object->name) {
+        return false;
+    }
+    SceneState before = state;
+    object->name = name;
+    recordUndo("Rename", std::move(before));
+    return true;
+}
+
 bool EditorDocument::setParent(int32_t objectId, int32_t parentId) {
     const SceneObject* object = state.scene.findObject(objectId);
     if (!object || parentId == object->parent || parentId == objectId) return false;

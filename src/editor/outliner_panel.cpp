@@ -98,21 +98,11 @@ void OutlinerPanel::startRename(const SceneObject& object) {
     focusRename = true;
 }
 
-void OutlinerPanel::applyRename() {
-    SceneObject* target = document->state.scene.findObject(renamingId);
-    if (target == nullptr || renameBuffer.empty() || renameBuffer == target->name) {
-        return;
-    }
-    SceneState before = document->state;
-    target->name = renameBuffer;
-    document->recordUndo("Rename", std::move(before));
-}
-
 bool OutlinerPanel::letGoOfTypedField() {
     if (renamingId == 0 || !fieldIsTyped(renameField)) {
         return false;
     }
-    applyRename();
+    document->renameObject(renamingId, renameBuffer);
     letGoOfField(renameField);
     renamingId = 0;
     return true;
@@ -298,7 +288,7 @@ bool OutlinerPanel::drawNode(const SceneObject& object, bool hasChildren, bool n
         renameField = ImGui::GetItemID();
         if (entered || ImGui::IsItemDeactivated()) {
             if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
-                applyRename();
+                document->renameObject(renamingId, renameBuffer);
             }
             renamingId = 0;
         }

@@ -53,8 +53,6 @@ struct OutlinerPanel {
     // One object's row; true when the caller should draw its children under it.
     bool drawNode(const SceneObject& object, bool hasChildren, bool nest, int depth);
     void startRename(const SceneObject& object);
-    // Names the object being renamed after the typed name, as one entry, when that is a new name.
-    void applyRename();
     // A command arrives from outside the panel while a rename is typed: the rename ends as a
     // click elsewhere ends it, the typed name kept as one entry. True when one did.
     bool letGoOfTypedField();

@@ -127,7 +127,7 @@ bool PropertiesPanel::letGoOfTypedField() {
 
 void PropertiesPanel::endTyping(ImGuiID field, bool keepTypedName) {
     if (field == nameField && keepTypedName) {
-        renameFromBuffer(nameObjectId);
+        document->renameObject(nameObjectId, nameBuffer);
     }
     if (!openEditLabel.empty()) {
         document->endContinuousEdit(openEditLabel);
@@ -137,16 +137,6 @@ void PropertiesPanel::endTyping(ImGuiID field, bool keepTypedName) {
     letGoOfField(field);
     typed.field = 0;
     activeItem = 0;
-}
-
-void PropertiesPanel::renameFromBuffer(int32_t objectId) {
-    SceneObject* object = document->state.scene.findObject(objectId);
-    if (object == nullptr || nameBuffer.empty() || nameBuffer == object->name) {
-        return;
-    }
-    SceneState before = document->state;
-    object->name = nameBuffer;
-    document->recordUndo("Rename", std::move(before));
 }
 
 WidgetRect PropertiesPanel::widgetRect(const std::string& id) const {
@@ -239,7 +229,7 @@ void PropertiesPanel::draw(bool* open, ImGuiWindowFlags flags) {
     nameField = ImGui::GetItemID();
     remember("##name");
     if (entered || ImGui::IsItemDeactivatedAfterEdit()) {
-        renameFromBuffer(object->id);
+        document->renameObject(object->id, nameBuffer);
     }
     propertyRow("Type");
     disabledText(objectTypeName(object->type));

@@ -74,8 +74,6 @@ struct PropertiesPanel {
     // Lets `field` go: a typed object name is kept as one entry when `keepTypedName`, the open
     // edit ends, and Dear ImGui forgets the field's text.
     void endTyping(ImGuiID field, bool keepTypedName);
-    // Names the object after the name field's text, as one entry, when that is a new name.
-    void renameFromBuffer(int32_t objectId);
     void drawSelectedVertices(SceneObject& object);
     void drawMesh(SceneObject& object);
     void drawMaterial(SceneObject& object);
