@@ -1,5 +1,6 @@
 #include "web/http_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -320,6 +321,49 @@ bool receiveAvailable(WaitingConnection& waiting, const HttpServerLimits& limits
     }
 }
 
+bool connectionPending(int listenSocket) {
+    pollfd listening{listenSocket, POLLIN, 0};
+    return ::poll(&listening, 1, 0) > 0 && (listening.revents & POLLIN) != 0;
+}
+
+// Frees a place in a full list for a connection that is waiting to be accepted. Every connection
+// is read first, so one whose request already sits in its socket is not taken for silent; peers
+// that left make room, else the one silent longest gives way. False when none is silent.
+bool makeRoom(std::vector<WaitingConnection>& waiting, const HttpServerLimits& limits) {
+    for (size_t i = 0; i < waiting.size();) {
+        if (receiveAvailable(waiting[i], limits)) {
+            ++i;
+            continue;
+        }
+        ::close(waiting[i].fd);
+        waiting.erase(waiting.begin() + std::ptrdiff_t(i));
+    }
+    if (waiting.size() < kMaxWaitingConnections) return true;
+    // Silent deadlines are the accept time plus the same idle limit: the earliest is the oldest.
+    auto longest = waiting.end();
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        if (it->received.empty() && (longest == waiting.end() || it->deadline < longest->deadline)) longest = it;
+    }
+    if (longest == waiting.end()) return false;
+    ::close(longest->fd);
+    waiting.erase(longest);
+    return true;
+}
+
+// Accepts what the backlog holds. A full list makes room only when a connection is actually
+// waiting, so it holds its full number of silent ones while nothing else comes.
+void acceptWaiting(int listenSocket, std::vector<WaitingConnection>& waiting, const HttpServerLimits& limits) {
+    for (;;) {
+        if (waiting.size() >= kMaxWaitingConnections &&
+            (!connectionPending(listenSocket) || !makeRoom(waiting, limits))) {
+            return;
+        }
+        const int client = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) return;
+        waiting.push_back({client, std::string(), Clock::now() + limits.idle});
+    }
+}
+
 }  // namespace
 
 void HttpServer::acceptLoop() {
@@ -327,20 +371,7 @@ void HttpServer::acceptLoop() {
     std::vector<pollfd> fds;
     while (!stopRequested.load()) {
         // Accept first: under load the next connection is usually waiting already.
-        for (;;) {
-            if (waiting.size() >= kMaxWaitingConnections) {
-                auto silent = waiting.end();
-                for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-                    if (it->received.empty() && (silent == waiting.end() || it->deadline < silent->deadline)) silent = it;
-                }
-                if (silent == waiting.end()) break;
-                ::close(silent->fd);
-                waiting.erase(silent);
-            }
-            const int client = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client < 0) break;
-            waiting.push_back({client, std::string(), Clock::now() + limits.idle});
-        }
+        acceptWaiting(listenSocket, waiting, limits);
 
         // Reads what arrived, answers complete heads in the order they were accepted, and lets go
         // of peers that left or ran out of time.
@@ -363,7 +394,11 @@ void HttpServer::acceptLoop() {
         if (stopRequested.load()) break;
 
         fds.assign(1, pollfd{wakeRead, POLLIN, 0});
-        if (waiting.size() < kMaxWaitingConnections) fds.push_back({listenSocket, POLLIN, 0});
+        // A full list still takes a new connection in a silent one's place; with none silent, new
+        // ones wait in the backlog without waking this loop.
+        const bool canTakeMore = waiting.size() < kMaxWaitingConnections ||
+            std::any_of(waiting.begin(), waiting.end(), [](const WaitingConnection& c) { return c.received.empty(); });
+        if (canTakeMore) fds.push_back({listenSocket, POLLIN, 0});
         Clock::time_point wakeUp = Clock::now() + std::chrono::milliseconds(kAcceptWaitMs);
         for (const WaitingConnection& connection : waiting) {
             fds.push_back({connection.fd, POLLIN, 0});
