@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -446,6 +449,137 @@ TEST(HttpServer, SilentConnectionsAreBoundedInTimeAndNumber) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(closed, silent.size()) << "silent connections outlived the idle limit";
+    for (const int fd : silent) ::close(fd);
+}
+
+// The server's side of a port as the kernel shows it (IPv4), so a test can wait until the server
+// has taken and read what the peers sent instead of guessing how long that takes.
+struct ServerSockets {
+    size_t held = 0;    // connections the kernel has not handed over yet (sent nothing so far)
+    size_t queued = 0;  // handed over and waiting for accept
+    size_t open = 0;    // established, accepted or queued
+    size_t unread = 0;  // bytes arrived on those and not read yet
+};
+
+ServerSockets serverSockets(int32_t port) {
+    ServerSockets sockets;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // column names
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const size_t portAt = local.find(':');
+        const size_t receiveAt = queues.find(':');
+        if (portAt == std::string::npos || receiveAt == std::string::npos) continue;
+        if (std::stol(local.substr(portAt + 1), nullptr, 16) != port) continue;
+        const size_t receiveQueue = std::stoul(queues.substr(receiveAt + 1), nullptr, 16);
+        if (state == "0A") {
+            sockets.queued += receiveQueue;  // a listening socket shows its accept queue here
+        } else if (state == "03") {
+            ++sockets.held;
+        } else if (state == "01") {
+            ++sockets.open;
+            sockets.unread += receiveQueue;
+        }
+    }
+    return sockets;
+}
+
+// Checks `done` every few milliseconds for up to 20 s.
+template <typename Condition>
+bool waitFor(Condition done) {
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (Clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// True when the server closes any of `fds` within `within`; returns as soon as one is closed.
+bool anyClosedByServerWithin(const std::vector<int>& fds, std::chrono::milliseconds within) {
+    std::vector<pollfd> polled;
+    for (const int fd : fds) polled.push_back({fd, POLLIN | POLLRDHUP, 0});
+    return ::poll(polled.data(), nfds_t(polled.size()), int(within.count())) > 0;
+}
+
+// A request that comes while begun requests nearly fill the connections the server waits on is
+// answered, and the begun ones stay: none of them is silent.
+TEST(HttpServer, ARequestIsAnsweredWhileBegunRequestsNearlyFillTheWait) {
+    HttpServerLimits limits;
+    limits.head = std::chrono::milliseconds(60000);  // the begun requests outlast a busy machine
+    Site site;
+    HttpServer server(limits);
+    ASSERT_TRUE(server.start(site.root, false, firstTestPort(), nullptr));
+    const int32_t port = server.boundPort();
+    std::vector<int> begun;
+    for (int i = 0; i < 31; ++i) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, "G", 1, MSG_NOSIGNAL), 1);
+        begun.push_back(fd);
+    }
+    ASSERT_TRUE(waitFor([port] {
+        const ServerSockets sockets = serverSockets(port);
+        return sockets.held == 0 && sockets.queued == 0 && sockets.open == 31 && sockets.unread == 0;
+    })) << "the server did not take and read the begun requests";
+
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    const timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+    std::string raw;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0) raw.append(buffer, size_t(got));
+    EXPECT_EQ(got, 0) << "not closed in order: " << std::strerror(errno);
+    ::close(fd);
+    const Reply reply = parseReply(raw);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "<p>page</p>");
+    for (const int partial : begun) EXPECT_FALSE(closedByServer(partial));
+
+    const std::string rest = "ET /game.json HTTP/1.1\r\n\r\n";
+    ASSERT_GT(::send(begun[0], rest.data(), rest.size(), MSG_NOSIGNAL), 0);
+    EXPECT_EQ(parseReply(readUntilClosed(begun[0])).body, "{\"title\":\"t\"}");
+    for (const int partial : begun) ::close(partial);
+}
+
+// The server holds as many silent connections as it waits on for as long as nothing else comes; a
+// further connection takes the place of the one silent longest.
+TEST(HttpServer, AFullSetOfSilentConnectionsStaysUntilAFurtherOneComes) {
+    Site site;
+    HttpServer server;
+    ASSERT_TRUE(server.start(site.root, false, firstTestPort(), nullptr));
+    const int32_t port = server.boundPort();
+    // The first is handed to the server seconds before the others: the one silent longest.
+    std::vector<int> silent{connectTo(port)};
+    ASSERT_GE(silent[0], 0);
+    ASSERT_TRUE(waitFor([port] {
+        const ServerSockets sockets = serverSockets(port);
+        return sockets.held == 0 && sockets.queued == 0 && sockets.open == 1;
+    }));
+    for (int i = 1; i < 32; ++i) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        silent.push_back(fd);
+    }
+    ASSERT_TRUE(waitFor([port] {
+        const ServerSockets sockets = serverSockets(port);
+        return sockets.held == 0 && sockets.queued == 0;
+    })) << "the server did not take the silent connections";
+    // A wrongly closed one goes at once; a second is ample even on a busy machine.
+    EXPECT_FALSE(anyClosedByServerWithin(silent, std::chrono::milliseconds(1000)));
+
+    const Reply reply = parseReply(roundTrip(port, "GET /game.json HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "{\"title\":\"t\"}");
+    EXPECT_TRUE(waitFor([&silent] { return closedByServer(silent[0]); }));
+    for (size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(closedByServer(silent[i])) << i;
     for (const int fd : silent) ::close(fd);
 }
 
