@@ -179,6 +179,7 @@ void Application::pollEvents() {
         return;
     }
     KeyEventBatch batch;
+    batch.arrivalType = fileDialogAnswerEvent();
     SDL_Event event;
     while (true) {
         // Peeking leaves an event that must wait in SDL's queue, which owns its data.
@@ -192,6 +193,8 @@ void Application::pollEvents() {
         ImGui_ImplSDL3_ProcessEvent(&event);
         if (event.type == SDL_EVENT_DROP_FILE && event.drop.data != nullptr) {
             editor->handleDroppedFile(event.drop.data);
+        } else if (event.type == fileDialogAnswerEvent()) {
+            editor->processFileDialogResults();
         } else if (event.type == SDL_EVENT_QUIT) {
             editor->requestQuit();
         } else if (event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED && event.window.windowID == SDL_GetWindowID(window)) {

@@ -28,6 +28,10 @@ SDL_Keymod chordModifiers(SDL_Keymod mod) {
 }  // namespace
 
 bool KeyEventBatch::endsBefore(const SDL_Event& event) const {
+    if (event.type == SDL_EVENT_DROP_FILE || event.type == SDL_EVENT_QUIT ||
+        event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED || (arrivalType != 0 && event.type == arrivalType)) {
+        return keyWentDown || textArrived;
+    }
     if (event.type == SDL_EVENT_MOUSE_BUTTON_DOWN || event.type == SDL_EVENT_MOUSE_BUTTON_UP) {
         return pointerMoved;
     }
@@ -40,6 +44,9 @@ bool KeyEventBatch::endsBefore(const SDL_Event& event) const {
 void KeyEventBatch::add(const SDL_Event& event) {
     if (event.type == SDL_EVENT_MOUSE_MOTION) {
         pointerMoved = true;
+    }
+    if (event.type == SDL_EVENT_TEXT_INPUT || event.type == SDL_EVENT_TEXT_EDITING) {
+        textArrived = true;
     }
     if (!isKeyEvent(event)) {
         return;

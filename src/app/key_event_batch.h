@@ -9,8 +9,11 @@
 // does when frames are quick. Dear ImGui finds the window under the pointer among the windows of
 // the frame before, so a key arriving with the move would go to whatever was drawn there a frame
 // ago (the panel behind a tab just clicked); and a release arriving with the last move of a drag
-// ends the drag before it reaches the place where the button came up. Pointer moves, wheel, text
-// and window events never end a batch.
+// ends the drag before it reaches the place where the button came up.
+// Something that arrives from outside the frame (a dropped file, the window's close request, a
+// file dialog's answer) waits for the next frame when keys or text came before it in the batch:
+// it ends the typing of a field, which must first read every key typed before it. Pointer moves,
+// wheel, text and other window events never end a batch.
 #pragma once
 
 #include <SDL3/SDL_events.h>
@@ -19,9 +22,11 @@ namespace kivo {
 
 // The state of one frame's batch; start a fresh one for every frame.
 struct KeyEventBatch {
+    uint32_t arrivalType = 0;           // the event type of a file dialog's answer; 0 for none
     bool keyWentDown = false;           // a key other than a modifier went down in this batch
     SDL_Keymod modifiers = SDL_KMOD_NONE;  // Ctrl, Shift, Alt and GUI as of the last key event passed
     bool pointerMoved = false;          // the pointer moved in this batch
+    bool textArrived = false;           // text (typed or composed) came in this batch
 
     // True when `event` must wait for the next frame.
     bool endsBefore(const SDL_Event& event) const;

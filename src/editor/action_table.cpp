@@ -247,14 +247,7 @@ std::vector<EditorAction> buildTable() {
         {.command = C::NewProject, .label = "New Project...", .chords = {ctrl | ImGuiKey_N}, .keyText = "N",
          .enabled = noDialogOpen, .run = requestAction<PendingAction::NewProject>},
         {.command = C::OpenProject, .label = "Open Project...", .chords = {ctrl | ImGuiKey_O}, .keyText = "O",
-         .enabled = noDialogOpen,
-         .run = [](Editor& e, EditorMode, std::string*) {
-             // The key asks too: a second folder dialog would stack on the first.
-             if (noDialogOpen(e)) {
-                 e.requestAction(PendingAction::OpenProject);
-             }
-             return true;
-         }},
+         .enabled = noDialogOpen, .run = requestAction<PendingAction::OpenProject>},
         {.command = C::Save, .label = "Save", .chords = {ctrl | ImGuiKey_S}, .keyText = "S", .enabled = noDialogOpen,
          .run = [](Editor& e, EditorMode, std::string*) { return e.saveScene(); }},
         {.command = C::SaveAs, .label = "Save Scene As...", .chords = {ctrl | shift | ImGuiKey_S}, .keyText = "Shift+S",

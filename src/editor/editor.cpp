@@ -34,7 +34,7 @@ PanelServices Editor::panelServices() {
     services.setStatus = [this](const std::string& text) { setStatus(text); };
     services.showError = [this](const std::string& title, const std::string& detail) { showError(title, detail); };
     services.loadTexture = [this](int32_t materialIndex) {
-        showFileDialog(false, FileDialogPurpose::LoadTexture).materialIndex = materialIndex;
+        showFileDialog(false, FileDialogPurpose::LoadTexture, materialIndex);
     };
     services.toggleUvEditingLayout = [this] { toggleUvEditingLayout(); };
     services.openProjectScene = [this](const std::string& path) {
@@ -62,7 +62,6 @@ void Editor::shutdown() {
 
 void Editor::frame() {
     closeMenusOnEscape();
-    processFileDialogResults();
     // Keys and menu items request commands; they run before the status line and the panels
     // are drawn, so both show their outcome in this frame.
     handleShortcuts();

@@ -47,16 +47,27 @@ enum class PendingAction : int32_t {
 };
 
 // What a file dialog was asked for, kept from the moment it is shown until it is answered, so
-// that its answer acts on that and on nothing else.
+// that its answer acts on that and on nothing else. Each dialog has its own, under its own id,
+// so two dialogs open at once (two materials' "Load...") each act on their own.
 struct DialogAsk {
+    int32_t id = 0;  // the id the dialog was shown with; its answer carries it
+    FileDialogPurpose purpose = FileDialogPurpose::None;
+    bool save = false;
+    std::string location;              // the proposal, where the "Enter File Path" popup starts
     uint64_t sceneGeneration = 0;      // the document's scene when the dialog was shown
     std::vector<int32_t> selectedIds;  // the selection an Export Selected writes
-    int32_t materialIndex = -1;        // the material a texture "Load..." is for
+    std::vector<uint64_t> selectedSerials;  // the objects those ids named then (newSceneSerial)
+    int32_t materialIndex = -1;             // the material a texture "Load..." is for
+    uint64_t materialSerial = 0;            // and the material that index held then
     // What a Save As runs once saved (a quit or an open that waited behind "Unsaved Changes"),
     // with the file such an open takes.
     PendingAction afterwards = PendingAction::None;
     std::string afterwardsPath;
 };
+
+// ", and the quit that waited for it was not done" (or open, new project, new scene) for an
+// action that waited behind a save; "" for none.
+std::string droppedActionNote(PendingAction action);
 
 struct Editor {
     explicit Editor(SDL_Window* window);
@@ -70,7 +81,7 @@ struct Editor {
     // Dear ImGui context current, before the layout file is loaded.
     bool initialize(std::string* error);
     // One frame of the whole interface, between ImGui::NewFrame and ImGui::Render. In order:
-    // menus closed by Escape, finished file dialogs, shortcuts, menu bar, the commands keys and
+    // menus closed by Escape, shortcuts, menu bar, the commands keys and
     // menus requested, status line, layout, panels, the commands Tools buttons requested, help
     // windows, modal popups, splash, and the viewport's claim on its keys for the next frame.
     void frame();
@@ -102,7 +113,9 @@ struct Editor {
     bool saveScene();
     // Asks for a path, then saves there and runs `afterwards`.
     void saveSceneAs(PendingAction afterwards);
-    void handleFileDialogResult(FileDialogPurpose purpose, const std::string& path);
+    // The answer of the dialog shown for the ask `askId`: acts on that ask, or on nothing and
+    // says why.
+    void handleFileDialogResult(int32_t askId, const std::string& path);
     void importModel(const std::string& path);
     void loadTextureForMaterial(int32_t materialIndex, const std::string& path);
     // A scene file: its project (when it lies in one) and the scene, or the loose scene.
@@ -116,26 +129,33 @@ struct Editor {
 
     // ---- File dialogs (editor_dialogs.cpp) ----
 
-    // Remembers the ask and shows the dialog. Returns the ask for the caller to add what only it
-    // knows; the answer comes in a later frame at the earliest.
-    DialogAsk& showFileDialog(bool save, FileDialogPurpose purpose);
+    // Remembers the ask and shows the dialog; `materialIndex` is the material a texture is for.
+    // Returns the ask for the caller to add what only it knows; the answer comes in a later
+    // frame at the earliest.
+    DialogAsk& showFileDialog(bool save, FileDialogPurpose purpose, int32_t materialIndex = -1);
     // A save dialog, unless one is already open.
     void showSaveDialog(FileDialogPurpose purpose);
     // The folder chooser of the "Project Folder" popup; its answer fills `typedPath`.
     void browseForProjectFolder();
-    // Acts on every finished dialog, oldest first; the first step of each frame.
+    // Acts on every finished dialog, oldest first. The event loop calls it when it reads a
+    // dialog's announcement (fileDialogAnswerEvent), in its place among the input events.
     void processFileDialogResults();
     // Where dialogs start: the project, the scene's folder, Documents or home.
     std::string defaultDialogFolder() const;
-    // What the open dialog of each purpose was asked for. Its answer, or the "Enter File Path"
+    // What each open dialog was asked for, by its id. Its answer, or the "Enter File Path"
     // popup's in its place, acts on this record, never on whatever is open when it comes.
-    std::map<FileDialogPurpose, DialogAsk> dialogAsks;
-    // Records the ask of a dialog being shown: the open scene and its selection. showFileDialog
-    // does it for every dialog; a test that answers a dialog it never showed does it first.
-    DialogAsk& rememberDialogAsk(FileDialogPurpose purpose);
-    // The ask an answer of `purpose` acts on, forgotten here; none when no dialog of that
-    // purpose was asked for, or when the scene it was asked for has been replaced since.
-    std::optional<DialogAsk> takeDialogAsk(FileDialogPurpose purpose);
+    std::map<int32_t, DialogAsk> dialogAsks;
+    int32_t lastDialogAskId = 0;
+    // Records the ask of a dialog being shown: the open scene, its selection and the material
+    // (by index) a texture is for. showFileDialog does it for every dialog; a test that answers a
+    // dialog it never showed does it first.
+    DialogAsk& rememberDialogAsk(FileDialogPurpose purpose, int32_t materialIndex = -1);
+    // The ask an answer acts on, forgotten here. None, with the reason in `whyNot`, when no
+    // dialog was asked for under that id, when the scene it was asked for has been replaced
+    // since, or when the material or an object it was asked for is gone.
+    std::optional<DialogAsk> takeDialogAsk(int32_t askId, std::string* whyNot);
+    // The "Enter File Path" popup in place of the dialog of `askId`, which could not be shown.
+    void standInForDialog(int32_t askId, const std::string& note);
 
     // ---- Commands of the action table (editor_commands.cpp) ----
 
@@ -212,6 +232,8 @@ struct Editor {
     void drawModals();
     void drawUnsavedChangesPopup();
     void drawTypedPathPopup();
+    // The "Enter File Path" popup that another modal popup closed: back once that one is answered.
+    void keepTypedPathPopup();
     void drawProjectFolderPopup();
 
     // ---- What is edited ----

@@ -36,6 +36,24 @@ std::string openedSceneStatus(const std::string& path, const std::vector<std::st
 
 }  // namespace
 
+std::string droppedActionNote(PendingAction action) {
+    switch (action) {
+        case PendingAction::None:
+            return "";
+        case PendingAction::NewProject:
+            return ", and the new project that waited for it was not made";
+        case PendingAction::NewScene:
+            return ", and the new scene that waited for it was not made";
+        case PendingAction::OpenProject:
+        case PendingAction::OpenSceneFile:
+        case PendingAction::OpenProjectScene:
+            return ", and the open that waited for it was not done";
+        case PendingAction::Quit:
+            return ", and the quit that waited for it was not done";
+    }
+    return "";
+}
+
 void Editor::requestQuit() { requestAction(PendingAction::Quit); }
 
 void Editor::requestAction(PendingAction action) {
@@ -122,6 +140,10 @@ void Editor::saveSceneAs(PendingAction afterwards) {
         return;
     }
     if (fileDialogs.isBusy()) {
+        // Only one dialog that writes the scene at a time (see noDialogOpen in the action table).
+        setStatus("Nothing was saved: another file dialog is open; answer or cancel it first" +
+                  droppedActionNote(afterwards));
+        pendingAction = PendingAction::None;
         return;
     }
     // The action waits with the dialog's ask, so that it runs only after this scene is saved.
@@ -131,15 +153,17 @@ void Editor::saveSceneAs(PendingAction afterwards) {
     pendingAction = PendingAction::None;
 }
 
-void Editor::handleFileDialogResult(FileDialogPurpose purpose, const std::string& path) {
-    // Opening a scene takes nothing from the open one; every other answer writes into the scene
-    // it was asked for, or saves or exports it, and so only while that scene is open.
-    const std::optional<DialogAsk> ask = takeDialogAsk(purpose);
-    if (!ask && purpose != FileDialogPurpose::OpenScene) {
-        setStatus("Nothing was done: the scene the dialog was asked for was replaced while it was open");
+void Editor::handleFileDialogResult(int32_t askId, const std::string& path) {
+    // Every answer writes into the scene it was asked for, or saves or exports it, and so only
+    // while that scene and what it was asked for are there.
+    std::string whyNot;
+    const std::optional<DialogAsk> ask = takeDialogAsk(askId, &whyNot);
+    if (!ask) {
+        setStatus(whyNot);
         return;
     }
     letGoOfTypedField();
+    const FileDialogPurpose purpose = ask->purpose;
     std::string error;
     switch (purpose) {
         case FileDialogPurpose::OpenScene:

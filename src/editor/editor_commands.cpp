@@ -35,10 +35,13 @@ void Editor::handleShortcuts() {
         if (!inScope) {
             continue;
         }
-        // A command reached by two keys (X and Delete) runs once per frame.
+        // A command reached by two keys (X and Delete) runs once per frame. A key does what its
+        // menu item or button does: nothing while that is greyed.
         for (const ImGuiKeyChord chord : action.chords) {
             if (ImGui::IsKeyChordPressed(chord)) {
-                requestCommand(action.command);
+                if (commandEnabled(action.command)) {
+                    requestCommand(action.command);
+                }
                 break;
             }
         }

@@ -1,5 +1,7 @@
 // Native file dialogs for the editor: filters and the proposed path per purpose, and the
 // results of finished dialogs, acted on at the start of each frame.
+#include <unordered_map>
+
 #include <SDL3/SDL_filesystem.h>
 
 #include "editor/editor.h"
@@ -21,31 +23,93 @@ std::string Editor::defaultDialogFolder() const {
     return folder != nullptr ? std::string(folder) : std::string();
 }
 
-DialogAsk& Editor::rememberDialogAsk(FileDialogPurpose purpose) {
-    DialogAsk& ask = dialogAsks[purpose];
-    ask = DialogAsk();
+namespace {
+
+// Each object's serial by its id, indexed once: a selection may be large.
+std::unordered_map<int32_t, uint64_t> serialsById(const Scene& scene) {
+    std::unordered_map<int32_t, uint64_t> serials;
+    serials.reserve(scene.objects.size());
+    for (const auto& object : scene.objects) {
+        serials.emplace(object->id, object->serial);
+    }
+    return serials;
+}
+
+}  // namespace
+
+DialogAsk& Editor::rememberDialogAsk(FileDialogPurpose purpose, int32_t materialIndex) {
+    const int32_t id = ++lastDialogAskId;
+    DialogAsk& ask = dialogAsks[id];
+    ask.id = id;
+    ask.purpose = purpose;
     ask.sceneGeneration = document.sceneGeneration;
+    const Scene& scene = document.state.scene;
     ask.selectedIds = document.state.selection.selectedIds;
+    const std::unordered_map<int32_t, uint64_t> serials = serialsById(scene);
+    ask.selectedSerials.reserve(ask.selectedIds.size());
+    for (const int32_t objectId : ask.selectedIds) {
+        const auto found = serials.find(objectId);
+        ask.selectedSerials.push_back(found != serials.end() ? found->second : 0);
+    }
+    ask.materialIndex = materialIndex;
+    if (materialIndex >= 0 && static_cast<size_t>(materialIndex) < scene.materials.size()) {
+        ask.materialSerial = scene.materials[static_cast<size_t>(materialIndex)].serial;
+    }
     return ask;
 }
 
-std::optional<DialogAsk> Editor::takeDialogAsk(FileDialogPurpose purpose) {
-    const auto found = dialogAsks.find(purpose);
+namespace {
+
+// Why an ask's subject is no longer there to act on, or "" when it is.
+std::string goneSubject(const DialogAsk& ask, const Scene& scene) {
+    if (ask.purpose == FileDialogPurpose::LoadTexture) {
+        const auto index = static_cast<size_t>(ask.materialIndex);
+        if (ask.materialIndex < 0 || index >= scene.materials.size() ||
+            scene.materials[index].serial != ask.materialSerial) {
+            return "Nothing was done: the material the dialog was asked for is gone";
+        }
+    }
+    if (ask.purpose == FileDialogPurpose::ExportObjSelected || ask.purpose == FileDialogPurpose::ExportGlbSelected) {
+        const std::unordered_map<int32_t, uint64_t> serials = serialsById(scene);
+        for (size_t i = 0; i < ask.selectedIds.size(); ++i) {
+            if (ask.selectedSerials[i] == 0) {
+                continue;  // named no object when asked, so none is written for it
+            }
+            const auto found = serials.find(ask.selectedIds[i]);
+            if (found == serials.end() || found->second != ask.selectedSerials[i]) {
+                return "Nothing was done: an object the dialog was asked for is gone";
+            }
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::optional<DialogAsk> Editor::takeDialogAsk(int32_t askId, std::string* whyNot) {
+    const auto found = dialogAsks.find(askId);
     if (found == dialogAsks.end()) {
+        *whyNot = "Nothing was done: no request waits for this answer any more";
         return std::nullopt;
     }
     DialogAsk ask = std::move(found->second);
     dialogAsks.erase(found);
-    // Object ids and material indices start over in each scene, so nothing of the ask means
-    // anything to a scene opened or created since.
-    if (ask.sceneGeneration != document.sceneGeneration) {
+    // Opening a scene takes nothing from the open one. Object ids and material indices start over
+    // in each scene, so nothing else of the ask means anything to a scene opened or created since.
+    if (ask.purpose != FileDialogPurpose::OpenScene && ask.sceneGeneration != document.sceneGeneration) {
+        *whyNot = "Nothing was done: the scene the dialog was asked for was replaced while it was open" +
+                  droppedActionNote(ask.afterwards);
+        return std::nullopt;
+    }
+    *whyNot = goneSubject(ask, document.state.scene);
+    if (!whyNot->empty()) {
         return std::nullopt;
     }
     return ask;
 }
 
-DialogAsk& Editor::showFileDialog(bool save, FileDialogPurpose purpose) {
-    DialogAsk& ask = rememberDialogAsk(purpose);
+DialogAsk& Editor::showFileDialog(bool save, FileDialogPurpose purpose, int32_t materialIndex) {
+    DialogAsk& ask = rememberDialogAsk(purpose, materialIndex);
     const std::string folder = defaultDialogFolder();
     std::string location = folder;
     if (save) {
@@ -53,9 +117,11 @@ DialogAsk& Editor::showFileDialog(bool save, FileDialogPurpose purpose) {
         location = pathToUtf8(utf8ToPath(folder) / utf8ToPath(stem + fileDialogExtension(purpose)));
     }
     // Should the dialog fail, the "Enter File Path" popup starts from the same proposal.
+    ask.save = save;
+    ask.location = location;
     prompts.typedPath = location;
     prompts.typedPathIsSave = save;
-    fileDialogs.show(save, static_cast<int32_t>(purpose), fileDialogFilters(purpose), location);
+    fileDialogs.show(save, static_cast<int32_t>(purpose), ask.id, fileDialogFilters(purpose), location);
     return ask;
 }
 
@@ -83,16 +149,31 @@ void Editor::processFileDialogResults() {
                 setStatus("No folder chooser is available (" + result.error + "); type the folder path instead.");
             }
         } else if (result.failed) {
-            prompts.typedPathPurpose = purpose;
-            prompts.typedPathNote = result.error.empty() ? "unknown error" : result.error;
-            prompts.openTypedPath = true;
+            standInForDialog(result.askId, result.error.empty() ? "unknown error" : result.error);
         } else if (result.accepted) {
-            handleFileDialogResult(purpose, result.path);
+            handleFileDialogResult(result.askId, result.path);
         } else {
             // Cancelled: the action that waited for a save (a quit after "Save") goes with it.
-            dialogAsks.erase(purpose);
+            dialogAsks.erase(result.askId);
         }
     }
+}
+
+void Editor::standInForDialog(int32_t askId, const std::string& note) {
+    const auto found = dialogAsks.find(askId);
+    if (found == dialogAsks.end()) {
+        return;
+    }
+    // One popup stands for one ask: the newest, the one the user asked for last.
+    if (prompts.typedPathAskId != 0 && prompts.typedPathAskId != askId) {
+        dialogAsks.erase(prompts.typedPathAskId);
+    }
+    prompts.typedPathAskId = askId;
+    prompts.typedPathPurpose = found->second.purpose;
+    prompts.typedPathIsSave = found->second.save;
+    prompts.typedPath = found->second.location;
+    prompts.typedPathNote = note;
+    prompts.openTypedPath = true;
 }
 
 }  // namespace kivo

@@ -2,6 +2,7 @@
 // when no native dialog can be shown, and "Project Folder" to create or open a project. Each
 // opens from a one-shot request flag set anywhere in the editor.
 #include <imgui.h>
+#include <imgui_internal.h>  // GetTopMostPopupModal
 #include <imgui_stdlib.h>
 
 #include "editor/editor.h"
@@ -69,6 +70,7 @@ void Editor::drawTypedPathPopup() {
     openRequested(prompts.openTypedPath, "Enter File Path");
     ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
     if (!ImGui::BeginPopupModal("Enter File Path", nullptr, 0)) {
+        keepTypedPathPopup();
         return;
     }
     ImGui::TextWrapped("A native file dialog is not available (%s). Type the full path instead:",
@@ -78,22 +80,44 @@ void Editor::drawTypedPathPopup() {
         ImGui::SetKeyboardFocusHere();
     }
     const bool entered = ImGui::InputText("##path", &prompts.typedPath, ImGuiInputTextFlags_EnterReturnsTrue);
+    const int32_t askId = prompts.typedPathAskId;
     if (ImGui::Button(prompts.typedPathIsSave ? "Save" : "Open", ImVec2(kButtonWidth, 0)) || entered) {
         ImGui::CloseCurrentPopup();
+        prompts.typedPathAskId = 0;
         // The answer acts on what the failed dialog was asked for, checked as a dialog's is.
         if (!prompts.typedPath.empty()) {
-            handleFileDialogResult(prompts.typedPathPurpose, prompts.typedPath);
+            handleFileDialogResult(askId, prompts.typedPath);
         } else {
-            dialogAsks.erase(prompts.typedPathPurpose);
+            dialogAsks.erase(askId);
         }
     }
     ImGui::SameLine();
     if (ImGui::Button("Cancel", ImVec2(kButtonWidth, 0)) || escapePressed()) {
         ImGui::CloseCurrentPopup();
+        prompts.typedPathAskId = 0;
         // As a cancelled dialog: a save's waiting action goes with the ask.
-        dialogAsks.erase(prompts.typedPathPurpose);
+        dialogAsks.erase(askId);
     }
     ImGui::EndPopup();
+}
+
+void Editor::keepTypedPathPopup() {
+    // Another modal popup opened over the window (an "Unsaved Changes" for a dropped scene or the
+    // window's close request) takes the place of this one. Once no modal is left, this one comes
+    // back as it was, unless its ask no longer holds; then the status line says why it is gone.
+    const int32_t askId = prompts.typedPathAskId;
+    if (askId == 0 || prompts.openTypedPath || ImGui::GetTopMostPopupModal() != nullptr) {
+        return;
+    }
+    const auto found = dialogAsks.find(askId);
+    if (found != dialogAsks.end() && found->second.sceneGeneration == document.sceneGeneration) {
+        prompts.openTypedPath = true;
+        return;
+    }
+    prompts.typedPathAskId = 0;
+    std::string whyNot;
+    takeDialogAsk(askId, &whyNot);
+    setStatus(whyNot.empty() ? "The \"Enter File Path\" popup was closed" : whyNot);
 }
 
 void Editor::drawProjectFolderPopup() {

@@ -34,6 +34,7 @@ struct ModalPrompts {
     // "Enter File Path": stands in for a native dialog of this purpose.
     bool openTypedPath = false;
     FileDialogPurpose typedPathPurpose = FileDialogPurpose::None;
+    int32_t typedPathAskId = 0;  // the ask it answers; 0 when it stands for none
     bool typedPathIsSave = false;
     std::string typedPathNote;  // the dialog error shown in the popup
     // "Project Folder": 1 creates a project, 2 opens one.

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL_dialog.h>
 #include <SDL3/SDL_error.h>
+#include <SDL3/SDL_events.h>
 
 namespace kivo {
 
@@ -12,24 +13,38 @@ namespace {
 struct FileDialogRequest {
     std::shared_ptr<FileDialogQueue> queue;
     int32_t requestId = 0;
+    int32_t askId = 0;
     FileDialogFilters filters;
     std::vector<SDL_DialogFileFilter> sdlFilters;
 };
+
+void queueResult(FileDialogQueue& queue, FileDialogResult&& result) {
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.results.push_back(std::move(result));
+        --queue.pending;
+    }
+    // The queue is drained whenever an announcement is read, so one lost to a full event queue
+    // delays its result until the next one; it never loses it.
+    SDL_Event event{};
+    event.type = fileDialogAnswerEvent();
+    SDL_PushEvent(&event);
+}
 
 void SDLCALL onDialogResult(void* userdata, const char* const* fileList, int filter) {
     (void)filter;
     std::unique_ptr<FileDialogRequest> request(static_cast<FileDialogRequest*>(userdata));
     FileDialogResult result =
         makeFileDialogResult(request->requestId, fileList, fileList == nullptr ? SDL_GetError() : nullptr);
-    std::lock_guard<std::mutex> lock(request->queue->mutex);
-    request->queue->results.push_back(std::move(result));
-    --request->queue->pending;
+    result.askId = request->askId;
+    queueResult(*request->queue, std::move(result));
 }
 
-FileDialogRequest* newRequest(const std::shared_ptr<FileDialogQueue>& queue, int32_t requestId) {
+FileDialogRequest* newRequest(const std::shared_ptr<FileDialogQueue>& queue, int32_t requestId, int32_t askId) {
     auto* request = new FileDialogRequest;
     request->queue = queue;
     request->requestId = requestId;
+    request->askId = askId;
     std::lock_guard<std::mutex> lock(queue->mutex);
     ++queue->pending;
     return request;
@@ -91,9 +106,14 @@ FileDialogResult makeFileDialogResult(int32_t requestId, const char* const* file
     return result;
 }
 
-void FileDialogs::show(bool save, int32_t requestId, const FileDialogFilters& filters,
+uint32_t fileDialogAnswerEvent() {
+    static const uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
+
+void FileDialogs::show(bool save, int32_t requestId, int32_t askId, const FileDialogFilters& filters,
                        const std::string& defaultLocation) {
-    FileDialogRequest* request = newRequest(queue, requestId);
+    FileDialogRequest* request = newRequest(queue, requestId, askId);
     request->filters = filters;
     for (const auto& [label, pattern] : request->filters) {
         request->sdlFilters.push_back({label.c_str(), pattern.c_str()});
@@ -110,7 +130,7 @@ void FileDialogs::show(bool save, int32_t requestId, const FileDialogFilters& fi
 }
 
 void FileDialogs::showFolder(int32_t requestId, const std::string& defaultLocation) {
-    FileDialogRequest* request = newRequest(queue, requestId);
+    FileDialogRequest* request = newRequest(queue, requestId, 0);
     SDL_ShowOpenFolderDialog(onDialogResult, request, window, orNull(defaultLocation), false);
 }
 
@@ -129,10 +149,6 @@ bool FileDialogs::isBusy() const {
     return queue->pending > 0;
 }
 
-void FileDialogs::pushResult(FileDialogResult&& result) {
-    std::lock_guard<std::mutex> lock(queue->mutex);
-    queue->results.push_back(std::move(result));
-    --queue->pending;
-}
+void FileDialogs::pushResult(FileDialogResult&& result) { queueResult(*queue, std::move(result)); }
 
 }  // namespace kivo

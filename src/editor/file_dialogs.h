@@ -1,5 +1,7 @@
 // Native open, save and folder dialogs through SDL, whose answers arrive on a thread of SDL's,
-// turned into a queue of results that the main thread drains at the start of each frame.
+// turned into a queue of results. Each result also puts an event in SDL's event queue
+// (`fileDialogAnswerEvent`), so that the event loop acts on it in its place among the input
+// that came before and after it.
 // Choosing filters and default paths per purpose is the editor's (editor_dialogs.cpp); nothing
 // here draws or touches editor state.
 #pragma once
@@ -34,6 +36,7 @@ enum class FileDialogPurpose : int32_t {
 
 struct FileDialogResult {
     int32_t requestId = 0;
+    int32_t askId = 0;      // what the dialog was shown for, as its caller numbered it
     bool accepted = false;  // a file was chosen
     bool failed = false;    // no dialog could be shown
     std::string path;       // the chosen file when accepted
@@ -60,16 +63,22 @@ struct FileDialogs {
     SDL_Window* window = nullptr;  // parent of the dialogs
     std::shared_ptr<FileDialogQueue> queue = std::make_shared<FileDialogQueue>();
 
-    // Shows an open dialog for one file, or a save dialog, and returns at once.
-    void show(bool save, int32_t requestId, const FileDialogFilters& filters, const std::string& defaultLocation);
+    // Shows an open dialog for one file, or a save dialog, and returns at once. Its result
+    // carries `requestId` and `askId`.
+    void show(bool save, int32_t requestId, int32_t askId, const FileDialogFilters& filters,
+              const std::string& defaultLocation);
     // Shows a folder chooser and returns at once; the chosen folder arrives as a result.
     void showFolder(int32_t requestId, const std::string& defaultLocation);
     // The oldest finished dialog, if any.
     bool pollResult(FileDialogResult& out);
     // A dialog was shown and has not answered yet.
     bool isBusy() const;
+    // Queues the result of a dialog that was shown and announces it (fileDialogAnswerEvent).
     void pushResult(FileDialogResult&& result);
 };
+
+// The SDL event type that announces a queued result; registered with SDL on first use.
+uint32_t fileDialogAnswerEvent();
 
 // The result for SDL's answer: a null list failed (with `sdlError`, or "unknown error" when it
 // is empty), a list whose first name is null or empty was cancelled, else the first name counts.

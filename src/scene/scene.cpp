@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -93,6 +94,11 @@ void setLocalForWorld(Transform& local, const glm::mat4& parentWorld, const glm:
     local = candidate;
 }
 
+uint64_t newSceneSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 SceneObject::SceneObject(int32_t objectId, ObjectType objectType, std::string objectName)
     : name(std::move(objectName)), id(objectId), type(objectType) {
     if (type == ObjectType::Mesh) mesh = std::make_unique<Mesh>();
@@ -153,6 +159,7 @@ SceneObject* Scene::duplicateObject(int32_t id) {
     if (copyId == 0) return nullptr;
     auto copy = std::make_unique<SceneObject>(*objects[index]);
     copy->id = copyId;
+    copy->serial = newSceneSerial();
     copy->name = uniqueObjectName(objects[index]->name);
     auto inserted = objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(copy));
     return inserted->get();
@@ -357,6 +364,7 @@ std::vector<int32_t> Scene::duplicateObjects(const std::vector<int32_t>& ids) {
         const SceneObject* source = found->second;
         auto copy = std::make_unique<SceneObject>(*source);
         copy->id = static_cast<int32_t>(candidate);
+        copy->serial = newSceneSerial();
         copy->name = names.take(source->name);
         byId.emplace(copy->id, copy.get());
         largest = std::max<int64_t>(largest, candidate);

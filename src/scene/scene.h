@@ -30,6 +30,12 @@ inline constexpr int kMaxParentChainSteps = 4096;
 // reader accepts no other, so every saved scene reopens. 0 means "no object".
 inline constexpr int32_t kMaxObjectId = 2147483646;
 
+// A new number, never handed out before in this process. Every material and object takes one
+// when it is made, and a copy keeps it, so an undo that brings back an earlier state brings back
+// the same numbers: a number names one material or object whatever index or id it has, and one
+// made since (perhaps at the same index, with the same id) has another. Never saved or compared.
+uint64_t newSceneSerial();
+
 struct Material {
     std::string name = "Material";
     glm::vec4 baseColor = glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
@@ -39,6 +45,7 @@ struct Material {
     glm::vec2 uvScale = glm::vec2(1.0f, 1.0f);
     glm::vec2 uvOffset = glm::vec2(0.0f, 0.0f);
     float uvRotationDeg = 0.0f;
+    uint64_t serial = newSceneSerial();  // see newSceneSerial
 
     // True when any of scale, offset or rotation differs exactly from the identity; NaN counts.
     bool hasTextureTransform() const;
@@ -98,6 +105,7 @@ struct SceneObject {
     float outerConeDeg = 45.0f;
     int32_t id = 0;
     ObjectType type = ObjectType::Mesh;
+    uint64_t serial = newSceneSerial();  // see newSceneSerial; a duplicate takes a new one
 
     SceneObject(int32_t id, ObjectType type, std::string name);
     // Deep copies: the mesh is copied (new mesh id, revision 1); every other field, id and parent

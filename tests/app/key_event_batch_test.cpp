@@ -23,8 +23,9 @@ SDL_Event other(SDL_EventType type) {
 }
 
 // How many of the pending events one frame takes, the way the run loop feeds a frame.
-size_t takenInOneFrame(const std::vector<SDL_Event>& pending) {
+size_t takenInOneFrame(const std::vector<SDL_Event>& pending, uint32_t answerType = 0) {
     KeyEventBatch batch;
+    batch.arrivalType = answerType;
     size_t taken = 0;
     while (taken < pending.size() && !batch.endsBefore(pending[taken])) {
         batch.add(pending[taken++]);
@@ -90,6 +91,35 @@ TEST(KeyEventBatch, AKeyOrButtonAfterThePointerMovedWaitsForTheNextFrame) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(takenInOneFrame(c.pending), c.taken) << c.name;
+    }
+}
+
+// A dropped file, the close request or a dialog's answer ends the typing of a field; a key or
+// text before it in the queue is read by a frame first.
+TEST(KeyEventBatch, AnArrivalAfterTypedInputWaitsForTheNextFrame) {
+    constexpr SDL_Scancode d = SDL_SCANCODE_D, ctrl = SDL_SCANCODE_LCTRL;
+    constexpr SDL_Keymod none = SDL_KMOD_NONE;
+    constexpr uint32_t answer = SDL_EVENT_USER + 7;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> pending;
+        size_t taken;
+    };
+    const Case cases[] = {
+        {"a drop after text", {other(SDL_EVENT_TEXT_INPUT), other(SDL_EVENT_DROP_FILE)}, 1},
+        {"the close request after a key", {key(true, d, none), other(SDL_EVENT_WINDOW_CLOSE_REQUESTED)}, 1},
+        {"a quit after a key and its text",
+         {key(true, d, none), other(SDL_EVENT_TEXT_INPUT), key(false, d, none), other(SDL_EVENT_QUIT)}, 3},
+        {"a dialog's answer after text", {other(SDL_EVENT_TEXT_INPUT), other(static_cast<SDL_EventType>(answer))}, 1},
+        {"an arrival first, then text",
+         {other(SDL_EVENT_DROP_FILE), other(SDL_EVENT_TEXT_INPUT), other(SDL_EVENT_WINDOW_CLOSE_REQUESTED)}, 2},
+        {"a modifier and the pointer are no typing",
+         {key(true, ctrl, SDL_KMOD_LCTRL), other(SDL_EVENT_MOUSE_MOTION), other(SDL_EVENT_DROP_FILE),
+          other(static_cast<SDL_EventType>(answer))}, 4},
+        {"only a key's release", {key(false, d, none), other(SDL_EVENT_DROP_FILE)}, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(takenInOneFrame(c.pending, answer), c.taken) << c.name;
     }
 }
 

@@ -72,20 +72,44 @@ class DialogAnswer : public PanelTest {
     }
     // The failure of the dialog just asked for leaves the queue before a frame takes it: the
     // dialog then stands for one still open, which `answer` answers.
+    // Its ask's id is `heldAskId`.
     void holdDialogOpen(FileDialogPurpose purpose) {
         FileDialogResult failed;
         ASSERT_TRUE(e().fileDialogs.pollResult(failed)) << "no dialog was asked for";
         ASSERT_EQ(failed.requestId, static_cast<int32_t>(purpose));
         ASSERT_TRUE(failed.failed);
+        heldAskId = failed.askId;
         std::lock_guard<std::mutex> lock(e().fileDialogs.queue->mutex);
         ++e().fileDialogs.queue->pending;
     }
-    void answer(FileDialogPurpose purpose, const std::string& path) {
+    // The dialog held open last answers, or the one of `askId`.
+    void answer(FileDialogPurpose purpose, const std::string& path, int32_t askId = 0) {
         FileDialogResult result;
         result.requestId = static_cast<int32_t>(purpose);
+        result.askId = askId != 0 ? askId : heldAskId;
         result.accepted = true;
         result.path = path;
         e().fileDialogs.pushResult(std::move(result));
+        h().frames(2);
+    }
+    void cancel(FileDialogPurpose purpose, int32_t askId) {
+        FileDialogResult result;
+        result.requestId = static_cast<int32_t>(purpose);
+        result.askId = askId;
+        e().fileDialogs.pushResult(std::move(result));
+        h().frames(2);
+    }
+    // The name of the texture of the object's material; "" for none.
+    std::string textureOf(const char* object) {
+        const Scene& scene = e().document.state.scene;
+        const int32_t texture = materialOf(object).baseColorTexture;
+        return texture >= 0 && static_cast<size_t>(texture) < scene.textures.size()
+                   ? scene.textures[static_cast<size_t>(texture)].name
+                   : "";
+    }
+    // A change the scene's file does not hold, so that what would discard it asks first.
+    void makeUnsaved() {
+        e().document.addCamera();
         h().frames(2);
     }
     // Types the path into the "Enter File Path" popup, whose field has the keyboard, and Enter.
@@ -111,6 +135,7 @@ class DialogAnswer : public PanelTest {
     NoDialogHelpers helpers;
     TempDir dir;
     MenuDriver menus{h()};
+    int32_t heldAskId = 0;
 };
 
 const char* const kNothingDone = "Nothing was done";
@@ -263,6 +288,220 @@ TEST_F(DialogAnswer, NewSceneAndNewProjectMakeANewScene) {
     h().frame();
     ASSERT_EQ(e().project.scenes.size(), 2u);
     EXPECT_GT(e().document.sceneGeneration, created) << "New Scene";
+}
+
+// Dialogs are windows of their own, so the editor goes on while one is open: each answer acts on
+// what its own dialog was asked for, also with two of one purpose open at once.
+TEST_F(DialogAnswer, TwoLoadDialogsOpenAtOnceEachTextureTheirOwnMaterial) {
+    const std::string second = dir.file("b.png");
+    std::filesystem::copy_file(utf8ToPath(fixture("import/brick.png")), utf8ToPath(second));
+    e().document.selectObjects({objectId(e(), "Cube")}, SelectOp::Replace);
+    h().frames(2);
+    askForTexture();
+    holdDialogOpen(FileDialogPurpose::LoadTexture);
+    const int32_t forCube = heldAskId;
+    e().document.selectObjects({objectId(e(), "Plane")}, SelectOp::Replace);
+    h().frames(2);
+    askForTexture();
+    holdDialogOpen(FileDialogPurpose::LoadTexture);
+    const int32_t forPlane = heldAskId;
+    ASSERT_NE(materialOf("Cube").name, materialOf("Plane").name);
+
+    answer(FileDialogPurpose::LoadTexture, fixture("import/brick.png"), forCube);
+    EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), std::string::npos) << e().statusLine.text;
+    answer(FileDialogPurpose::LoadTexture, second, forPlane);
+    EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), std::string::npos) << e().statusLine.text;
+    EXPECT_EQ(textureOf("Cube"), "brick.png");
+    EXPECT_EQ(textureOf("Plane"), "b.png");
+    EXPECT_FALSE(e().fileDialogs.isBusy());
+    EXPECT_TRUE(e().dialogAsks.empty());
+}
+
+// What a dialog was asked for may be gone by its answer, though the scene is the same: undo took
+// the material or the object away, and a new one took its index or id. The answer reaches
+// nothing and the status line says why.
+TEST_F(DialogAnswer, AnAnswerWhoseMaterialOrObjectIsGoneReachesNothingAndSaysWhy) {
+    struct GoneCase {
+        const char* name;
+        FileDialogPurpose purpose;
+        std::function<void(DialogAnswer&)> ask;  // with what it is asked for shown and selected
+        std::function<void(DialogAnswer&)> remake;  // undo, then a new one in its place
+        const char* why;
+        std::function<void(DialogAnswer&, const std::string& path)> nothingDone;
+    };
+    const std::string model = fixture("import/shapes.obj");
+    const GoneCase cases[] = {
+        {"an imported material", FileDialogPurpose::LoadTexture,
+         [&](DialogAnswer& t) {
+             ASSERT_TRUE(t.e().document.importModel(model, nullptr, nullptr));
+             t.h().frames(2);
+             t.askForTexture();
+         },
+         [&](DialogAnswer& t) {
+             const int32_t asked = t.e().document.activeObject()->material;
+             ASSERT_GE(asked, 0);
+             const size_t materials = t.e().document.state.scene.materials.size();
+             ASSERT_TRUE(t.e().document.undo());
+             ASSERT_TRUE(t.e().document.importModel(model, nullptr, nullptr));
+             ASSERT_EQ(t.e().document.state.scene.materials.size(), materials) << "the new ones take the same places";
+             ASSERT_EQ(t.e().document.activeObject()->material, asked);
+         },
+         "the material", [](DialogAnswer&, const std::string&) {}},
+        {"an added object", FileDialogPurpose::ExportObjSelected,
+         [](DialogAnswer& t) {
+             t.e().document.addPrimitive(PrimitiveType::Cube);
+             t.h().frames(2);
+             t.askFromMenu({"File", "Export", "OBJ (.obj)", "Selected Objects..."});
+         },
+         [](DialogAnswer& t) {
+             const int32_t asked = t.e().document.state.selection.activeId;
+             ASSERT_TRUE(t.e().document.undo());
+             ASSERT_EQ(t.e().document.addPrimitive(PrimitiveType::Cube)->id, asked) << "the new one takes the same id";
+         },
+         "an object", [](DialogAnswer&, const std::string& path) {
+             EXPECT_FALSE(std::filesystem::exists(utf8ToPath(path))) << "the new object was exported";
+         }},
+    };
+    for (const GoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetPanels(h());
+        e().statusLine.text.clear();
+        c.ask(*this);
+        if (HasFatalFailure()) return;
+        holdDialogOpen(c.purpose);
+        if (HasFatalFailure()) return;
+        c.remake(*this);
+        if (HasFatalFailure()) return;
+        const size_t entries = undoCount(e());
+        const std::string scene = sceneText(e().document.state.scene);
+        const std::string path = c.purpose == FileDialogPurpose::LoadTexture ? fixture("import/brick.png") : dir.file("gone.obj");
+        answer(c.purpose, path);
+        EXPECT_EQ(e().statusLine.text.rfind(std::string(kNothingDone) + ": " + c.why, 0), 0u) << e().statusLine.text;
+        EXPECT_EQ(undoCount(e()), entries);
+        EXPECT_EQ(sceneText(e().document.state.scene), scene) << "the answer reached the new one";
+        c.nothingDone(*this, path);
+        EXPECT_FALSE(e().fileDialogs.isBusy());
+    }
+}
+
+// While a dialog waits, the File menu's items are greyed, and their keys do nothing either.
+TEST_F(DialogAnswer, TheKeyOfAGreyedMenuItemDoesNothing) {
+    askFromMenu({"File", "Export", "OBJ (.obj)", "Entire Scene..."});
+    holdDialogOpen(FileDialogPurpose::ExportObj);
+    const ImGuiKeyChord chords[] = {ImGuiMod_Ctrl | ImGuiKey_N, ImGuiMod_Ctrl | ImGuiKey_O, ImGuiMod_Ctrl | ImGuiKey_S,
+                                    ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S};
+    for (const ImGuiKeyChord chord : chords) {
+        SCOPED_TRACE(ImGui::GetKeyChordName(chord));
+        pressChord(h(), chord);
+        h().frames(2);
+        EXPECT_EQ(topPopup(), "");
+        EXPECT_EQ(e().dialogAsks.size(), 1u) << "another dialog was asked for";
+        MenuItemSpot spot;
+        ASSERT_TRUE(menus.locate({"File", "New Project..."}, &spot));
+        EXPECT_TRUE(spot.disabled);
+        closePopups(h());
+    }
+    cancel(FileDialogPurpose::ExportObj, heldAskId);
+    pressChord(h(), ImGuiMod_Ctrl | ImGuiKey_N);
+    h().frame();
+    EXPECT_EQ(topPopup(), "Project Folder") << "the key does what its item does once enabled";
+}
+
+// An action that waited behind "Unsaved Changes" and a Save As that cannot be: the status line
+// says what did not happen, with the action's name.
+TEST_F(DialogAnswer, ASaveAsThatCannotBeSaysWhyAndNamesTheActionThatWaited) {
+    const std::string other = otherSceneFile();
+    const std::string first = saveRenamedDefaultScene(dir.file("first.kivo"), "First ");
+    struct WaitCase {
+        const char* name;
+        std::function<void(DialogAnswer&)> trigger;  // asks for the action that waits
+        const char* word;
+    };
+    const WaitCase waits[] = {
+        {"the close request", [](DialogAnswer& t) { ASSERT_TRUE(t.h().requestClose()); }, "quit"},
+        {"a scene dropped", [&](DialogAnswer& t) { ASSERT_TRUE(t.h().dropFile(first)); }, "open"},
+    };
+    for (const WaitCase& w : waits) {
+        SCOPED_TRACE(w.name);
+        // Another dialog is open when "Save" is answered: no Save As can start.
+        resetPanels(h());
+        makeUnsaved();
+        askFromMenu({"File", "Export", "OBJ (.obj)", "Entire Scene..."});
+        holdDialogOpen(FileDialogPurpose::ExportObj);
+        w.trigger(*this);
+        ASSERT_EQ(topPopup(), "Unsaved Changes");
+        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Save", 0, buttonLeft(0)));
+        h().frames(2);
+        EXPECT_EQ(topPopup(), "");
+        EXPECT_EQ(e().statusLine.text.rfind("Nothing was saved: another file dialog is open", 0), 0u) << e().statusLine.text;
+        EXPECT_NE(e().statusLine.text.find(std::string("the ") + w.word + " that waited"), std::string::npos)
+            << e().statusLine.text;
+        EXPECT_FALSE(e().quitRequested);
+        EXPECT_EQ(e().document.scenePath, "");
+        cancel(FileDialogPurpose::ExportObj, heldAskId);
+
+        // The Save As is open, and the scene it was asked for is replaced meanwhile.
+        e().statusLine.text.clear();
+        w.trigger(*this);
+        ASSERT_EQ(topPopup(), "Unsaved Changes");
+        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Save", 0, buttonLeft(0), 120, false));
+        holdDialogOpen(FileDialogPurpose::SaveSceneAs);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(h().dropFile(other));
+        ASSERT_EQ(topPopup(), "Unsaved Changes");
+        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Don't Save", 0, buttonLeft(1)));
+        ASSERT_EQ(e().document.scenePath, other);
+        answer(FileDialogPurpose::SaveSceneAs, dir.file("mine.kivo"));
+        EXPECT_FALSE(std::filesystem::exists(utf8ToPath(dir.file("mine.kivo"))));
+        EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), 0u) << e().statusLine.text;
+        EXPECT_NE(e().statusLine.text.find(std::string("the ") + w.word + " that waited"), std::string::npos)
+            << e().statusLine.text;
+        EXPECT_FALSE(e().quitRequested);
+        EXPECT_EQ(e().document.scenePath, other);
+    }
+}
+
+// Without a dialog program the "Enter File Path" popup stands in for a Save As. A scene dropped
+// meanwhile asks about the unsaved scene in a popup of its own; answered Cancel, the path popup
+// is back as it was; answered "Don't Save", the scene opens and the status line says why the
+// path popup is gone.
+TEST_F(DialogAnswer, ThePathPopupOfASaveAsOutlivesAPromptOverItOrSaysWhyItIsGone) {
+    const std::string other = otherSceneFile();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Don't Save");
+        resetPanels(h());
+        makeUnsaved();
+        e().statusLine.text.clear();
+        pressChord(h(), ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S);
+        h().frame();
+        ASSERT_EQ(topPopup(), "Enter File Path");
+        const std::string typed = dir.file("typed.kivo");
+        clearField(h());
+        for (unsigned char c : typed) h().character(c);
+        h().frame();
+        ASSERT_TRUE(h().dropFile(other));
+        ASSERT_EQ(topPopup(), "Unsaved Changes");
+        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", cancel ? "Cancel" : "Don't Save", 0,
+                                     buttonLeft(cancel ? 2 : 1)));
+        h().frames(2);
+        if (cancel) {
+            ASSERT_EQ(topPopup(), "Enter File Path");
+            EXPECT_EQ(e().prompts.typedPath, typed);
+            pressChord(h(), ImGuiKey_Enter);
+            h().frame();
+            EXPECT_EQ(e().document.scenePath, typed) << e().statusLine.text;
+            EXPECT_TRUE(std::filesystem::exists(utf8ToPath(typed)));
+        } else {
+            EXPECT_EQ(topPopup(), "");
+            EXPECT_EQ(e().document.scenePath, other);
+            EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), 0u) << e().statusLine.text;
+            EXPECT_TRUE(e().dialogAsks.empty());
+        }
+        if (HasFailure()) {
+            writePng(h().capture(), artifactPath(std::string("path_popup_") + (cancel ? "cancel" : "dont_save") + ".png"));
+            return;
+        }
+    }
 }
 
 }  // namespace

@@ -1045,8 +1045,7 @@ class RandomRun {
         if (dropped) {
             e().handleDroppedFile(model);
         } else {
-            e().rememberDialogAsk(FileDialogPurpose::ImportObj);
-            e().handleFileDialogResult(FileDialogPurpose::ImportObj, model);
+            e().handleFileDialogResult(e().rememberDialogAsk(FileDialogPurpose::ImportObj).id, model);
         }
         expectNoFieldTyped(dropped ? "a model dropped on the window" : "an import dialog's answer");
         const Scene& scene = e().document.state.scene;
@@ -1110,11 +1109,10 @@ class RandomRun {
         if (ImGui::GetTopMostPopupModal() != nullptr) return;
         const FileDialogPurpose purpose = kAskedDialogs[s.widget % kAskedDialogCount].first;
         // What showing the dialog records (here no dialog program runs).
-        DialogAsk& ask = e().rememberDialogAsk(purpose);
         const SceneObject* shown = e().document.activeObject();
-        ask.materialIndex = shown != nullptr ? shown->material : -1;
+        const int32_t askId = e().rememberDialogAsk(purpose, shown != nullptr ? shown->material : -1).id;
         if (!sceneArrives(s.item % 4)) {
-            e().takeDialogAsk(purpose);  // the dialog is answered Cancel
+            e().dialogAsks.erase(askId);  // the dialog is answered Cancel
             return;
         }
         const std::string answered = folder + "/answered";
@@ -1124,7 +1122,7 @@ class RandomRun {
         if (purpose == FileDialogPurpose::LoadTexture) answer = fixture("import/brick.png");
         if (purpose == FileDialogPurpose::ImportObj) answer = fixture("import/shapes.obj");
         const size_t entries = e().document.history.undoStack.size();
-        e().handleFileDialogResult(purpose, answer);
+        e().handleFileDialogResult(askId, answer);
         frame();
         if (failure || !holdsItsFile(folder + "/other.kivo", "after a dialog's late answer, the scene")) return;
         if (e().document.scenePath != folder + "/other.kivo" || e().document.history.undoStack.size() != entries) {
@@ -1162,8 +1160,7 @@ class RandomRun {
         } else {
             const SceneObject* shown = e().document.activeObject();
             if (shown == nullptr || shown->material < 0) return;
-            e().rememberDialogAsk(FileDialogPurpose::LoadTexture).materialIndex = shown->material;
-            e().handleFileDialogResult(FileDialogPurpose::LoadTexture, image);
+            e().handleFileDialogResult(e().rememberDialogAsk(FileDialogPurpose::LoadTexture, shown->material).id, image);
         }
         expectNoFieldTyped(dropped ? "an image dropped on the window" : "a texture dialog's answer");
         // The texture is no typed value: it is what the field's object and the rest are now.

@@ -166,8 +166,9 @@ TEST_F(EditorActions, SaveOfAnUntitledSceneAsksForAPathThenRunsTheWaitingAction)
     EXPECT_EQ(fileNameOf(e().prompts.typedPath), "Untitled.kivo");
     EXPECT_FALSE(e().prompts.typedPathNote.empty());
     EXPECT_FALSE(e().quitRequested);
-    ASSERT_EQ(e().dialogAsks.count(FileDialogPurpose::SaveSceneAs), 1u);
-    EXPECT_EQ(e().dialogAsks.at(FileDialogPurpose::SaveSceneAs).afterwards, PendingAction::Quit);
+    ASSERT_EQ(e().dialogAsks.count(e().prompts.typedPathAskId), 1u);
+    EXPECT_EQ(e().dialogAsks.at(e().prompts.typedPathAskId).purpose, FileDialogPurpose::SaveSceneAs);
+    EXPECT_EQ(e().dialogAsks.at(e().prompts.typedPathAskId).afterwards, PendingAction::Quit);
     clearField(h);
     typeLine(h, typed);
     h.frame();
@@ -186,7 +187,7 @@ TEST_F(EditorActions, SaveOfAnUntitledSceneAsksForAPathThenRunsTheWaitingAction)
     ASSERT_EQ(topPopup(), "Enter File Path");
     ASSERT_TRUE(clickPopupButton(h, "Enter File Path", "Cancel", 0, buttonLeft(1)));
     EXPECT_EQ(e().pendingAction, PendingAction::None);
-    EXPECT_EQ(e().dialogAsks.count(FileDialogPurpose::SaveSceneAs), 0u) << "the cancelled ask was kept";
+    EXPECT_TRUE(e().dialogAsks.empty()) << "the cancelled ask was kept";
     EXPECT_FALSE(e().quitRequested);
     EXPECT_TRUE(e().document.dirty);
 
@@ -517,14 +518,13 @@ TEST_F(EditorActions, FailedFileOperationsLeaveDocumentProjectAndFilesAsTheyWere
          "Could not load the texture"},
         {"glb export into a missing folder",
          [&](Editor& ed) {
-             ed.rememberDialogAsk(FileDialogPurpose::ExportGlb);
-             ed.handleFileDialogResult(FileDialogPurpose::ExportGlb, dir.file("no/such/x.glb"));
+             ed.handleFileDialogResult(ed.rememberDialogAsk(FileDialogPurpose::ExportGlb).id,
+                                       dir.file("no/such/x.glb"));
          },
          "GLB export failed"},
         {"obj export over a folder",
          [&](Editor& ed) {
-             ed.rememberDialogAsk(FileDialogPurpose::ExportObj);
-             ed.handleFileDialogResult(FileDialogPurpose::ExportObj, dir.file("dir.obj"));
+             ed.handleFileDialogResult(ed.rememberDialogAsk(FileDialogPurpose::ExportObj).id, dir.file("dir.obj"));
          },
          "OBJ export failed"},
     };

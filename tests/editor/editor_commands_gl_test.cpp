@@ -50,6 +50,7 @@ void resetEditor(Editor& e) {
     e.layoutState.rebuildRequested = false;
     e.prompts.projectFolderMode = 0;
     e.prompts.typedPathPurpose = FileDialogPurpose::None;
+    e.prompts.typedPathAskId = 0;
     e.dialogAsks.clear();
     e.prompts.typedPath.clear();
     e.statusLine.text.clear();

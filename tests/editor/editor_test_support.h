@@ -47,8 +47,9 @@ inline std::string topPopup() {
 // Clicks a button of a modal popup: `row` 0 is the last row of the popup, 1 the row above;
 // `left` is the button's left edge from the content's left edge. False (nothing clicked) when
 // the pointer there is not over the button of that label.
+// `frameAfter` draws one more frame after the click, in which what the click asked for has come.
 inline bool clickPopupButton(EditorHarness& h, const char* popup, const char* label, int row, float left,
-                             float width = 120) {
+                             float width = 120, bool frameAfter = true) {
     // A popup measures itself in the frame it appears in; its place is known from the next.
     h.frame();
     ImGuiWindow* window = ImGui::FindWindowByName(popup);
@@ -66,7 +67,7 @@ inline bool clickPopupButton(EditorHarness& h, const char* popup, const char* la
         return false;
     }
     h.click(x, y);
-    h.frame();
+    if (frameAfter) h.frame();
     return true;
 }
 

@@ -160,8 +160,8 @@ TEST_F(NativeDialogs, AnAnswerAfterTheDialogsAreGoneTouchesOnlyLiveMemory) {
     ASSERT_TRUE(h.start(&error)) << error;
     auto dialogs = std::make_unique<FileDialogs>();
     dialogs->window = h.app.window;
-    dialogs->show(false, static_cast<int32_t>(FileDialogPurpose::ImportObj), fileDialogFilters(FileDialogPurpose::ImportObj),
-                  dir.path);
+    dialogs->show(false, static_cast<int32_t>(FileDialogPurpose::ImportObj), 1,
+                  fileDialogFilters(FileDialogPurpose::ImportObj), dir.path);
     const std::weak_ptr<FileDialogQueue> queue = dialogs->queue;
     const unsigned long window = waitForDialogWindow();
     ASSERT_NE(window, 0u);

@@ -2,13 +2,16 @@
 // the window (an SDL drop event) or the answer of a File > Import dialog opened earlier. The
 // import makes the model the object shown; the field, opened for the object shown before, lets
 // go: the first object keeps what was typed, as one entry, nothing typed reaches the models that
-// arrived, and an Escape afterwards changes nothing.
+// arrived, and an Escape afterwards changes nothing. The last key typed may come in the frame of
+// the arrival (a slow frame), also of the window's close request: it is part of what was typed.
 #include <functional>
 #include <set>
 #include <string>
 
+#include <SDL3/SDL_events.h>
 #include <gtest/gtest.h>
 
+#include "editor/file_dialogs.h"
 #include "editor/typed_field_support.h"
 #include "support/test_support.h"
 
@@ -38,6 +41,9 @@ class TypedFieldArrival : public TypedFieldTest {
     void TearDown() override { useLayout(false); }
     void arriveWhileTyping(const ArrivalCase& c, bool dropped, const std::string& model, const std::string& clean);
 };
+
+// What comes in the frame of a value's last key.
+enum class Arrival { ModelDropped, ImportAnswered, CloseRequested };
 
 const ArrivalCase kCases[] = {
     {"Location X", false, false, "5", "Edit Location",
@@ -111,8 +117,8 @@ void TypedFieldArrival::arriveWhileTyping(const ArrivalCase& c, bool dropped, co
     if (dropped) {
         ASSERT_TRUE(h().dropFile(model));
     } else {
-        e().rememberDialogAsk(FileDialogPurpose::ImportObj);
         FileDialogResult answer;
+        answer.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
         answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
         answer.accepted = true;
         answer.path = model;
@@ -154,6 +160,84 @@ TEST_F(TypedFieldArrival, AModelArrivingTakesNothingTypedAndTheFirstObjectKeepsI
         for (const bool dropped : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (dropped ? ", a model dropped" : ", an import dialog answered"));
             arriveWhileTyping(c, dropped, model, clean);
+        }
+    }
+}
+
+// The last key of a name or a number comes in the same batch of events as the arrival, behind it
+// in SDL's queue: the field reads it before it lets go.
+TEST_F(TypedFieldArrival, TheLastKeyTypedInTheFrameOfAnArrivalIsPartOfTheValue) {
+    struct LastKeyCase {
+        const ArrivalCase& field;
+        const char* typed;
+        std::function<void(TypedFieldTest&)> expectKept;
+    };
+    const LastKeyCase cases[] = {
+        {kCases[4], "Typed",
+         [](TypedFieldTest& t) { EXPECT_NE(objectId(t.e(), "Typed"), 0) << "the name lost its last key"; }},
+        {kCases[0], "0.25",
+         [](TypedFieldTest& t) {
+             EXPECT_EQ(objectNamed(t.e(), "Cube").transform.position.x, 0.25f) << "the number lost its last key";
+         }},
+    };
+    const std::string model = fixture("import/shapes.obj");
+    for (const LastKeyCase& c : cases) {
+        for (const Arrival arrival : {Arrival::ModelDropped, Arrival::ImportAnswered, Arrival::CloseRequested}) {
+            SCOPED_TRACE(std::string(c.field.name) + ", arrival " + std::to_string(static_cast<int>(arrival)));
+            resetPanels(h());
+            useLayout(false);
+            glm::vec2 at;
+            ASSERT_TRUE(c.field.setUp(*this, &at));
+            h().frames(2);
+            if (c.field.nameField) {
+                h().click(at.x, at.y);
+                h().frame();
+            } else {
+                ctrlClick(at);
+            }
+            ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
+            clearField(h());
+            settle();
+            const std::string typed = c.typed;
+            typeSlowly(typed.substr(0, typed.size() - 1));
+            const int32_t first = e().document.state.scene.nextObjectId;
+            ASSERT_TRUE(h().sendText(typed.substr(typed.size() - 1)));
+            switch (arrival) {
+                case Arrival::ModelDropped:
+                    ASSERT_TRUE(h().queueDrop(model));
+                    h().framesUntilRead(SDL_EVENT_DROP_FILE);
+                    break;
+                case Arrival::ImportAnswered: {
+                    FileDialogResult answer;
+                    answer.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
+                    answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
+                    answer.accepted = true;
+                    answer.path = model;
+                    e().fileDialogs.pushResult(std::move(answer));
+                    h().framesUntilRead(fileDialogAnswerEvent());
+                    break;
+                }
+                case Arrival::CloseRequested:
+                    ASSERT_TRUE(h().queueClose());
+                    h().framesUntilRead(SDL_EVENT_WINDOW_CLOSE_REQUESTED);
+                    break;
+            }
+            settle();
+            EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field kept the keyboard";
+            if (arrival == Arrival::CloseRequested) {
+                EXPECT_EQ(topPopup(), "Unsaved Changes");
+                closePopups(h());
+                EXPECT_FALSE(e().quitRequested);
+            } else {
+                EXPECT_GT(e().document.state.scene.nextObjectId, first) << "the model did not arrive";
+            }
+            c.expectKept(*this);
+            ASSERT_GE(undoCount(e()), 1u);
+            EXPECT_EQ(e().document.history.undoStack[0].label, c.field.label);
+            if (HasFailure()) {
+                writePng(h().capture(), artifactPath("last_key_at_arrival.png"));
+                return;
+            }
         }
     }
 }

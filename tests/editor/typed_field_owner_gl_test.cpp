@@ -147,8 +147,8 @@ void TypedFieldOwner::goAway(Away way, const std::string& otherScene) {
             break;
         case Away::ModelArrives: {
             const int32_t first = e().document.state.scene.nextObjectId;
-            e().rememberDialogAsk(FileDialogPurpose::ImportObj);
             FileDialogResult answer;
+            answer.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
             answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
             answer.accepted = true;
             answer.path = fixture("import/shapes.obj");
@@ -378,8 +378,8 @@ TEST_F(TypedFieldOwner, ACommandThatArrivesWhileAFieldIsTypedEndsTheTypingFirst)
             } else {
                 // "Load..." asked for the Cube's material; its answer comes while the field is
                 // typed (a typed object name is not the Cube's yet).
-                e().rememberDialogAsk(FileDialogPurpose::LoadTexture).materialIndex = objectNamed(e(), "Cube").material;
                 FileDialogResult answer;
+                answer.askId = e().rememberDialogAsk(FileDialogPurpose::LoadTexture, objectNamed(e(), "Cube").material).id;
                 answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
                 answer.accepted = true;
                 answer.path = image;

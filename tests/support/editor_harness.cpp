@@ -99,21 +99,39 @@ void EditorHarness::frame(bool captureFrame) {
     app.drawFrame(feed, read);
 }
 
-bool EditorHarness::dropFile(const std::string& path) {
+bool EditorHarness::queueDrop(const std::string& path) {
     SDL_Event drop{};
     drop.type = SDL_EVENT_DROP_FILE;
     drop.drop.windowID = SDL_GetWindowID(app.window);
-    drop.drop.data = path.c_str();  // read by the frame below, while `path` lives
-    if (!SDL_PushEvent(&drop)) return false;
+    sentTexts.push_back(path);
+    drop.drop.data = sentTexts.back().c_str();  // read by a later frame, while the harness lives
+    return SDL_PushEvent(&drop);
+}
+
+bool EditorHarness::queueClose() {
+    SDL_Event close{};
+    close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+    close.window.windowID = SDL_GetWindowID(app.window);
+    return SDL_PushEvent(&close);
+}
+
+bool EditorHarness::sendText(const std::string& text) {
+    SDL_Event typed{};
+    typed.type = SDL_EVENT_TEXT_INPUT;
+    typed.text.windowID = SDL_GetWindowID(app.window);
+    sentTexts.push_back(text);
+    typed.text.text = sentTexts.back().c_str();
+    return SDL_PushEvent(&typed);
+}
+
+bool EditorHarness::dropFile(const std::string& path) {
+    if (!queueDrop(path)) return false;
     framesUntilRead(SDL_EVENT_DROP_FILE);
     return true;
 }
 
 bool EditorHarness::requestClose() {
-    SDL_Event close{};
-    close.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
-    close.window.windowID = SDL_GetWindowID(app.window);
-    if (!SDL_PushEvent(&close)) return false;
+    if (!queueClose()) return false;
     framesUntilRead(SDL_EVENT_WINDOW_CLOSE_REQUESTED);
     return true;
 }

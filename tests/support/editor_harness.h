@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,12 @@ struct EditorHarness {
     // did not take the event.
     bool dropFile(const std::string& path);
     bool requestClose();
+    // Text as the window system sends it (an SDL text event), put in SDL's queue without drawing
+    // a frame: what a test puts there next (a drop, a dialog's answer) comes in the same batch.
+    bool sendText(const std::string& text);
+    // The same events put in SDL's queue only; `framesUntilRead` then draws the frames.
+    bool queueDrop(const std::string& path);
+    bool queueClose();
     // Draws frames until SDL's queue holds no event of `type` (at least one frame).
     void framesUntilRead(uint32_t type);
 
@@ -78,6 +85,7 @@ struct EditorHarness {
     Application app;
     Image image;
     std::vector<std::function<void(ImGuiIO&)>> queued;
+    std::deque<std::string> sentTexts;  // what SDL's queued events point into
     float mouseX = -1, mouseY = -1;
 };
 
