@@ -40,6 +40,28 @@ class TypedFieldArrival : public TypedFieldTest {
   public:
     void TearDown() override { useLayout(false); }
     void arriveWhileTyping(const ArrivalCase& c, bool dropped, const std::string& model, const std::string& clean);
+    // Gives the case's field the keyboard (a click into a name, a Ctrl+click into a number) and
+    // empties it.
+    void takeKeyboard(const ArrivalCase& c, const glm::vec2& at) {
+        if (c.nameField) {
+            h().click(at.x, at.y);
+            h().frame();
+        } else {
+            ctrlClick(at);
+        }
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
+        clearField(h());
+        settle();
+    }
+    // The answer of an Import (OBJ) dialog asked for now, queued.
+    void answerImport(const std::string& model) {
+        FileDialogResult answer;
+        answer.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
+        answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
+        answer.accepted = true;
+        answer.path = model;
+        e().fileDialogs.pushResult(std::move(answer));
+    }
 };
 
 // What comes in the frame of a value's last key.
@@ -102,27 +124,15 @@ void TypedFieldArrival::arriveWhileTyping(const ArrivalCase& c, bool dropped, co
     h().frames(2);
     const std::string before = sceneText(e().document.state.scene);
 
-    if (c.nameField) {
-        h().click(at.x, at.y);
-        h().frame();
-    } else {
-        ctrlClick(at);
-    }
-    ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
-    clearField(h());
-    settle();
+    takeKeyboard(c, at);
+    if (HasFatalFailure()) return;
     typeSlowly(c.typed);
 
     const int32_t first = e().document.state.scene.nextObjectId;
     if (dropped) {
         ASSERT_TRUE(h().dropFile(model));
     } else {
-        FileDialogResult answer;
-        answer.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
-        answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
-        answer.accepted = true;
-        answer.path = model;
-        e().fileDialogs.pushResult(std::move(answer));
+        answerImport(model);
     }
     for (int i = 0; i < 20 && e().document.state.scene.nextObjectId == first; ++i) h().frame();
     settle();
@@ -189,15 +199,8 @@ TEST_F(TypedFieldArrival, TheLastKeyTypedInTheFrameOfAnArrivalIsPartOfTheValue) 
             glm::vec2 at;
             ASSERT_TRUE(c.field.setUp(*this, &at));
             h().frames(2);
-            if (c.field.nameField) {
-                h().click(at.x, at.y);
-                h().frame();
-            } else {
-                ctrlClick(at);
-            }
-            ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
-            clearField(h());
-            settle();
+            takeKeyboard(c.field, at);
+            if (HasFatalFailure()) return;
             const std::string typed = c.typed;
             typeSlowly(typed.substr(0, typed.size() - 1));
             const int32_t first = e().document.state.scene.nextObjectId;
@@ -207,16 +210,10 @@ TEST_F(TypedFieldArrival, TheLastKeyTypedInTheFrameOfAnArrivalIsPartOfTheValue) 
                     ASSERT_TRUE(h().queueDrop(model));
                     h().framesUntilRead(SDL_EVENT_DROP_FILE);
                     break;
-                case Arrival::ImportAnswered: {
-                    FileDialogResult answer;
-                    answer.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
-                    answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
-                    answer.accepted = true;
-                    answer.path = model;
-                    e().fileDialogs.pushResult(std::move(answer));
+                case Arrival::ImportAnswered:
+                    answerImport(model);
                     h().framesUntilRead(fileDialogAnswerEvent());
                     break;
-                }
                 case Arrival::CloseRequested:
                     ASSERT_TRUE(h().queueClose());
                     h().framesUntilRead(SDL_EVENT_WINDOW_CLOSE_REQUESTED);
