@@ -13,8 +13,11 @@
 // file. The window's close request lets a typed field go (the prompt, answered Cancel, leaves
 // none typing); the object's Name field shows the object's name whenever it does not have the
 // keyboard (also after undo and redo with Properties focused); the Median moves the vertices on
-// the one axis typed or dragged, every other keeping every bit; and a dialog answered after
-// another scene was dropped reaches nothing of it, writes no file and says so.
+// the one axis typed or dragged, every other keeping every bit; a dialog answered after
+// another scene was dropped reaches nothing of it, writes no file and says so; two texture
+// dialogs open at once each texture the material they were asked for, answered in either order;
+// and a name's last key that comes in the frame of an arrival (an image dropped, the window's
+// close request, a texture dialog's answer) is part of the name.
 // A failure prints the seed and the shortest input found that still shows it.
 // By hand: KIVO_INVARIANT_SEEDS, KIVO_INVARIANT_FRAMES (per seed) and KIVO_INVARIANT_FIRST_SEED
 // choose longer or other runs, KIVO_INVARIANT_SHRINK_RUNS bounds the shrinking, and
@@ -35,9 +38,12 @@
 #include <utility>
 #include <vector>
 
+#include <SDL3/SDL_events.h>
 #include <gtest/gtest.h>
 
 #include "editor/editor_test_support.h"
+#include "editor/file_dialogs.h"
+#include "io/files.h"
 #include "io/scene_file_reader.h"
 #include "scene/image.h"
 #include "scene/scene_compare.h"
@@ -120,14 +126,14 @@ constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 enum class StepKind {
     Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives,
     RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices, DialogAfterSceneDrop, ImageArrives,
-    TypeName
+    TypeName, TwoTextureDialogs, NameKeyAtArrival
 };
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
                                   "key", "drag under a prompt", "type in the colour picker", "a model arriving",
                                   "a click on an Outliner row", "a scene file dropped", "the window closed",
                                   "undo in Properties", "all vertices in Edit Mode",
                                   "a dialog answered after a scene was dropped", "an image arriving",
-                                  "a name typed"};
+                                  "a name typed", "two texture dialogs", "a name's last key with an arrival"};
 
 // The dialogs whose answer writes into a scene or saves or exports one, and what each is answered.
 const std::pair<FileDialogPurpose, const char*> kAskedDialogs[] = {
@@ -138,6 +144,10 @@ const std::pair<FileDialogPurpose, const char*> kAskedDialogs[] = {
     {FileDialogPurpose::ImportObj, "Import (OBJ)"},
 };
 constexpr int kAskedDialogCount = static_cast<int>(sizeof kAskedDialogs / sizeof kAskedDialogs[0]);
+
+// What comes in the frame of a typed name's last key.
+const char* const kNameArrivals[] = {"an image dropped on the window", "the window's close request",
+                                     "a texture dialog's answer"};
 
 // What a drag with a key presses halfway: a save or a file action, or the window's close box.
 const KeyPress kMidDragKeys[] = {
@@ -220,6 +230,14 @@ std::string describe(const Step& s) {
             break;
         case StepKind::EditAllVertices:
             std::snprintf(text, sizeof text, "the Cube in Edit Mode with every vertex selected (its row, Tab and A)");
+            break;
+        case StepKind::TwoTextureDialogs:
+            std::snprintf(text, sizeof text, "two Load... dialogs asked for two materials, answered %s",
+                          s.item % 2 == 0 ? "in the order asked" : "last first");
+            break;
+        case StepKind::NameKeyAtArrival:
+            std::snprintf(text, sizeof text, "a click into the object's Name field, \"%s\" typed, its last key in the frame of %s",
+                          kTexts[s.item], kNameArrivals[s.widget % 3]);
             break;
         case StepKind::Key:
             std::snprintf(text, sizeof text, "key %s", kKeys[s.item].name);
@@ -333,9 +351,14 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         s.item = pick(3);
         return s;
     }
-    if (roll < 10) {
+    if (roll < 9) {
         s.kind = StepKind::DialogAfterSceneDrop;
         s.item = pick(4);
+        return s;
+    }
+    if (roll < 10) {
+        s.kind = pick(2) == 0 ? StepKind::TwoTextureDialogs : StepKind::NameKeyAtArrival;
+        s.item = pick(kTextCount);
         return s;
     }
     if (roll < 13) {
@@ -952,6 +975,14 @@ class RandomRun {
             dialogAfterSceneDrop(s);
             return;
         }
+        if (s.kind == StepKind::TwoTextureDialogs) {
+            twoTextureDialogs(s);
+            return;
+        }
+        if (s.kind == StepKind::NameKeyAtArrival) {
+            nameKeyAtArrival(s);
+            return;
+        }
         if (s.kind == StepKind::Key) {
             const ImGuiKeyChord chord = kKeys[s.item].chord;
             const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
@@ -1177,6 +1208,104 @@ class RandomRun {
         frame();
         answerPrompt(2);
         if (!failure) expectNoFieldTyped("the window's close request");
+    }
+
+    // Two "Load..." dialogs open at once, asked for the materials of two objects, answered with
+    // two images in either order: each material gets the image of its own dialog.
+    void twoTextureDialogs(const Step& s) {
+        frame();
+        if (ImGui::GetTopMostPopupModal() != nullptr) return;
+        const Scene& scene = e().document.state.scene;
+        int32_t materials[2] = {-1, -1};
+        for (const auto& object : scene.objects) {
+            const int32_t m = object->material;
+            if (m < 0 || static_cast<size_t>(m) >= scene.materials.size() || m == materials[0]) continue;
+            materials[materials[0] < 0 ? 0 : 1] = m;
+            if (materials[1] >= 0) break;
+        }
+        if (materials[1] < 0) return;
+        const std::string images[2] = {fixture("import/brick.png"), folder + "/second.png"};
+        std::error_code ignored;
+        std::filesystem::copy_file(images[0], images[1], std::filesystem::copy_options::skip_existing, ignored);
+        int32_t asks[2];
+        for (int i = 0; i < 2; ++i) asks[i] = e().rememberDialogAsk(FileDialogPurpose::LoadTexture, materials[i]).id;
+        for (int k = 0; k < 2; ++k) {
+            const int i = s.item % 2 == 0 ? k : 1 - k;
+            FileDialogResult answer;
+            answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
+            answer.askId = asks[i];
+            answer.accepted = true;
+            answer.path = images[i];
+            e().fileDialogs.pushResult(std::move(answer));
+        }
+        h->framesUntilRead(fileDialogAnswerEvent());
+        if (typingField != 0) typingBesideText = textBeside(e().document.state.scene, typingObject);
+        const Scene& now = e().document.state.scene;
+        for (int i = 0; i < 2; ++i) {
+            const Material& material = now.materials[static_cast<size_t>(materials[i])];
+            const int32_t texture = material.baseColorTexture;
+            const std::string name = texture >= 0 && static_cast<size_t>(texture) < now.textures.size()
+                                         ? now.textures[static_cast<size_t>(texture)].name
+                                         : "";
+            if (name != fileNameOf(images[i])) {
+                fail("the material \"" + material.name + "\" has the texture \"" + name + "\" where its own dialog gave \"" +
+                     fileNameOf(images[i]) + "\" (" + e().statusLine.text + ")");
+                return;
+            }
+        }
+        frame();
+    }
+
+    // A click into the object's Name field and a text typed, its last key in the same batch of
+    // events as an arrival that ends the typing: the name holds every key typed.
+    void nameKeyAtArrival(const Step& s) {
+        frame();
+        if (ImGui::GetTopMostPopupModal() != nullptr) return;
+        const SceneObject* shown = e().document.activeObject();
+        if (shown == nullptr || !e().document.state.selection.isSelected(shown->id)) return;
+        const int32_t id = shown->id;
+        const int32_t material = shown->material;
+        if (s.widget % 3 == 2 && material < 0) return;  // no texture is asked for then
+        const WidgetRect r = e().properties.widgetRect("##name");
+        ImGuiWindow* properties = ImGui::FindWindowByName("Properties");
+        const ImVec2 centre((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+        if (r.max.x <= r.min.x || properties == nullptr || !properties->InnerClipRect.Contains(centre)) return;
+        clickAt(std::floor(centre.x), std::floor(centre.y));
+        if (ImGui::GetActiveID() != e().properties.nameField) clickAt(std::floor(centre.x), std::floor(centre.y));
+        if (ImGui::GetActiveID() != e().properties.nameField || e().properties.nameObjectId != id) return;
+        const std::string typed = kTexts[s.item];
+        for (size_t i = 0; i + 1 < typed.size(); ++i) h->character(static_cast<unsigned char>(typed[i]));
+        frame();
+        h->sendText(typed.substr(typed.size() - 1));
+        const std::string image = fixture("import/brick.png");
+        switch (s.widget % 3) {
+            case 0:
+                h->queueDrop(image);
+                h->framesUntilRead(SDL_EVENT_DROP_FILE);
+                break;
+            case 1:
+                h->queueClose();
+                h->framesUntilRead(SDL_EVENT_WINDOW_CLOSE_REQUESTED);
+                break;
+            default: {
+                FileDialogResult answer;
+                answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
+                answer.askId = e().rememberDialogAsk(FileDialogPurpose::LoadTexture, material).id;
+                answer.accepted = true;
+                answer.path = image;
+                e().fileDialogs.pushResult(std::move(answer));
+                h->framesUntilRead(fileDialogAnswerEvent());
+            }
+        }
+        // The texture is no typed value: it is what the field's object and the rest are now.
+        if (typingField != 0) typingBesideText = textBeside(e().document.state.scene, typingObject);
+        frame();
+        if (s.widget % 3 == 1) answerPrompt(2);
+        const SceneObject* named = e().document.state.scene.findObject(id);
+        if (named != nullptr && named->name.find(typed) == std::string::npos) {
+            fail("the name \"" + named->name + "\" lost a key of \"" + typed + "\" typed in the frame of " +
+                 kNameArrivals[s.widget % 3]);
+        }
     }
 
     // A click into the object's or the material's Name field, a text typed, then Enter, Tab or
