@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -11,48 +10,14 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "support/counted_new.h"
 #include "support/editor_harness.h"
 
-// Every C++ allocation of this test program is counted, so a test can see whether idle frames
-// leave allocations behind.
+// Dear ImGui's allocations are counted while a test installs the counting functions below; the
+// program's C++ allocations always are (support/counted_new.cpp).
 namespace {
-std::atomic<long long> liveNew{0};
 std::atomic<long long> liveImGui{0};
 }  // namespace
-
-// Every form that pairs with the plain deletes is replaced, so memory from any of them (the
-// system's OpenGL driver uses the nothrow form) is freed by the matching replacement.
-namespace {
-void* countedNew(std::size_t size) noexcept {
-    void* p = std::malloc(size ? size : 1);
-    if (p) {
-        ++liveNew;
-    }
-    return p;
-}
-void countedDelete(void* p) noexcept {
-    if (p) {
-        --liveNew;
-        std::free(p);
-    }
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = countedNew(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedNew(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedNew(size); }
-void operator delete(void* p) noexcept { countedDelete(p); }
-void operator delete[](void* p) noexcept { countedDelete(p); }
-void operator delete(void* p, std::size_t) noexcept { countedDelete(p); }
-void operator delete[](void* p, std::size_t) noexcept { countedDelete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { countedDelete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { countedDelete(p); }
 
 namespace kivo::test {
 namespace {
@@ -413,11 +378,11 @@ TEST(EditorIdle, IdleFramesLeaveNoAllocationsBehind) {
         for (int i = 1; i <= 24; ++i) {
             harness.frames(100);
             if (i == 12) {
-                newAtHalf = liveNew.load();
+                newAtHalf = liveAllocations();
                 imguiAtHalf = liveImGui.load();
             }
         }
-        EXPECT_LE(liveNew.load(), newAtHalf) << "C++ allocations rose over 1200 idle frames";
+        EXPECT_LE(liveAllocations(), newAtHalf) << "C++ allocations rose over 1200 idle frames";
         EXPECT_LE(liveImGui.load(), imguiAtHalf) << "Dear ImGui allocations rose over 1200 idle frames";
     }
     ImGui::SetAllocatorFunctions(plainImGuiAlloc, plainImGuiFree);

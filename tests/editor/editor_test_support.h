@@ -44,12 +44,11 @@ inline std::string topPopup() {
     return g.OpenPopupStack.Size > 0 ? "(opening)" : "";
 }
 
-// Clicks a button of a modal popup: `row` 0 is the last row of the popup, 1 the row above;
-// `left` is the button's left edge from the content's left edge. False (nothing clicked) when
-// the pointer there is not over the button of that label.
-// `frameAfter` draws one more frame after the click, in which what the click asked for has come.
-inline bool clickPopupButton(EditorHarness& h, const char* popup, const char* label, int row, float left,
-                             float width = 120, bool frameAfter = true) {
+// Puts the pointer on a button of a modal popup: `row` 0 is the last row of the popup, 1 the row
+// above; `left` is the button's left edge from the content's left edge. False when the pointer
+// there is not over the button of that label; `at` is where it is.
+inline bool pointAtPopupButton(EditorHarness& h, const char* popup, const char* label, int row, float left,
+                               ImVec2* at, float width = 120) {
     // A popup measures itself in the frame it appears in; its place is known from the next.
     h.frame();
     ImGuiWindow* window = ImGui::FindWindowByName(popup);
@@ -58,15 +57,24 @@ inline bool clickPopupButton(EditorHarness& h, const char* popup, const char* la
     }
     const ImGuiStyle& style = ImGui::GetStyle();
     const float frameHeight = ImGui::GetFrameHeight();
-    const float x = window->Pos.x + style.WindowPadding.x + left + width * 0.5f;
-    const float y = window->Pos.y + window->Size.y - style.WindowPadding.y - frameHeight * 0.5f -
-                    static_cast<float>(row) * (frameHeight + style.ItemSpacing.y);
-    h.mouseMove(x, y);
+    at->x = window->Pos.x + style.WindowPadding.x + left + width * 0.5f;
+    at->y = window->Pos.y + window->Size.y - style.WindowPadding.y - frameHeight * 0.5f -
+            static_cast<float>(row) * (frameHeight + style.ItemSpacing.y);
+    h.mouseMove(at->x, at->y);
     h.frame();
-    if (ImGui::GetCurrentContext()->HoveredId != ImHashStr(label, 0, window->ID)) {
+    return ImGui::GetCurrentContext()->HoveredId == ImHashStr(label, 0, window->ID);
+}
+
+// Clicks a button of a modal popup (placed as for pointAtPopupButton). False (nothing clicked)
+// when the pointer there is not over the button of that label. `frameAfter` draws one more frame
+// after the click, in which what the click asked for has come.
+inline bool clickPopupButton(EditorHarness& h, const char* popup, const char* label, int row, float left,
+                             float width = 120, bool frameAfter = true) {
+    ImVec2 at;
+    if (!pointAtPopupButton(h, popup, label, row, left, &at, width)) {
         return false;
     }
-    h.click(x, y);
+    h.click(at.x, at.y);
     if (frameAfter) h.frame();
     return true;
 }
