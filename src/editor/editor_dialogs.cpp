@@ -35,31 +35,6 @@ std::unordered_map<int32_t, uint64_t> serialsById(const Scene& scene) {
     return serials;
 }
 
-}  // namespace
-
-DialogAsk& Editor::rememberDialogAsk(FileDialogPurpose purpose, int32_t materialIndex) {
-    const int32_t id = ++lastDialogAskId;
-    DialogAsk& ask = dialogAsks[id];
-    ask.id = id;
-    ask.purpose = purpose;
-    ask.sceneGeneration = document.sceneGeneration;
-    const Scene& scene = document.state.scene;
-    ask.selectedIds = document.state.selection.selectedIds;
-    const std::unordered_map<int32_t, uint64_t> serials = serialsById(scene);
-    ask.selectedSerials.reserve(ask.selectedIds.size());
-    for (const int32_t objectId : ask.selectedIds) {
-        const auto found = serials.find(objectId);
-        ask.selectedSerials.push_back(found != serials.end() ? found->second : 0);
-    }
-    ask.materialIndex = materialIndex;
-    if (materialIndex >= 0 && static_cast<size_t>(materialIndex) < scene.materials.size()) {
-        ask.materialSerial = scene.materials[static_cast<size_t>(materialIndex)].serial;
-    }
-    return ask;
-}
-
-namespace {
-
 // Why an ask's subject is no longer there to act on, or "" when it is.
 std::string goneSubject(const DialogAsk& ask, const Scene& scene) {
     if (ask.purpose == FileDialogPurpose::LoadTexture) {
@@ -85,6 +60,27 @@ std::string goneSubject(const DialogAsk& ask, const Scene& scene) {
 }
 
 }  // namespace
+
+DialogAsk& Editor::rememberDialogAsk(FileDialogPurpose purpose, int32_t materialIndex) {
+    const int32_t id = ++lastDialogAskId;
+    DialogAsk& ask = dialogAsks[id];
+    ask.id = id;
+    ask.purpose = purpose;
+    ask.sceneGeneration = document.sceneGeneration;
+    const Scene& scene = document.state.scene;
+    ask.selectedIds = document.state.selection.selectedIds;
+    const std::unordered_map<int32_t, uint64_t> serials = serialsById(scene);
+    ask.selectedSerials.reserve(ask.selectedIds.size());
+    for (const int32_t objectId : ask.selectedIds) {
+        const auto found = serials.find(objectId);
+        ask.selectedSerials.push_back(found != serials.end() ? found->second : 0);
+    }
+    ask.materialIndex = materialIndex;
+    if (materialIndex >= 0 && static_cast<size_t>(materialIndex) < scene.materials.size()) {
+        ask.materialSerial = scene.materials[static_cast<size_t>(materialIndex)].serial;
+    }
+    return ask;
+}
 
 std::optional<DialogAsk> Editor::takeDialogAsk(int32_t askId, std::string* whyNot) {
     const auto found = dialogAsks.find(askId);
