@@ -70,18 +70,8 @@ class DialogAnswer : public PanelTest {
         ASSERT_GT(shown.max.x, shown.min.x) << "no Load... button";
         h().click((shown.min.x + shown.max.x) * 0.5f, (shown.min.y + shown.max.y) * 0.5f);
     }
-    // The failure of the dialog just asked for leaves the queue before a frame takes it: the
-    // dialog then stands for one still open, which `answer` answers.
-    // Its ask's id is `heldAskId`.
-    void holdDialogOpen(FileDialogPurpose purpose) {
-        FileDialogResult failed;
-        ASSERT_TRUE(e().fileDialogs.pollResult(failed)) << "no dialog was asked for";
-        ASSERT_EQ(failed.requestId, static_cast<int32_t>(purpose));
-        ASSERT_TRUE(failed.failed);
-        heldAskId = failed.askId;
-        std::lock_guard<std::mutex> lock(e().fileDialogs.queue->mutex);
-        ++e().fileDialogs.queue->pending;
-    }
+    // The dialog just asked for stays open (holdDialogOpen); its ask's id is `heldAskId`.
+    void holdDialogOpen(FileDialogPurpose purpose) { test::holdDialogOpen(e(), purpose, &heldAskId); }
     // The dialog held open last answers, or the one of `askId`.
     void answer(FileDialogPurpose purpose, const std::string& path, int32_t askId = 0) {
         FileDialogResult result;

@@ -72,16 +72,7 @@ TEST_F(LetGoPins, ACommandEndsTheTypingOfAPropertiesFieldBeforeItRuns) {
         glm::vec2 at;
         ASSERT_TRUE(prepare(c.field, &at));
         const std::string before = sceneText(e().document.state.scene);
-        if (c.textField) {
-            h().click(at.x, at.y);
-            h().frame();
-            ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
-            clearField(h());
-            settle();
-            typeSlowly(c.typed);
-        } else {
-            ASSERT_TRUE(ctrlClickAndType(at, c.typed));
-        }
+        ASSERT_TRUE(clickAndType(at, c.textField, c.typed)) << "no text field took the keyboard";
         e().requestCommand(c.command);
         settle();
         EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field kept the keyboard";
@@ -193,18 +184,6 @@ TEST_F(LetGoPins, TheTypedUvMoveIsOneEntryWhenACommandHidesTheUvEditor) {
     ASSERT_EQ(undoLabels(), "Move UVs;");
     ASSERT_TRUE(e().document.undo()) << "undo was refused";
     EXPECT_EQ(sceneText(e().document.state.scene), before);
-}
-
-// The failure of the dialog just asked for leaves the queue before a frame takes it: the dialog
-// then stands for one still open, which a result pushed later for `askId` answers.
-void holdDialogOpen(Editor& e, FileDialogPurpose purpose, int32_t* askId) {
-    FileDialogResult failed;
-    ASSERT_TRUE(e.fileDialogs.pollResult(failed)) << "no dialog was asked for";
-    ASSERT_EQ(failed.requestId, static_cast<int32_t>(purpose));
-    ASSERT_TRUE(failed.failed);
-    *askId = failed.askId;
-    std::lock_guard<std::mutex> lock(e.fileDialogs.queue->mutex);
-    ++e.fileDialogs.queue->pending;
 }
 
 // An untitled scene with changes; a scene file dropped asks first, and "Save" asks where through

@@ -2,6 +2,7 @@
 // objects by name and of Outliner rows by object.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,19 @@ inline SceneObject& objectNamed(Editor& e, const std::string& name) {
 }
 
 inline size_t undoCount(Editor& e) { return e.document.history.undoStack.size(); }
+
+// The failure of the dialog just asked for (no dialog program runs) leaves the queue before a
+// frame takes it: the dialog then stands for one still open, which a result pushed later for
+// `askId` answers.
+inline void holdDialogOpen(Editor& e, FileDialogPurpose purpose, int32_t* askId) {
+    FileDialogResult failed;
+    ASSERT_TRUE(e.fileDialogs.pollResult(failed)) << "no dialog was asked for";
+    ASSERT_EQ(failed.requestId, static_cast<int32_t>(purpose));
+    ASSERT_TRUE(failed.failed);
+    *askId = failed.askId;
+    std::lock_guard<std::mutex> lock(e.fileDialogs.queue->mutex);
+    ++e.fileDialogs.queue->pending;
+}
 
 // A scene like the default one, each object and material named with `prefix` before its name,
 // saved at `path`; returns `path`.

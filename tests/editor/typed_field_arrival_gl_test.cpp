@@ -40,19 +40,6 @@ class TypedFieldArrival : public TypedFieldTest {
   public:
     void TearDown() override { useLayout(false); }
     void arriveWhileTyping(const ArrivalCase& c, bool dropped, const std::string& model, const std::string& clean);
-    // Gives the case's field the keyboard (a click into a name, a Ctrl+click into a number) and
-    // empties it.
-    void takeKeyboard(const ArrivalCase& c, const glm::vec2& at) {
-        if (c.nameField) {
-            h().click(at.x, at.y);
-            h().frame();
-        } else {
-            ctrlClick(at);
-        }
-        ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
-        clearField(h());
-        settle();
-    }
     // The answer of an Import (OBJ) dialog asked for now, queued.
     void answerImport(const std::string& model) {
         FileDialogResult answer;
@@ -124,9 +111,7 @@ void TypedFieldArrival::arriveWhileTyping(const ArrivalCase& c, bool dropped, co
     h().frames(2);
     const std::string before = sceneText(e().document.state.scene);
 
-    takeKeyboard(c, at);
-    if (HasFatalFailure()) return;
-    typeSlowly(c.typed);
+    ASSERT_TRUE(clickAndType(at, c.nameField, c.typed)) << "no text field took the keyboard";
 
     const int32_t first = e().document.state.scene.nextObjectId;
     if (dropped) {
@@ -199,10 +184,9 @@ TEST_F(TypedFieldArrival, TheLastKeyTypedInTheFrameOfAnArrivalIsPartOfTheValue) 
             glm::vec2 at;
             ASSERT_TRUE(c.field.setUp(*this, &at));
             h().frames(2);
-            takeKeyboard(c.field, at);
-            if (HasFatalFailure()) return;
             const std::string typed = c.typed;
-            typeSlowly(typed.substr(0, typed.size() - 1));
+            ASSERT_TRUE(clickAndType(at, c.field.nameField, typed.substr(0, typed.size() - 1)))
+                << "no text field took the keyboard";
             const int32_t first = e().document.state.scene.nextObjectId;
             ASSERT_TRUE(h().sendText(typed.substr(typed.size() - 1)));
             switch (arrival) {

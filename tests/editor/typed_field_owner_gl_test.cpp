@@ -363,16 +363,7 @@ TEST_F(TypedFieldOwner, ACommandThatArrivesWhileAFieldIsTypedEndsTheTypingFirst)
             glm::vec2 at;
             ASSERT_TRUE(prepare(c.field, &at));
             const std::string before = sceneText(e().document.state.scene);
-            if (c.textField) {
-                h().click(at.x, at.y);
-                h().frame();
-                ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no text field took the keyboard";
-                clearField(h());
-                settle();
-                typeSlowly(c.typed);
-            } else {
-                ASSERT_TRUE(ctrlClickAndType(at, c.typed));
-            }
+            ASSERT_TRUE(clickAndType(at, c.textField, c.typed)) << "no text field took the keyboard";
             if (dropped) {
                 dropFile(image);
             } else {

@@ -199,6 +199,18 @@ class TypedFieldTest : public PanelTest {
         typeSlowly(text);
         return true;
     }
+    // A click into a text field at `at` (a name), or a Ctrl+click into a number's, then the field
+    // emptied and `text` typed one key a frame; false when no text field took the keyboard.
+    bool clickAndType(const glm::vec2& at, bool textField, const std::string& text) {
+        if (!textField) return ctrlClickAndType(at, text);
+        h().click(at.x, at.y);
+        h().frame();
+        if (!ImGui::GetIO().WantTextInput) return false;
+        clearField(h());
+        settle();
+        typeSlowly(text);
+        return true;
+    }
     // A click on the empty end of the menu bar: no item is there, so a field lets go as it does
     // for a click anywhere else.
     void clickElsewhere() {
