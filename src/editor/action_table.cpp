@@ -23,6 +23,9 @@ bool anySelected(Editor& e) { return !e.document.state.selection.selectedIds.emp
 bool objectModeWithSelection(Editor& e) { return !inEditMode(e) && anySelected(e); }
 bool selectionAndNoDialog(Editor& e) { return noDialogOpen(e) && anySelected(e); }
 bool gameServing(Editor& e) { return e.gameServerRunning(); }
+// Undo and redo also end a running UV transform or box selection (see undo below), so each has
+// something to do while one runs, whatever the history holds.
+bool uvTransformRunning(Editor& e) { return e.uvEditor.modal != UvModalState::None; }
 
 // ---- Runs shared by several rows ----
 
@@ -264,10 +267,11 @@ std::vector<EditorAction> buildTable() {
              return true;
          }},
         {.command = C::Undo, .label = "Undo", .chords = {ctrl | ImGuiKey_Z}, .keyText = "Z",
-         .enabled = [](Editor& e) { return !e.document.history.undoStack.empty(); }, .currentLabel = undoLabel,
+         .enabled = [](Editor& e) { return !e.document.history.undoStack.empty() || uvTransformRunning(e); },
+         .currentLabel = undoLabel,
          .run = undo},
         {.command = C::Redo, .label = "Redo", .chords = {ctrl | shift | ImGuiKey_Z, ctrl | ImGuiKey_Y},
-         .keyText = "Shift+Z", .enabled = [](Editor& e) { return !e.document.history.redoStack.empty(); },
+         .keyText = "Shift+Z", .enabled = [](Editor& e) { return !e.document.history.redoStack.empty() || uvTransformRunning(e); },
          .currentLabel = redoLabel, .run = redo},
 
         // ---- Keys over the viewport ----
