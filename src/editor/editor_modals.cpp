@@ -124,6 +124,11 @@ void Editor::drawProjectFolderPopup() {
     openRequested(prompts.openProjectFolder, "Project Folder");
     ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
     if (!ImGui::BeginPopupModal("Project Folder", nullptr, 0)) {
+        // Pushed aside by another modal popup (see keepTypedPathPopup): back once that one is
+        // answered, with what was typed.
+        if (prompts.projectFolderMode != 0 && ImGui::GetTopMostPopupModal() == nullptr) {
+            prompts.openProjectFolder = true;
+        }
         return;
     }
     ImGui::TextWrapped(prompts.projectFolderMode == 1

@@ -494,5 +494,27 @@ TEST_F(DialogAnswer, ThePathPopupOfASaveAsOutlivesAPromptOverItOrSaysWhyItIsGone
     }
 }
 
+// The "Project Folder" popup comes back the same way, with the folder typed into it.
+TEST_F(DialogAnswer, TheProjectFolderPopupOutlivesAPromptOverIt) {
+    const std::string other = otherSceneFile();
+    makeUnsaved();
+    ASSERT_TRUE(menus.click({"File", "New Project..."}));
+    ASSERT_EQ(topPopup(), "Unsaved Changes");
+    ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Don't Save", 0, buttonLeft(1)));
+    h().frame();
+    ASSERT_EQ(topPopup(), "Project Folder");
+    const std::string folder = dir.file("Typed");
+    e().prompts.typedPath = folder;  // as typed into its field
+    h().frame();
+    ASSERT_TRUE(h().dropFile(other));
+    ASSERT_EQ(topPopup(), "Unsaved Changes");
+    ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Cancel", 0, buttonLeft(2)));
+    h().frames(2);
+    ASSERT_EQ(topPopup(), "Project Folder");
+    EXPECT_EQ(e().prompts.typedPath, folder);
+    ASSERT_TRUE(clickPopupButton(h(), "Project Folder", "Create Project", 0, 0, 140));
+    EXPECT_EQ(e().project.root, folder);
+}
+
 }  // namespace
 }  // namespace kivo::test
