@@ -271,7 +271,8 @@ std::vector<EditorAction> buildTable() {
          .currentLabel = undoLabel,
          .run = undo},
         {.command = C::Redo, .label = "Redo", .chords = {ctrl | shift | ImGuiKey_Z, ctrl | ImGuiKey_Y},
-         .keyText = "Shift+Z", .enabled = [](Editor& e) { return !e.document.history.redoStack.empty() || uvTransformRunning(e); },
+         .keyText = "Shift+Z",
+         .enabled = [](Editor& e) { return !e.document.history.redoStack.empty() || uvTransformRunning(e); },
          .currentLabel = redoLabel, .run = redo},
 
         // ---- Keys over the viewport ----

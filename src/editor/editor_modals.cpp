@@ -114,10 +114,11 @@ void Editor::keepTypedPathPopup() {
         prompts.openTypedPath = true;
         return;
     }
+    // Its scene was replaced meanwhile: the ask is refused as its answer would be.
     prompts.typedPathAskId = 0;
     std::string whyNot;
     takeDialogAsk(askId, &whyNot);
-    setStatus(whyNot.empty() ? "The \"Enter File Path\" popup was closed" : whyNot);
+    setStatus(whyNot);
 }
 
 void Editor::drawProjectFolderPopup() {
