@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -171,6 +172,40 @@ int Application::run(const LaunchOptions& options) {
     return 0;
 }
 
+namespace {
+
+// Key presses and text in SDL's queue.
+int queuedKeyEvents() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_TEXT_INPUT);
+}
+
+// A dialog's answer is announced by the dialog's thread the moment it comes, while the keys the
+// window system already holds for the window reach SDL's queue only when SDL next reads the
+// window system: a key typed just before the dialog's OK would come after the answer. So when an
+// announcement is next in line, the window system is read once; keys or text that came then
+// were typed before the answer was read, and every announcement waiting goes behind them, in
+// its order. True when that happened.
+bool putAnswersBehindNewKeys(uint32_t announcement) {
+    const int before = queuedKeyEvents();
+    SDL_PumpEvents();
+    if (queuedKeyEvents() == before) {
+        return false;
+    }
+    std::vector<SDL_Event> waiting(static_cast<size_t>(
+        std::max(0, SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, announcement, announcement))));
+    const int count = SDL_PeepEvents(waiting.data(), static_cast<int>(waiting.size()), SDL_PEEKEVENT, announcement,
+                                     announcement);
+    // Copies go to the back first; only as many as SDL took are then removed from the front, so
+    // no announcement is lost to a full queue.
+    int moved = 0;
+    while (moved < count && SDL_PushEvent(&waiting[static_cast<size_t>(moved)])) {
+        ++moved;
+    }
+    return moved > 0 && SDL_PeepEvents(waiting.data(), moved, SDL_GETEVENT, announcement, announcement) == moved;
+}
+
+}  // namespace
+
 void Application::pollEvents() {
     // Dear ImGui still holds input it put off to later frames (it splits a frame where a key or
     // button changes twice): new events wait behind it, so that no batch below runs into the
@@ -183,8 +218,13 @@ void Application::pollEvents() {
     SDL_Event event;
     while (true) {
         // Peeking leaves an event that must wait in SDL's queue, which owns its data.
-        if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 1 && batch.endsBefore(event)) {
-            break;
+        if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) == 1) {
+            if (event.type == batch.arrivalType && putAnswersBehindNewKeys(batch.arrivalType)) {
+                continue;
+            }
+            if (batch.endsBefore(event)) {
+                break;
+            }
         }
         if (!SDL_PollEvent(&event)) {
             break;
@@ -194,7 +234,7 @@ void Application::pollEvents() {
         if (event.type == SDL_EVENT_DROP_FILE && event.drop.data != nullptr) {
             editor->handleDroppedFile(event.drop.data);
         } else if (event.type == fileDialogAnswerEvent()) {
-            editor->processFileDialogResults();
+            editor->processFileDialogResults(announcedResult(event));
         } else if (event.type == SDL_EVENT_QUIT) {
             editor->requestQuit();
         } else if (event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED && event.window.windowID == SDL_GetWindowID(window)) {

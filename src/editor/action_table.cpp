@@ -23,9 +23,6 @@ bool anySelected(Editor& e) { return !e.document.state.selection.selectedIds.emp
 bool objectModeWithSelection(Editor& e) { return !inEditMode(e) && anySelected(e); }
 bool selectionAndNoDialog(Editor& e) { return noDialogOpen(e) && anySelected(e); }
 bool gameServing(Editor& e) { return e.gameServerRunning(); }
-// Undo and redo also end a running UV transform or box selection (see undo below), so each has
-// something to do while one runs, whatever the history holds.
-bool uvTransformRunning(Editor& e) { return e.uvEditor.modal != UvModalState::None; }
 
 // ---- Runs shared by several rows ----
 
@@ -250,7 +247,7 @@ std::vector<EditorAction> buildTable() {
         {.command = C::NewProject, .label = "New Project...", .chords = {ctrl | ImGuiKey_N}, .keyText = "N",
          .enabled = noDialogOpen, .run = requestAction<PendingAction::NewProject>},
         {.command = C::OpenProject, .label = "Open Project...", .chords = {ctrl | ImGuiKey_O}, .keyText = "O",
-         .enabled = noDialogOpen, .run = requestAction<PendingAction::OpenProject>},
+         .enabled = noDialogOpen, .keyCondition = noDialogOpen, .run = requestAction<PendingAction::OpenProject>},
         {.command = C::Save, .label = "Save", .chords = {ctrl | ImGuiKey_S}, .keyText = "S", .enabled = noDialogOpen,
          .run = [](Editor& e, EditorMode, std::string*) { return e.saveScene(); }},
         {.command = C::SaveAs, .label = "Save Scene As...", .chords = {ctrl | shift | ImGuiKey_S}, .keyText = "Shift+S",
@@ -267,12 +264,12 @@ std::vector<EditorAction> buildTable() {
              return true;
          }},
         {.command = C::Undo, .label = "Undo", .chords = {ctrl | ImGuiKey_Z}, .keyText = "Z",
-         .enabled = [](Editor& e) { return !e.document.history.undoStack.empty() || uvTransformRunning(e); },
+         .enabled = [](Editor& e) { return !e.document.history.undoStack.empty(); },
          .currentLabel = undoLabel,
          .run = undo},
         {.command = C::Redo, .label = "Redo", .chords = {ctrl | shift | ImGuiKey_Z, ctrl | ImGuiKey_Y},
          .keyText = "Shift+Z",
-         .enabled = [](Editor& e) { return !e.document.history.redoStack.empty() || uvTransformRunning(e); },
+         .enabled = [](Editor& e) { return !e.document.history.redoStack.empty(); },
          .currentLabel = redoLabel, .run = redo},
 
         // ---- Keys over the viewport ----

@@ -129,8 +129,11 @@ struct EditorAction {
     EditorCommand keysFrom = EditorCommand::Count;
     // The menus and the Tools panel offer the command (an enabled item or button) only when this
     // holds, and a submenu or a block of buttons that gathers such rows asks one of them; null:
-    // always. Keys do not ask (a command refuses by itself where it must).
+    // always. It greys the item only: keys do not ask (a command that cannot act says why).
     bool (*enabled)(Editor&) = nullptr;
+    // A key's own condition, for the few keys that have one (Ctrl+O waits while a dialog is
+    // open, as a second folder dialog would stack on the first); null: the key always runs.
+    bool (*keyCondition)(Editor&) = nullptr;
     // The check mark or radio state of the item; null: the item has none.
     bool (*checked)(Editor&) = nullptr;
     // A label that follows the state ("Exit Edit Mode", "Undo Add Cube"); null: `label`.

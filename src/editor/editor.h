@@ -137,9 +137,10 @@ struct Editor {
     void showSaveDialog(FileDialogPurpose purpose);
     // The folder chooser of the "Project Folder" popup; its answer fills `typedPath`.
     void browseForProjectFolder();
-    // Acts on every finished dialog, oldest first. The event loop calls it when it reads a
-    // dialog's announcement (fileDialogAnswerEvent), in its place among the input events.
-    void processFileDialogResults();
+    // Acts on the finished dialogs queued up to the result `upTo`, oldest first. The event loop
+    // calls it when it reads a dialog's announcement (fileDialogAnswerEvent) with the result
+    // that announcement names, in its place among the input events.
+    void processFileDialogResults(uint64_t upTo = UINT64_MAX);
     // Where dialogs start: the project, the scene's folder, Documents or home.
     std::string defaultDialogFolder() const;
     // What each open dialog was asked for, by its id. Its answer, or the "Enter File Path"

@@ -35,11 +35,11 @@ void Editor::handleShortcuts() {
         if (!inScope) {
             continue;
         }
-        // A command reached by two keys (X and Delete) runs once per frame. A key does what its
-        // menu item or button does: nothing while that is greyed.
+        // A command reached by two keys (X and Delete) runs once per frame. A greyed menu item
+        // does not stop its key: the command says itself why it cannot act.
         for (const ImGuiKeyChord chord : action.chords) {
             if (ImGui::IsKeyChordPressed(chord)) {
-                if (commandEnabled(action.command)) {
+                if (action.keyCondition == nullptr || action.keyCondition(*this)) {
                     requestCommand(action.command);
                 }
                 break;

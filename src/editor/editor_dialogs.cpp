@@ -133,9 +133,9 @@ void Editor::browseForProjectFolder() {
     }
 }
 
-void Editor::processFileDialogResults() {
+void Editor::processFileDialogResults(uint64_t upTo) {
     FileDialogResult result;
-    while (fileDialogs.pollResult(result)) {
+    while (fileDialogs.pollResult(result, upTo)) {
         const auto purpose = static_cast<FileDialogPurpose>(result.requestId);
         if (purpose == FileDialogPurpose::ProjectFolder) {
             // Without a folder chooser the user types the folder into the open popup.

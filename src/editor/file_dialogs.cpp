@@ -19,15 +19,19 @@ struct FileDialogRequest {
 };
 
 void queueResult(FileDialogQueue& queue, FileDialogResult&& result) {
+    uint64_t sequence = 0;
     {
         std::lock_guard<std::mutex> lock(queue.mutex);
+        sequence = ++queue.lastSequence;
+        result.sequence = sequence;
         queue.results.push_back(std::move(result));
         --queue.pending;
     }
-    // The queue is drained whenever an announcement is read, so one lost to a full event queue
+    // An announcement takes every result up to its own, so one lost to a full event queue
     // delays its result until the next one; it never loses it.
     SDL_Event event{};
     event.type = fileDialogAnswerEvent();
+    event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(sequence));
     SDL_PushEvent(&event);
 }
 
@@ -134,9 +138,13 @@ void FileDialogs::showFolder(int32_t requestId, const std::string& defaultLocati
     SDL_ShowOpenFolderDialog(onDialogResult, request, window, orNull(defaultLocation), false);
 }
 
-bool FileDialogs::pollResult(FileDialogResult& out) {
+uint64_t announcedResult(const SDL_Event& announcement) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(announcement.user.data1));
+}
+
+bool FileDialogs::pollResult(FileDialogResult& out, uint64_t upTo) {
     std::lock_guard<std::mutex> lock(queue->mutex);
-    if (queue->results.empty()) {
+    if (queue->results.empty() || queue->results.front().sequence > upTo) {
         return false;
     }
     out = std::move(queue->results.front());

@@ -1,7 +1,7 @@
 // Native open, save and folder dialogs through SDL, whose answers arrive on a thread of SDL's,
 // turned into a queue of results. Each result also puts an event in SDL's event queue
-// (`fileDialogAnswerEvent`), so that the event loop acts on it in its place among the input
-// that came before and after it.
+// (`fileDialogAnswerEvent`) that names it, so that the event loop acts on each answer in its
+// own place among the input that came before and after it.
 // Choosing filters and default paths per purpose is the editor's (editor_dialogs.cpp); nothing
 // here draws or touches editor state.
 #pragma once
@@ -15,6 +15,7 @@
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace kivo {
 
@@ -41,6 +42,7 @@ struct FileDialogResult {
     bool failed = false;    // no dialog could be shown
     std::string path;       // the chosen file when accepted
     std::string error;      // SDL's reason when failed
+    uint64_t sequence = 0;  // its place among the results queued, from 1; set when queued
 };
 
 // (label, semicolon-separated extensions without dots)
@@ -57,6 +59,7 @@ struct FileDialogQueue {
     std::mutex mutex;
     std::deque<FileDialogResult> results;
     int32_t pending = 0;
+    uint64_t lastSequence = 0;  // of the newest result queued
 };
 
 struct FileDialogs {
@@ -69,8 +72,8 @@ struct FileDialogs {
               const std::string& defaultLocation);
     // Shows a folder chooser and returns at once; the chosen folder arrives as a result.
     void showFolder(int32_t requestId, const std::string& defaultLocation);
-    // The oldest finished dialog, if any.
-    bool pollResult(FileDialogResult& out);
+    // The oldest finished dialog, if any, among those queued up to the result `upTo`.
+    bool pollResult(FileDialogResult& out, uint64_t upTo = UINT64_MAX);
     // A dialog was shown and has not answered yet.
     bool isBusy() const;
     // Queues the result of a dialog that was shown and announces it (fileDialogAnswerEvent).
@@ -79,6 +82,8 @@ struct FileDialogs {
 
 // The SDL event type that announces a queued result; registered with SDL on first use.
 uint32_t fileDialogAnswerEvent();
+// The sequence of the result an announcement names.
+uint64_t announcedResult(const SDL_Event& announcement);
 
 // The result for SDL's answer: a null list failed (with `sdlError`, or "unknown error" when it
 // is empty), a list whose first name is null or empty was cancelled, else the first name counts.

@@ -443,6 +443,9 @@ void PropertiesPanel::drawMaterial(SceneObject& object) {
         if (!valid) {
             material.baseColor = glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
         }
+        // A copy of the current one, yet a material of its own: nothing asked for the current
+        // one (an open "Load...") reaches it.
+        material.serial = newSceneSerial();
         char name[32];
         std::snprintf(name, sizeof name, "Material.%03d", static_cast<int>(after.size()));
         material.name = name;

@@ -58,16 +58,18 @@ class DialogAnswer : public PanelTest {
         ASSERT_FALSE(spot.disabled);
         h().click(spot.x, spot.y);
     }
-    void askForTexture() {
-        const WidgetRect load = e().properties.widgetRect("Load...");
+    void askForTexture() { clickInProperties("Load..."); }
+    // A click on a button of Properties, scrolled into view; the request runs in the last frame.
+    void clickInProperties(const char* button) {
+        const WidgetRect rect = e().properties.widgetRect(button);
         ImGuiWindow* properties = ImGui::FindWindowByName("Properties");
         ASSERT_NE(properties, nullptr);
-        if (load.max.y > properties->InnerClipRect.Max.y) {
-            ImGui::SetScrollY(properties, properties->Scroll.y + (load.max.y - properties->InnerClipRect.Max.y) + 8);
+        if (rect.max.y > properties->InnerClipRect.Max.y) {
+            ImGui::SetScrollY(properties, properties->Scroll.y + (rect.max.y - properties->InnerClipRect.Max.y) + 8);
             h().frames(2);
         }
-        const WidgetRect shown = e().properties.widgetRect("Load...");
-        ASSERT_GT(shown.max.x, shown.min.x) << "no Load... button";
+        const WidgetRect shown = e().properties.widgetRect(button);
+        ASSERT_GT(shown.max.x, shown.min.x) << "no " << button << " button";
         h().click((shown.min.x + shown.max.x) * 0.5f, (shown.min.y + shown.max.y) * 0.5f);
     }
     // The dialog just asked for stays open (holdDialogOpen); its ask's id is `heldAskId`.
@@ -351,6 +353,39 @@ TEST_F(DialogAnswer, AnAnswerWhoseMaterialOrObjectIsGoneReachesNothingAndSaysWhy
          "an object", [](DialogAnswer&, const std::string& path) {
              EXPECT_FALSE(std::filesystem::exists(utf8ToPath(path))) << "the new object was exported";
          }},
+        {"a material made with New", FileDialogPurpose::LoadTexture,
+         [](DialogAnswer& t) {
+             t.e().document.selectObjects({objectId(t.e(), "Cube")}, SelectOp::Replace);
+             t.h().frames(2);
+             t.clickInProperties("New");
+             t.h().frames(2);
+             t.askForTexture();
+         },
+         [](DialogAnswer& t) {
+             const int32_t asked = t.e().document.activeObject()->material;
+             ASSERT_TRUE(t.e().document.undo());
+             t.h().frames(2);
+             t.clickInProperties("New");
+             t.h().frames(2);
+             ASSERT_EQ(t.e().document.activeObject()->material, asked) << "the new one takes the same place";
+         },
+         "the material", [](DialogAnswer&, const std::string&) {}},
+        {"a duplicate", FileDialogPurpose::ExportObjSelected,
+         [](DialogAnswer& t) {
+             t.e().document.selectObjects({objectId(t.e(), "Cube")}, SelectOp::Replace);
+             ASSERT_EQ(t.e().document.duplicateSelected(), 1);
+             t.h().frames(2);
+             t.askFromMenu({"File", "Export", "OBJ (.obj)", "Selected Objects..."});
+         },
+         [](DialogAnswer& t) {
+             const int32_t asked = t.e().document.state.selection.activeId;
+             ASSERT_TRUE(t.e().document.undo());
+             ASSERT_EQ(t.e().document.duplicateSelected(), 1);
+             ASSERT_EQ(t.e().document.state.selection.activeId, asked) << "the new one takes the same id";
+         },
+         "an object", [](DialogAnswer&, const std::string& path) {
+             EXPECT_FALSE(std::filesystem::exists(utf8ToPath(path))) << "the new duplicate was exported";
+         }},
     };
     for (const GoneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,27 +409,116 @@ TEST_F(DialogAnswer, AnAnswerWhoseMaterialOrObjectIsGoneReachesNothingAndSaysWhy
     }
 }
 
-// While a dialog waits, the File menu's items are greyed, and their keys do nothing either.
-TEST_F(DialogAnswer, TheKeyOfAGreyedMenuItemDoesNothing) {
-    askFromMenu({"File", "Export", "OBJ (.obj)", "Entire Scene..."});
-    holdDialogOpen(FileDialogPurpose::ExportObj);
-    const ImGuiKeyChord chords[] = {ImGuiMod_Ctrl | ImGuiKey_N, ImGuiMod_Ctrl | ImGuiKey_O, ImGuiMod_Ctrl | ImGuiKey_S,
-                                    ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S};
-    for (const ImGuiKeyChord chord : chords) {
-        SCOPED_TRACE(ImGui::GetKeyChordName(chord));
-        pressChord(h(), chord);
-        h().frames(2);
-        EXPECT_EQ(topPopup(), "");
-        EXPECT_EQ(e().dialogAsks.size(), 1u) << "another dialog was asked for";
+// A greyed menu item greys the item only: its key runs what the key runs. While a dialog waits,
+// only Ctrl+O waits with it; Ctrl+S saves a scene that has its file, and a command that cannot
+// act says why (a Save As beside the open dialog, Tab with no mesh selected).
+TEST_F(DialogAnswer, EachKeyRunsItsCommandWhileItsMenuItemIsGreyed) {
+    struct KeyCase {
+        const char* name;
+        ImGuiKeyChord chord;
+        std::vector<std::string> item;  // the greyed menu item
+        bool titled;                    // the scene has its file, and a change the file lacks
+        bool dialogWaits;               // else the Light is selected, the pointer over the viewport
+        std::function<void(DialogAnswer&, const std::string& file)> expect;
+    };
+    const auto refusedSaveAs = [](DialogAnswer& t, const std::string&) {
+        EXPECT_EQ(t.e().statusLine.text, "Nothing was saved: another file dialog is open; answer or cancel it first");
+        EXPECT_EQ(t.e().document.scenePath, "");
+    };
+    const KeyCase cases[] = {
+        {"Ctrl+N", ImGuiMod_Ctrl | ImGuiKey_N, {"File", "New Project..."}, false, true,
+         [](DialogAnswer&, const std::string&) { EXPECT_EQ(topPopup(), "Project Folder"); }},
+        {"Ctrl+O", ImGuiMod_Ctrl | ImGuiKey_O, {"File", "Open Project..."}, false, true,
+         [](DialogAnswer&, const std::string&) { EXPECT_EQ(topPopup(), ""); }},
+        {"Ctrl+S, no file", ImGuiMod_Ctrl | ImGuiKey_S, {"File", "Save"}, false, true, refusedSaveAs},
+        {"Ctrl+Shift+S", ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S, {"File", "Save Scene As..."}, false, true,
+         refusedSaveAs},
+        {"Ctrl+S, its file", ImGuiMod_Ctrl | ImGuiKey_S, {"File", "Save"}, true, true,
+         [](DialogAnswer& t, const std::string& file) {
+             EXPECT_FALSE(t.e().document.hasUnsavedChanges());
+             EXPECT_EQ(t.e().statusLine.text, "Saved " + file);
+             SceneFileData saved;
+             std::string error;
+             ASSERT_TRUE(loadSceneFile(file, &saved, &error, nullptr)) << error;
+             EXPECT_EQ(saved.scene.objects.size(), t.e().document.state.scene.objects.size()) << "the change was not saved";
+         }},
+        {"Tab, the Light selected", ImGuiKey_Tab, {"Object", "Enter Edit Mode"}, false, false,
+         [](DialogAnswer& t, const std::string&) {
+             EXPECT_EQ(t.e().statusLine.text, "Select a mesh object to enter Edit Mode");
+             EXPECT_EQ(t.e().document.state.mode, EditorMode::Object);
+         }},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetPanels(h());
+        const std::string file = dir.file("keys.kivo");
+        if (c.titled) {
+            std::string error;
+            ASSERT_TRUE(e().document.saveSceneAs(file, &error)) << error;
+            makeUnsaved();
+        }
+        if (c.dialogWaits) {
+            askFromMenu({"File", "Export", "OBJ (.obj)", "Entire Scene..."});
+            holdDialogOpen(FileDialogPurpose::ExportObj);
+        } else {
+            e().document.selectObjects({objectId(e(), "Light")}, SelectOp::Replace);
+            h().frames(2);
+        }
         MenuItemSpot spot;
-        ASSERT_TRUE(menus.locate({"File", "New Project..."}, &spot));
-        EXPECT_TRUE(spot.disabled);
+        ASSERT_TRUE(menus.locate(c.item, &spot));
+        EXPECT_TRUE(spot.disabled) << "the menu item is not greyed";
         closePopups(h());
+        if (!c.dialogWaits) {
+            const DockRect viewport = e().layoutState.dock.geometry.panels[static_cast<int>(DockPanel::Viewport)];
+            h().mouseMove(viewport.x + viewport.w * 0.5f, viewport.y + viewport.h * 0.5f);
+            h().frames(2);
+        }
+        e().statusLine.text.clear();
+        pressChord(h(), c.chord);
+        h().frames(2);
+        c.expect(*this, file);
+        EXPECT_EQ(e().dialogAsks.size(), c.dialogWaits ? 1u : 0u) << "another dialog was asked for";
+        closePopups(h());
+        if (c.dialogWaits) {
+            cancel(FileDialogPurpose::ExportObj, heldAskId);
+        }
+        if (HasFailure()) {
+            writePng(h().capture(), artifactPath("key_of_greyed_item.png"));
+            return;
+        }
     }
-    cancel(FileDialogPurpose::ExportObj, heldAskId);
-    pressChord(h(), ImGuiMod_Ctrl | ImGuiKey_N);
-    h().frame();
-    EXPECT_EQ(topPopup(), "Project Folder") << "the key does what its item does once enabled";
+}
+
+// Two answers that come before the editor reads either, with a key pressed between them: each
+// acts in its own place. The first import, then Ctrl+Z takes it back, then the second import;
+// had both acted first, the undo would take back the second and leave a redo.
+TEST_F(DialogAnswer, EachAnswerActsInItsPlaceAmongTheKeysBetweenThem) {
+    const std::string model = fixture("import/shapes.obj");
+    const size_t objects = e().document.state.scene.objects.size();
+    const auto queueAnswer = [&] {
+        FileDialogResult result;
+        result.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
+        result.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
+        result.accepted = true;
+        result.path = model;
+        {
+            // As a dialog shown for it would count.
+            std::lock_guard<std::mutex> lock(e().fileDialogs.queue->mutex);
+            ++e().fileDialogs.queue->pending;
+        }
+        e().fileDialogs.pushResult(std::move(result));
+    };
+    queueAnswer();
+    ASSERT_TRUE(h().sendKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, SDL_KMOD_LCTRL, true));
+    ASSERT_TRUE(h().sendKey(SDLK_Z, SDL_SCANCODE_Z, SDL_KMOD_LCTRL, true));
+    ASSERT_TRUE(h().sendKey(SDLK_Z, SDL_SCANCODE_Z, SDL_KMOD_LCTRL, false));
+    ASSERT_TRUE(h().sendKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, SDL_KMOD_NONE, false));
+    queueAnswer();
+    h().framesUntilRead(fileDialogAnswerEvent());
+    h().frames(2);
+    EXPECT_EQ(undoCount(e()), 1u);
+    EXPECT_TRUE(e().document.history.redoStack.empty()) << "the key undid the second import";
+    EXPECT_GT(e().document.state.scene.objects.size(), objects) << "no import is left";
 }
 
 // An action that waited behind "Unsaved Changes" and a Save As that cannot be: the status line

@@ -126,14 +126,15 @@ constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 enum class StepKind {
     Click, DoubleClick, Hold, Drag, DragWithKey, Wheel, Hover, Type, Key, DragUnderPrompt, TypeInPicker, ModelArrives,
     RowClick, SceneArrives, CloseWhileTyping, UndoInProperties, EditAllVertices, DialogAfterSceneDrop, ImageArrives,
-    TypeName, TwoTextureDialogs, NameKeyAtArrival
+    TypeName, TwoTextureDialogs, NameKeyAtArrival, NewMaterialRemade
 };
 const char* const kKindNames[] = {"click", "double-click", "hold", "drag", "drag with a key", "wheel", "hover", "type",
                                   "key", "drag under a prompt", "type in the colour picker", "a model arriving",
                                   "a click on an Outliner row", "a scene file dropped", "the window closed",
                                   "undo in Properties", "all vertices in Edit Mode",
                                   "a dialog answered after a scene was dropped", "an image arriving",
-                                  "a name typed", "two texture dialogs", "a name's last key with an arrival"};
+                                  "a name typed", "two texture dialogs", "a name's last key with an arrival",
+                                  "a new material remade under its dialog"};
 
 // The dialogs whose answer writes into a scene or saves or exports one, and what each is answered.
 const std::pair<FileDialogPurpose, const char*> kAskedDialogs[] = {
@@ -238,6 +239,10 @@ std::string describe(const Step& s) {
         case StepKind::NameKeyAtArrival:
             std::snprintf(text, sizeof text, "a click into the object's Name field, \"%s\" typed, its last key in the frame of %s",
                           kTexts[s.item], kNameArrivals[s.widget % 3]);
+            break;
+        case StepKind::NewMaterialRemade:
+            std::snprintf(text, sizeof text,
+                          "\"New\" in Properties, Load... asked for the new material, Ctrl+Z, \"New\" again, the dialog answered");
             break;
         case StepKind::Key:
             std::snprintf(text, sizeof text, "key %s", kKeys[s.item].name);
@@ -357,7 +362,8 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         return s;
     }
     if (roll < 10) {
-        s.kind = pick(2) == 0 ? StepKind::TwoTextureDialogs : StepKind::NameKeyAtArrival;
+        const StepKind kinds[] = {StepKind::TwoTextureDialogs, StepKind::NameKeyAtArrival, StepKind::NewMaterialRemade};
+        s.kind = kinds[pick(3)];
         s.item = pick(kTextCount);
         return s;
     }
@@ -983,6 +989,10 @@ class RandomRun {
             nameKeyAtArrival(s);
             return;
         }
+        if (s.kind == StepKind::NewMaterialRemade) {
+            newMaterialRemade();
+            return;
+        }
         if (s.kind == StepKind::Key) {
             const ImGuiKeyChord chord = kKeys[s.item].chord;
             const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
@@ -1252,6 +1262,52 @@ class RandomRun {
                      fileNameOf(images[i]) + "\" (" + e().statusLine.text + ")");
                 return;
             }
+        }
+        frame();
+    }
+
+    // A click on Properties' "New" beside the material; true when it made a material.
+    bool clickNewMaterial() {
+        const WidgetRect r = e().properties.widgetRect("New");
+        ImGuiWindow* properties = ImGui::FindWindowByName("Properties");
+        const ImVec2 centre((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+        if (r.max.x <= r.min.x || properties == nullptr || !properties->InnerClipRect.Contains(centre)) return false;
+        const size_t materials = e().document.state.scene.materials.size();
+        clickAt(std::floor(centre.x), std::floor(centre.y));
+        return e().document.state.scene.materials.size() == materials + 1;
+    }
+
+    // "New" makes a material and a texture is asked for it; Ctrl+Z takes it back and "New" makes
+    // another in its place. The answer must reach nothing: what it was asked for is gone.
+    void newMaterialRemade() {
+        frame();
+        if (ImGui::GetTopMostPopupModal() != nullptr || !clickNewMaterial()) return;
+        const SceneObject* shown = e().document.activeObject();
+        if (shown == nullptr) return;
+        const int32_t id = shown->id;
+        const int32_t material = shown->material;
+        const int32_t ask = e().rememberDialogAsk(FileDialogPurpose::LoadTexture, material).id;
+        tapChord(ImGuiMod_Ctrl | ImGuiKey_Z);
+        if (!clickNewMaterial()) {
+            e().dialogAsks.erase(ask);
+            return;
+        }
+        const SceneObject* remade = e().document.state.scene.findObject(id);
+        if (remade == nullptr || remade->material != material) {
+            e().dialogAsks.erase(ask);
+            return;
+        }
+        const std::string before = sceneText(e().document.state.scene);
+        FileDialogResult answer;
+        answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
+        answer.askId = ask;
+        answer.accepted = true;
+        answer.path = fixture("import/brick.png");
+        e().fileDialogs.pushResult(std::move(answer));
+        h->framesUntilRead(fileDialogAnswerEvent());
+        if (sceneText(e().document.state.scene) != before) {
+            fail("the texture asked for a material that was undone reached the new one in its place (" +
+                 e().statusLine.text + ")");
         }
         frame();
     }

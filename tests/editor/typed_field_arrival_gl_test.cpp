@@ -51,8 +51,10 @@ class TypedFieldArrival : public TypedFieldTest {
     }
 };
 
-// What comes in the frame of a value's last key.
-enum class Arrival { ModelDropped, ImportAnswered, CloseRequested };
+// What comes in the frame of a value's last key. The last: the key is typed at the X server
+// just before a dialog's answer comes, and waits in the window's connection while the answer is
+// already in SDL's queue.
+enum class Arrival { ModelDropped, ImportAnswered, CloseRequested, ImportAnsweredBeforeTheKeyWasRead };
 
 const ArrivalCase kCases[] = {
     {"Location X", false, false, "5", "Edit Location",
@@ -177,7 +179,8 @@ TEST_F(TypedFieldArrival, TheLastKeyTypedInTheFrameOfAnArrivalIsPartOfTheValue) 
     };
     const std::string model = fixture("import/shapes.obj");
     for (const LastKeyCase& c : cases) {
-        for (const Arrival arrival : {Arrival::ModelDropped, Arrival::ImportAnswered, Arrival::CloseRequested}) {
+        for (const Arrival arrival : {Arrival::ModelDropped, Arrival::ImportAnswered, Arrival::CloseRequested,
+                                      Arrival::ImportAnsweredBeforeTheKeyWasRead}) {
             SCOPED_TRACE(std::string(c.field.name) + ", arrival " + std::to_string(static_cast<int>(arrival)));
             resetPanels(h());
             useLayout(false);
@@ -188,13 +191,19 @@ TEST_F(TypedFieldArrival, TheLastKeyTypedInTheFrameOfAnArrivalIsPartOfTheValue) 
             ASSERT_TRUE(clickAndType(at, c.field.nameField, typed.substr(0, typed.size() - 1)))
                 << "no text field took the keyboard";
             const int32_t first = e().document.state.scene.nextObjectId;
-            ASSERT_TRUE(h().sendText(typed.substr(typed.size() - 1)));
+            if (arrival == Arrival::ImportAnsweredBeforeTheKeyWasRead) {
+                ASSERT_TRUE(h().typeThroughWindowSystem(typed.substr(typed.size() - 1)))
+                    << "xdotool could not type into the window";
+            } else {
+                ASSERT_TRUE(h().sendText(typed.substr(typed.size() - 1)));
+            }
             switch (arrival) {
                 case Arrival::ModelDropped:
                     ASSERT_TRUE(h().queueDrop(model));
                     h().framesUntilRead(SDL_EVENT_DROP_FILE);
                     break;
                 case Arrival::ImportAnswered:
+                case Arrival::ImportAnsweredBeforeTheKeyWasRead:
                     answerImport(model);
                     h().framesUntilRead(fileDialogAnswerEvent());
                     break;

@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
 
 #include "io/files.h"
 #include "viewport/gl_loader.h"
+
+// Last: its macros (None, Status) would rename what the headers above declare.
+#include <X11/Xlib.h>
 
 namespace kivo::test {
 
@@ -122,6 +126,35 @@ bool EditorHarness::sendText(const std::string& text) {
     sentTexts.push_back(text);
     typed.text.text = sentTexts.back().c_str();
     return SDL_PushEvent(&typed);
+}
+
+bool EditorHarness::sendKey(SDL_Keycode key, SDL_Scancode scancode, SDL_Keymod held, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.windowID = SDL_GetWindowID(app.window);
+    event.key.key = key;
+    event.key.scancode = scancode;
+    event.key.mod = held;
+    event.key.down = down;
+    return SDL_PushEvent(&event);
+}
+
+bool EditorHarness::typeThroughWindowSystem(const std::string& text) {
+    const SDL_PropertiesID properties = SDL_GetWindowProperties(app.window);
+    const auto window = static_cast<unsigned long>(SDL_GetNumberProperty(properties, SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0));
+    auto* display = static_cast<Display*>(SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
+    if (window == 0 || display == nullptr) {
+        return false;
+    }
+    const std::string command = "xdotool windowfocus --sync " + std::to_string(window) + " type --delay 0 '" + text +
+                                "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return false;
+    }
+    // The server hands out the key presses before it answers this round trip, so they wait in
+    // the connection's own queue, which SDL has not read.
+    XSync(display, False);
+    return XPending(display) > 0;
 }
 
 bool EditorHarness::dropFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL3/SDL_keycode.h>
 #include <imgui.h>
 
 #include "app/application.h"
@@ -64,6 +65,13 @@ struct EditorHarness {
     // Text as the window system sends it (an SDL text event), put in SDL's queue without drawing
     // a frame: what a test puts there next (a drop, a dialog's answer) comes in the same batch.
     bool sendText(const std::string& text);
+    // A key as the window system sends it (an SDL key event with the modifiers then held), put
+    // in SDL's queue without drawing a frame.
+    bool sendKey(SDL_Keycode key, SDL_Scancode scancode, SDL_Keymod held, bool down);
+    // Text typed with real key presses of the X server (xdotool), left unread in the window's
+    // connection to it: SDL takes them into its queue only when it next reads the window system,
+    // after whatever a test puts in SDL's queue meanwhile. False when they could not be sent.
+    bool typeThroughWindowSystem(const std::string& text);
     // The same events put in SDL's queue only; `framesUntilRead` then draws the frames.
     bool queueDrop(const std::string& path);
     bool queueClose();
