@@ -76,6 +76,7 @@ void Editor::runPendingAction() {
         case PendingAction::NewProject:
         case PendingAction::OpenProject:
             prompts.projectFolderMode = action == PendingAction::NewProject ? 1 : 2;
+            prompts.projectFolderScene = document.sceneGeneration;
             prompts.typedPath.clear();
             prompts.openProjectFolder = true;
             break;

@@ -57,21 +57,29 @@ void Editor::drawStatusBar() {
             statisticsText(editMode, selected, countSceneStatistics(document.state.scene));
         const float width = ImGui::CalcTextSize(text.c_str()).x;
         const float statisticsX = ImGui::GetWindowWidth() - width - 16;
+        bool statisticsShown = true;
         if (!statusLine.text.empty()) {
             const bool fresh = ImGui::GetTime() - statusLine.time < kStatusFreshSeconds;
             const ImVec4 colour = fresh ? ImVec4(0.9f, 0.9f, 0.9f, 1.0f) : ImVec4(0.55f, 0.55f, 0.57f, 1.0f);
-            // A long message is cut short of the statistics rather than pushing them out.
-            const float room = statisticsX - 20 - ImGui::GetCursorPosX() - ImGui::GetStyle().ItemSpacing.x;
-            const std::string shown = fitTextWithEllipsis(statusLine.text, room, [](std::string_view piece) {
+            const float start = ImGui::GetCursorPosX() + ImGui::GetStyle().ItemSpacing.x;
+            const float room = statisticsX - 20 - start;
+            // A fresh message too long for the room beside the statistics takes their place as
+            // well, so that what it says is read whole; once dim it is cut short of them again.
+            // Only what is longer than the whole line ends in an ellipsis while fresh.
+            statisticsShown = !fresh || ImGui::CalcTextSize(statusLine.text.c_str()).x <= room;
+            const float messageRoom = statisticsShown ? room : ImGui::GetWindowWidth() - 16 - start;
+            const std::string shown = fitTextWithEllipsis(statusLine.text, messageRoom, [](std::string_view piece) {
                 return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
             });
             if (!shown.empty()) {
                 ImGui::TextColored(colour, "%s", shown.c_str());
             }
         }
-        const float x = std::max(statisticsX, ImGui::GetCursorPosX() + 20);
-        ImGui::SameLine(x);
-        ImGui::TextDisabled("%s", text.c_str());
+        if (statisticsShown) {
+            const float x = std::max(statisticsX, ImGui::GetCursorPosX() + 20);
+            ImGui::SameLine(x);
+            ImGui::TextDisabled("%s", text.c_str());
+        }
         ImGui::EndMenuBar();
     }
     ImGui::End();

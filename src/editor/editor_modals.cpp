@@ -101,20 +101,29 @@ void Editor::drawTypedPathPopup() {
     ImGui::EndPopup();
 }
 
+bool Editor::pushedAsidePopupComesBack(uint64_t sceneGeneration, bool* gone) const {
+    *gone = false;
+    if (ImGui::GetTopMostPopupModal() != nullptr) {
+        return false;
+    }
+    *gone = sceneGeneration != document.sceneGeneration;
+    return !*gone;
+}
+
 void Editor::keepTypedPathPopup() {
-    // Another modal popup opened over the window (an "Unsaved Changes" for a dropped scene or the
-    // window's close request) takes the place of this one. Once no modal is left, this one comes
-    // back as it was, unless its ask no longer holds; then the status line says why it is gone.
     const int32_t askId = prompts.typedPathAskId;
-    if (askId == 0 || prompts.openTypedPath || ImGui::GetTopMostPopupModal() != nullptr) {
+    if (askId == 0 || prompts.openTypedPath) {
         return;
     }
     const auto found = dialogAsks.find(askId);
-    if (found != dialogAsks.end() && found->second.sceneGeneration == document.sceneGeneration) {
+    bool gone = found == dialogAsks.end() && ImGui::GetTopMostPopupModal() == nullptr;
+    if (found != dialogAsks.end() && pushedAsidePopupComesBack(found->second.sceneGeneration, &gone)) {
         prompts.openTypedPath = true;
+    }
+    if (!gone) {
         return;
     }
-    // Its scene was replaced meanwhile: the ask is refused as its answer would be.
+    // The ask is refused as its answer would be, and says why.
     prompts.typedPathAskId = 0;
     std::string whyNot;
     takeDialogAsk(askId, &whyNot);
@@ -125,10 +134,15 @@ void Editor::drawProjectFolderPopup() {
     openRequested(prompts.openProjectFolder, "Project Folder");
     ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
     if (!ImGui::BeginPopupModal("Project Folder", nullptr, 0)) {
-        // Pushed aside by another modal popup (see keepTypedPathPopup): back once that one is
-        // answered, with what was typed.
-        if (prompts.projectFolderMode != 0 && ImGui::GetTopMostPopupModal() == nullptr) {
+        // Pushed aside by another modal popup: back with what was typed, or gone with its scene.
+        bool gone = false;
+        if (prompts.projectFolderMode != 0 && !prompts.openProjectFolder &&
+            pushedAsidePopupComesBack(prompts.projectFolderScene, &gone)) {
             prompts.openProjectFolder = true;
+        }
+        if (gone) {
+            prompts.projectFolderMode = 0;
+            setStatus("Nothing was done: the scene the Project Folder popup was asked for was replaced while it was open");
         }
         return;
     }

@@ -40,6 +40,7 @@ struct ModalPrompts {
     // "Project Folder": 1 creates a project, 2 opens one.
     bool openProjectFolder = false;
     int32_t projectFolderMode = 0;
+    uint64_t projectFolderScene = 0;  // the document's scene it was opened over
     // The path field of "Enter File Path" and "Project Folder".
     std::string typedPath;
     // The error box.

@@ -550,6 +550,7 @@ TEST_F(DialogAnswer, ASaveAsThatCannotBeSaysWhyAndNamesTheActionThatWaited) {
         EXPECT_EQ(e().statusLine.text.rfind("Nothing was saved: another file dialog is open", 0), 0u) << e().statusLine.text;
         EXPECT_NE(e().statusLine.text.find(std::string("the ") + w.word + " that waited"), std::string::npos)
             << e().statusLine.text;
+        EXPECT_TRUE(statusDrawnWhole(e().statusLine.text)) << "the reason is cut short";
         EXPECT_FALSE(e().quitRequested);
         EXPECT_EQ(e().document.scenePath, "");
         cancel(FileDialogPurpose::ExportObj, heldAskId);
@@ -618,26 +619,46 @@ TEST_F(DialogAnswer, ThePathPopupOfASaveAsOutlivesAPromptOverItOrSaysWhyItIsGone
     }
 }
 
-// The "Project Folder" popup comes back the same way, with the folder typed into it.
-TEST_F(DialogAnswer, TheProjectFolderPopupOutlivesAPromptOverIt) {
+// The "Project Folder" popup follows the same rule: back with the folder typed into it after
+// Cancel; gone after "Don't Save", the dropped scene open, and the status line says why.
+TEST_F(DialogAnswer, TheProjectFolderPopupOutlivesAPromptOverItOrSaysWhyItIsGone) {
     const std::string other = otherSceneFile();
-    makeUnsaved();
-    ASSERT_TRUE(menus.click({"File", "New Project..."}));
-    ASSERT_EQ(topPopup(), "Unsaved Changes");
-    ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Don't Save", 0, buttonLeft(1)));
-    h().frame();
-    ASSERT_EQ(topPopup(), "Project Folder");
-    const std::string folder = dir.file("Typed");
-    e().prompts.typedPath = folder;  // as typed into its field
-    h().frame();
-    ASSERT_TRUE(h().dropFile(other));
-    ASSERT_EQ(topPopup(), "Unsaved Changes");
-    ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Cancel", 0, buttonLeft(2)));
-    h().frames(2);
-    ASSERT_EQ(topPopup(), "Project Folder");
-    EXPECT_EQ(e().prompts.typedPath, folder);
-    ASSERT_TRUE(clickPopupButton(h(), "Project Folder", "Create Project", 0, 0, 140));
-    EXPECT_EQ(e().project.root, folder);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Don't Save");
+        resetPanels(h());
+        makeUnsaved();
+        ASSERT_TRUE(menus.click({"File", "New Project..."}));
+        ASSERT_EQ(topPopup(), "Unsaved Changes");
+        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Don't Save", 0, buttonLeft(1)));
+        h().frame();
+        ASSERT_EQ(topPopup(), "Project Folder");
+        const std::string folder = dir.file(cancel ? "Typed" : "Gone");
+        e().prompts.typedPath = folder;  // as typed into its field
+        h().frame();
+        e().statusLine.text.clear();
+        ASSERT_TRUE(h().dropFile(other));
+        ASSERT_EQ(topPopup(), "Unsaved Changes");
+        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", cancel ? "Cancel" : "Don't Save", 0,
+                                     buttonLeft(cancel ? 2 : 1)));
+        h().frames(2);
+        if (cancel) {
+            ASSERT_EQ(topPopup(), "Project Folder");
+            EXPECT_EQ(e().prompts.typedPath, folder);
+            ASSERT_TRUE(clickPopupButton(h(), "Project Folder", "Create Project", 0, 0, 140));
+            EXPECT_EQ(e().project.root, folder);
+        } else {
+            EXPECT_EQ(topPopup(), "");
+            EXPECT_EQ(e().document.scenePath, other);
+            EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), 0u) << e().statusLine.text;
+            EXPECT_TRUE(statusDrawnWhole(e().statusLine.text)) << "the reason is cut short";
+            EXPECT_EQ(e().project.root, "");
+            EXPECT_FALSE(std::filesystem::exists(utf8ToPath(folder)));
+        }
+        if (HasFailure()) {
+            writePng(h().capture(), artifactPath(std::string("project_popup_") + (cancel ? "cancel" : "dont_save") + ".png"));
+            return;
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "support/counted_new.h"
+#include "editor/editor_test_support.h"
 #include "support/editor_harness.h"
 
 // Dear ImGui's allocations are counted while a test installs the counting functions below; the
@@ -265,7 +266,9 @@ TEST_F(EditorFrame, StatusMessageDimsAfterEightSeconds) {
     EXPECT_LT(brightest(harness.capture(), 100, 877, 500, 900), 60);
 }
 
-TEST_F(EditorFrame, LongStatusMessageEndsInAnEllipsisShortOfTheStatistics) {
+// A message too long for the room beside the statistics takes their place while it is fresh,
+// cut with an ellipsis only at the window's edge; once dim it is cut short of them again.
+TEST_F(EditorFrame, ALongStatusMessageTakesTheStatisticsPlaceWhileFreshAndIsCutShortOfThemOnceDim) {
     start(harness);
     Editor& editor = harness.editor();
     // Brightest pixel of each column of the status bar (rows 877 .. 900).
@@ -287,15 +290,11 @@ TEST_F(EditorFrame, LongStatusMessageEndsInAnEllipsisShortOfTheStatistics) {
     editor.setStatus(message);
     const Image& image = harness.capture();
     const std::vector<int> peaks = columnPeaks(image);
-    // The statistics keep their place with nothing drawn under them.
-    for (int x = statsLeft - 8; x < 1440; ++x) {
-        ASSERT_NEAR(peaks[static_cast<size_t>(x)], alone[static_cast<size_t>(x)], 3) << "column " << x;
-    }
-    // The bright message ends short of them, but uses the room.
-    int messageRight = statsLeft;
+    // The bright message runs over the statistics' place to the window's edge.
+    const float charWidth = ImGui::CalcTextSize("W").x;
+    int messageRight = 1439;
     while (messageRight > 0 && peaks[static_cast<size_t>(messageRight)] <= 150) --messageRight;
-    EXPECT_LT(messageRight, statsLeft - 8);
-    EXPECT_GT(messageRight, statsLeft - 80);
+    EXPECT_GT(messageRight, 1440 - 16 - static_cast<int>(4 * charWidth));
 
     // It ends in three dots on the baseline: its last two and a half character widths (a dot
     // sits near the left of its cell) are lit only there.
@@ -317,6 +316,60 @@ TEST_F(EditorFrame, LongStatusMessageEndsInAnEllipsisShortOfTheStatistics) {
         inDot = lit;
     }
     EXPECT_EQ(dots, 3);
+
+    // Dim: the statistics keep their place with nothing drawn under them, and the message ends
+    // short of them, but uses the room.
+    editor.statusLine.time = ImGui::GetTime() - 8.5;
+    const std::vector<int> dim = columnPeaks(harness.capture());
+    for (int x = statsLeft - 8; x < 1440; ++x) {
+        ASSERT_NEAR(dim[static_cast<size_t>(x)], alone[static_cast<size_t>(x)], 3) << "column " << x;
+    }
+    int dimRight = statsLeft - 9;
+    while (dimRight > 0 && dim[static_cast<size_t>(dimRight)] <= 100) --dimRight;
+    EXPECT_GT(dimRight, statsLeft - 80);
+}
+
+// Every reason the editor gives for what it did not do is read whole at the default size while
+// it is fresh, each with the longest action that can have waited behind it.
+TEST_F(EditorFrame, EveryReasonForWhatWasNotDoneIsReadWholeAtTheDefaultSize) {
+    start(harness);
+    Editor& editor = harness.editor();
+    editor.document.selectObjects({2}, SelectOp::Replace);
+    std::vector<std::string> reasons;
+    std::string why;
+    editor.takeDialogAsk(987654, &why);
+    reasons.push_back(why);
+    DialogAsk& replaced = editor.rememberDialogAsk(FileDialogPurpose::SaveSceneAs);
+    replaced.afterwards = PendingAction::NewProject;
+    const int32_t replacedId = replaced.id;
+    ++editor.document.sceneGeneration;
+    editor.takeDialogAsk(replacedId, &why);
+    --editor.document.sceneGeneration;
+    reasons.push_back(why);
+    const int32_t materialAsk = editor.rememberDialogAsk(FileDialogPurpose::LoadTexture, 0).id;
+    editor.document.state.scene.materials[0].serial = newSceneSerial();
+    editor.takeDialogAsk(materialAsk, &why);
+    reasons.push_back(why);
+    const int32_t objectAsk = editor.rememberDialogAsk(FileDialogPurpose::ExportObjSelected).id;
+    editor.document.state.scene.findObject(2)->serial = newSceneSerial();
+    editor.takeDialogAsk(objectAsk, &why);
+    reasons.push_back(why);
+    editor.fileDialogs.queue->pending = 1;  // another dialog is open
+    editor.saveSceneAs(PendingAction::NewProject);
+    editor.fileDialogs.queue->pending = 0;
+    reasons.push_back(editor.statusLine.text);
+    for (const std::string& reason : reasons) {
+        SCOPED_TRACE(reason);
+        ASSERT_EQ(reason.rfind("Nothing was ", 0), 0u);
+        editor.setStatus(reason);
+        harness.frame();
+        EXPECT_TRUE(statusDrawnWhole(reason)) << "cut short";
+    }
+    // The check sees a cut: a text longer than the whole line.
+    const std::string tooLong = reasons[1] + reasons[1];
+    editor.setStatus(tooLong);
+    harness.frame();
+    EXPECT_FALSE(statusDrawnWhole(tooLong));
 }
 
 TEST_F(EditorFrame, WindowTitleIsSetWhenItChanges) {

@@ -33,6 +33,30 @@ inline void pressChord(EditorHarness& h, ImGuiKeyChord chord) {
     h.frame();
 }
 
+// Whether the last frame drew the whole of `text` as the status line's fresh message: every
+// glyph of it (four vertices each, in the bright message colour) inside the status bar.
+inline bool statusDrawnWhole(const std::string& text) {
+    const ImGuiWindow* bar = ImGui::FindWindowByName("##StatusBar");
+    if (bar == nullptr) {
+        return false;
+    }
+    const ImU32 bright = ImGui::ColorConvertFloat4ToU32(ImVec4(0.9f, 0.9f, 0.9f, 1.0f));
+    int vertices = 0;
+    for (const ImDrawVert& v : bar->DrawList->VtxBuffer) {
+        if (v.col == bright) {
+            if (v.pos.x > bar->Pos.x + bar->Size.x) {
+                return false;
+            }
+            ++vertices;
+        }
+    }
+    int glyphs = 0;
+    for (const char c : text) {
+        glyphs += c != ' ' ? 1 : 0;
+    }
+    return vertices == 4 * glyphs;
+}
+
 // The name of the innermost open popup window, or "".
 inline std::string topPopup() {
     ImGuiContext& g = *ImGui::GetCurrentContext();
