@@ -576,87 +576,91 @@ TEST_F(DialogAnswer, ASaveAsThatCannotBeSaysWhyAndNamesTheActionThatWaited) {
     }
 }
 
-// Without a dialog program the "Enter File Path" popup stands in for a Save As. A scene dropped
-// meanwhile asks about the unsaved scene in a popup of its own; answered Cancel, the path popup
-// is back as it was; answered "Don't Save", the scene opens and the status line says why the
-// path popup is gone.
-TEST_F(DialogAnswer, ThePathPopupOfASaveAsOutlivesAPromptOverItOrSaysWhyItIsGone) {
+// A popup pushed aside by "Unsaved Changes" for a dropped scene follows one rule: answered
+// Cancel, the popup is back as it was, with what was typed, and confirms; answered "Don't
+// Save", the dropped scene opens, the popup stays gone and the status line says why. Both
+// popups that take a typed path: "Enter File Path" standing in for a Save As (no dialog
+// program), and "Project Folder" for a new project.
+TEST_F(DialogAnswer, APopupPushedAsideComesBackAfterCancelOrSaysWhyItIsGone) {
+    struct PopupCase {
+        const char* popup;
+        std::function<void(DialogAnswer&)> open;  // with the scene unsaved
+        const char* typedName;
+        bool fieldHasKeyboard;  // the popup opens with its field taking the keys
+        std::function<void(DialogAnswer&)> confirm;
+        std::function<void(DialogAnswer&, const std::string& typed)> confirmed;
+        std::function<void(DialogAnswer&, const std::string& typed)> nothingMade;
+    };
+    const PopupCase popups[] = {
+        {"Enter File Path",
+         [](DialogAnswer& t) {
+             pressChord(t.h(), ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S);
+             t.h().frame();
+         },
+         "typed.kivo", true, [](DialogAnswer& t) { pressChord(t.h(), ImGuiKey_Enter); },
+         [](DialogAnswer& t, const std::string& typed) {
+             EXPECT_EQ(t.e().document.scenePath, typed) << t.e().statusLine.text;
+             EXPECT_TRUE(std::filesystem::exists(utf8ToPath(typed)));
+         },
+         [](DialogAnswer& t, const std::string& typed) {
+             EXPECT_TRUE(t.e().dialogAsks.empty());
+             EXPECT_FALSE(std::filesystem::exists(utf8ToPath(typed)));
+         }},
+        {"Project Folder",
+         [](DialogAnswer& t) {
+             ASSERT_TRUE(t.menus.click({"File", "New Project..."}));
+             ASSERT_EQ(topPopup(), "Unsaved Changes");
+             ASSERT_TRUE(clickPopupButton(t.h(), "Unsaved Changes", "Don't Save", 0, buttonLeft(1)));
+             t.h().frame();
+         },
+         "Typed", false,
+         [](DialogAnswer& t) { ASSERT_TRUE(clickPopupButton(t.h(), "Project Folder", "Create Project", 0, 0, 140)); },
+         [](DialogAnswer& t, const std::string& typed) { EXPECT_EQ(t.e().project.root, typed); },
+         [](DialogAnswer& t, const std::string& typed) {
+             EXPECT_EQ(t.e().project.root, "");
+             EXPECT_FALSE(std::filesystem::exists(utf8ToPath(typed)));
+         }},
+    };
     const std::string other = otherSceneFile();
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "Don't Save");
-        resetPanels(h());
-        makeUnsaved();
-        e().statusLine.text.clear();
-        pressChord(h(), ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S);
-        h().frame();
-        ASSERT_EQ(topPopup(), "Enter File Path");
-        const std::string typed = dir.file("typed.kivo");
-        clearField(h());
-        for (unsigned char c : typed) h().character(c);
-        h().frame();
-        ASSERT_TRUE(h().dropFile(other));
-        ASSERT_EQ(topPopup(), "Unsaved Changes");
-        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", cancel ? "Cancel" : "Don't Save", 0,
-                                     buttonLeft(cancel ? 2 : 1)));
-        h().frames(2);
-        if (cancel) {
-            ASSERT_EQ(topPopup(), "Enter File Path");
-            EXPECT_EQ(e().prompts.typedPath, typed);
-            pressChord(h(), ImGuiKey_Enter);
+    for (const PopupCase& p : popups) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::string(p.popup) + (cancel ? ", Cancel" : ", Don't Save"));
+            resetPanels(h());
+            makeUnsaved();
+            p.open(*this);
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(topPopup(), p.popup);
+            const std::string typed = dir.file(std::string(cancel ? "back-" : "gone-") + p.typedName);
+            if (p.fieldHasKeyboard) {
+                clearField(h());
+                for (unsigned char c : typed) h().character(c);
+            } else {
+                e().prompts.typedPath = typed;  // as typed into its field
+            }
             h().frame();
-            EXPECT_EQ(e().document.scenePath, typed) << e().statusLine.text;
-            EXPECT_TRUE(std::filesystem::exists(utf8ToPath(typed)));
-        } else {
-            EXPECT_EQ(topPopup(), "");
-            EXPECT_EQ(e().document.scenePath, other);
-            EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), 0u) << e().statusLine.text;
-            EXPECT_TRUE(e().dialogAsks.empty());
-        }
-        if (HasFailure()) {
-            writePng(h().capture(), artifactPath(std::string("path_popup_") + (cancel ? "cancel" : "dont_save") + ".png"));
-            return;
-        }
-    }
-}
-
-// The "Project Folder" popup follows the same rule: back with the folder typed into it after
-// Cancel; gone after "Don't Save", the dropped scene open, and the status line says why.
-TEST_F(DialogAnswer, TheProjectFolderPopupOutlivesAPromptOverItOrSaysWhyItIsGone) {
-    const std::string other = otherSceneFile();
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "Don't Save");
-        resetPanels(h());
-        makeUnsaved();
-        ASSERT_TRUE(menus.click({"File", "New Project..."}));
-        ASSERT_EQ(topPopup(), "Unsaved Changes");
-        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", "Don't Save", 0, buttonLeft(1)));
-        h().frame();
-        ASSERT_EQ(topPopup(), "Project Folder");
-        const std::string folder = dir.file(cancel ? "Typed" : "Gone");
-        e().prompts.typedPath = folder;  // as typed into its field
-        h().frame();
-        e().statusLine.text.clear();
-        ASSERT_TRUE(h().dropFile(other));
-        ASSERT_EQ(topPopup(), "Unsaved Changes");
-        ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", cancel ? "Cancel" : "Don't Save", 0,
-                                     buttonLeft(cancel ? 2 : 1)));
-        h().frames(2);
-        if (cancel) {
-            ASSERT_EQ(topPopup(), "Project Folder");
-            EXPECT_EQ(e().prompts.typedPath, folder);
-            ASSERT_TRUE(clickPopupButton(h(), "Project Folder", "Create Project", 0, 0, 140));
-            EXPECT_EQ(e().project.root, folder);
-        } else {
-            EXPECT_EQ(topPopup(), "");
-            EXPECT_EQ(e().document.scenePath, other);
-            EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), 0u) << e().statusLine.text;
-            EXPECT_TRUE(statusDrawnWhole(e().statusLine.text)) << "the reason is cut short";
-            EXPECT_EQ(e().project.root, "");
-            EXPECT_FALSE(std::filesystem::exists(utf8ToPath(folder)));
-        }
-        if (HasFailure()) {
-            writePng(h().capture(), artifactPath(std::string("project_popup_") + (cancel ? "cancel" : "dont_save") + ".png"));
-            return;
+            e().statusLine.text.clear();
+            ASSERT_TRUE(h().dropFile(other));
+            ASSERT_EQ(topPopup(), "Unsaved Changes");
+            ASSERT_TRUE(clickPopupButton(h(), "Unsaved Changes", cancel ? "Cancel" : "Don't Save", 0,
+                                         buttonLeft(cancel ? 2 : 1)));
+            h().frames(2);
+            if (cancel) {
+                ASSERT_EQ(topPopup(), p.popup);
+                EXPECT_EQ(e().prompts.typedPath, typed);
+                p.confirm(*this);
+                h().frame();
+                p.confirmed(*this, typed);
+            } else {
+                EXPECT_EQ(topPopup(), "");
+                EXPECT_EQ(e().document.scenePath, other);
+                EXPECT_EQ(e().statusLine.text.rfind(kNothingDone, 0), 0u) << e().statusLine.text;
+                EXPECT_TRUE(statusDrawnWhole(e().statusLine.text)) << "the reason is cut short";
+                p.nothingMade(*this, typed);
+            }
+            if (HasFailure()) {
+                writePng(h().capture(), artifactPath(std::string("pushed_aside_") + p.typedName + (cancel ? "_cancel.png" : "_dont_save.png")));
+                return;
+            }
         }
     }
 }

@@ -361,9 +361,10 @@ Step randomStep(std::mt19937& random, const Situation& now) {
         s.item = pick(4);
         return s;
     }
-    if (roll < 10) {
-        const StepKind kinds[] = {StepKind::TwoTextureDialogs, StepKind::NameKeyAtArrival, StepKind::NewMaterialRemade};
-        s.kind = kinds[pick(3)];
+    if (roll < 11) {
+        const StepKind kinds[] = {StepKind::TwoTextureDialogs, StepKind::NameKeyAtArrival, StepKind::NewMaterialRemade,
+                                  StepKind::NewMaterialRemade};
+        s.kind = kinds[pick(4)];
         s.item = pick(kTextCount);
         return s;
     }
@@ -1305,6 +1306,7 @@ class RandomRun {
         answer.path = fixture("import/brick.png");
         e().fileDialogs.pushResult(std::move(answer));
         h->framesUntilRead(fileDialogAnswerEvent());
+        ++remadeMaterials;
         if (sceneText(e().document.state.scene) != before) {
             fail("the texture asked for a material that was undone reached the new one in its place (" +
                  e().statusLine.text + ")");
@@ -1531,6 +1533,7 @@ class RandomRun {
   public:
     int checks = 0;   // frames in which the rules were checked
     int changes = 0;  // of those, frames in which the scene had changed
+    int remadeMaterials = 0;  // materials made anew under a texture dialog asked for the first
 
   private:
     std::string folder;
@@ -1604,8 +1607,8 @@ TEST_P(EditRecording, EveryChangeOfTheSceneIsOneUndoableEntryAndMarksTheDocument
         RandomRun run(folder + "/first");
         // About five frames a step.
         const std::optional<Failure> failure = run.play(steps, &random, static_cast<size_t>(framesPerSeed / 5));
-        std::printf("seed %d: %zu steps, %d frames checked, %d with a changed scene\n", seed, steps.size(), run.checks,
-                    run.changes);
+        std::printf("seed %d: %zu steps, %d frames checked, %d with a changed scene, %d materials remade\n", seed,
+                    steps.size(), run.checks, run.changes, run.remadeMaterials);
         if (!failure) continue;
         std::string message = failure->message;
         steps.resize(failure->step + 1);
