@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <vector>
 
@@ -245,7 +246,20 @@ void Application::pollEvents() {
 
 void Application::drawFrame(const std::function<void()>& beforeNewFrame, const std::function<void()>& beforeSwap) {
     ImGui_ImplOpenGL3_NewFrame();
+    // While the window has the keyboard, the platform backend adds the pointer's place as the
+    // window system has it now, behind this frame's input. On a late frame that is where the
+    // pointer went after the keys and clicks still waiting, so a key would go to the panel the
+    // pointer reached later and a press would land where the button came up. The queued pointer
+    // moves already say where it was at each event: that place is dropped (the pointer leaving
+    // the window still counts).
+    ImVector<ImGuiInputEvent>& input = ImGui::GetCurrentContext()->InputEventsQueue;
+    const int queued = input.Size;
     ImGui_ImplSDL3_NewFrame();
+    for (int i = input.Size - 1; i >= queued; --i) {
+        if (input[i].Type == ImGuiInputEventType_MousePos && input[i].MousePos.PosX > -FLT_MAX) {
+            input.erase(input.begin() + i);
+        }
+    }
     if (beforeNewFrame) {
         beforeNewFrame();
     }

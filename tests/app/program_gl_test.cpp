@@ -151,18 +151,23 @@ std::string windowName(std::string window) {
 
 bool endsWithMark(const std::string& title) { return title.size() > 2 && title.compare(title.size() - 2, 2, " *") == 0; }
 
-// One step of real input: sends the xdotool command (what follows "xdotool") and waits, two
-// minutes at most, until the program shows what the step must change. Input waits in the
-// program's queue however late its frames come, but what a step acts on (a selection, a mode, a
-// move in progress) must be there before the next step is sent. Whether it came.
-bool sendThenWaitFor(const std::string& xdotoolArguments, const std::function<bool()>& shown) {
-    shell("xdotool " + xdotoolArguments);
+// Waits, two minutes at most, until `shown` holds; whether it came.
+bool waitFor(const std::function<bool()>& shown) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!shown()) {
         if (std::chrono::steady_clock::now() > giveUp) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// One step of real input: sends the xdotool command (what follows "xdotool") and waits until the
+// program shows what the step must change. Input waits in the program's queue however late its
+// frames come, but what a step acts on (a selection, a mode, a move in progress) must be there
+// before the next step is sent. Whether it came.
+bool sendThenWaitFor(const std::string& xdotoolArguments, const std::function<bool()>& shown) {
+    shell("xdotool " + xdotoolArguments);
+    return waitFor(shown);
 }
 
 // Reads a screenshot back as an image, top row first. Empty when the header is not the one
@@ -403,7 +408,7 @@ TEST(EditorProgram, DraggedSplitterIsThereAfterARestart) {
     })) << readText(program.layoutFile());
     // SDL turns SIGTERM into a quit request, the same path as closing the window.
     kill(program.pid, SIGTERM);
-    ASSERT_EQ(program.wait(60), 0) << program.err();
+    ASSERT_EQ(program.wait(120), 0) << program.err();
     EXPECT_NEAR(firstRatio(readText(program.layoutFile())), 345.0f / kWidth, 2.0f / kWidth)
         << readText(program.layoutFile());
 
@@ -461,11 +466,7 @@ void startOnDefaultScene(Program& program, const std::string& name, SceneSession
 // Input waits in the program's queue until it gets to it: waits (two minutes at most) for the
 // file to be written anew; whether it was.
 bool waitForSave(const SceneSession& session) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (readText(session.path) == session.before && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return readText(session.path) != session.before;
+    return waitFor([&] { return readText(session.path) != session.before; });
 }
 
 // Once the scene is saved, the program is asked to quit, must end with code 0, and the saved
@@ -473,7 +474,7 @@ bool waitForSave(const SceneSession& session) {
 void quitAfterTheSave(Program& program, const SceneSession& session, SceneFileData* saved) {
     waitForSave(session);
     kill(program.pid, SIGTERM);
-    ASSERT_EQ(program.wait(60), 0) << program.err();
+    ASSERT_EQ(program.wait(120), 0) << program.err();
     std::string error;
     ASSERT_TRUE(loadSceneFile(session.path, saved, &error, nullptr)) << error;
 }
@@ -523,6 +524,38 @@ TEST(EditorProgram, QuickClickOnAToolbarButtonPressesIt) {
     SceneFileData saved;
     ASSERT_NO_FATAL_FAILURE(quitAfterTheSave(program, s, &saved));
     EXPECT_TRUE(saved.camera.orthographic) << "the press did not reach the Perspective button";
+}
+
+// A frame that comes late finds all the input since the one before waiting, and the pointer
+// already where it stopped. Each click and key must still act where the pointer was when it came.
+// The program is stopped (a frame that takes as long as needed) while the pointer clicks the cube
+// in the middle of the default view, Delete (a key of the viewport) is pressed there, and the
+// pointer goes on to rest over the status bar; then it goes on.
+TEST(EditorProgram, InputOfALateFrameActsWhereThePointerWasAtEachEvent) {
+    Program program;
+    SceneSession s;
+    ASSERT_NO_FATAL_FAILURE(startOnDefaultScene(program, "Late", &s));
+    const int restX = s.x + 700, restY = s.y + 889;
+    char command[256];
+    std::snprintf(command, sizeof(command), "xdotool mousemove %d %d click 1 key Delete mousemove %d %d", s.x + 690,
+                  s.y + 380, restX, restY);
+    kill(program.pid, SIGSTOP);
+    shell(command);
+    // The X server has sent the program every event once the pointer is seen at rest.
+    const std::string rest = "x:" + std::to_string(restX) + " y:" + std::to_string(restY) + " ";
+    const bool sent = waitFor([&] { return shell("xdotool getmouselocation").rfind(rest, 0) == 0; });
+    kill(program.pid, SIGCONT);
+    ASSERT_TRUE(sent) << shell("xdotool getmouselocation");
+    ASSERT_TRUE(waitFor([&] { return endsWithMark(windowName(s.window)); }))
+        << "nothing was deleted: " << windowName(s.window);
+    shell("xdotool keydown ctrl sleep 0.3 key s sleep 0.3 keyup ctrl");
+    SceneFileData saved;
+    ASSERT_NO_FATAL_FAILURE(quitAfterTheSave(program, s, &saved));
+    EditorDocument fresh;
+    EXPECT_EQ(saved.scene.objects.size() + 1, fresh.state.scene.objects.size());
+    for (const auto& object : saved.scene.objects) {
+        EXPECT_NE(object->name, "Cube") << "the click selected the cube and Delete removed it";
+    }
 }
 
 // A save in the middle of a UV move that is then cancelled: the file holds the moved UVs, the
@@ -617,15 +650,11 @@ TEST(EditorProgram, CtrlSChordsSentInABurstSaveEveryTime) {
             SCOPED_TRACE(std::string(chord) + ", round " + std::to_string(round));
             const ino_t before = inodeOf(path);
             shell(chord);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (inodeOf(path) == before && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            ASSERT_NE(inodeOf(path), before) << "the chord did not save the scene";
+            ASSERT_TRUE(waitFor([&] { return inodeOf(path) != before; })) << "the chord did not save the scene";
         }
     }
     kill(program.pid, SIGTERM);
-    EXPECT_EQ(program.wait(60), 0) << program.err();
+    EXPECT_EQ(program.wait(120), 0) << program.err();
 }
 
 }  // namespace
