@@ -73,20 +73,28 @@ inline std::string topPopup() {
 // there is not over the button of that label; `at` is where it is.
 inline bool pointAtPopupButton(EditorHarness& h, const char* popup, const char* label, int row, float left,
                                ImVec2* at, float width = 120) {
-    // A popup measures itself in the frame it appears in; its place is known from the next.
+    // A popup measures itself in the frame it appears in; its place is known from the next. What
+    // the window system sends a new window late (its place, the pointer entering or leaving)
+    // may move it or the pointer for a frame: the pointer is put there again until the button is
+    // under it, a few frames at most.
     h.frame();
-    ImGuiWindow* window = ImGui::FindWindowByName(popup);
-    if (window == nullptr || !window->Active) {
-        return false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ImGuiWindow* window = ImGui::FindWindowByName(popup);
+        if (window == nullptr || !window->Active) {
+            return false;
+        }
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float frameHeight = ImGui::GetFrameHeight();
+        at->x = window->Pos.x + style.WindowPadding.x + left + width * 0.5f;
+        at->y = window->Pos.y + window->Size.y - style.WindowPadding.y - frameHeight * 0.5f -
+                static_cast<float>(row) * (frameHeight + style.ItemSpacing.y);
+        h.mouseMove(at->x, at->y);
+        h.frame();
+        if (ImGui::GetCurrentContext()->HoveredId == ImHashStr(label, 0, window->ID)) {
+            return true;
+        }
     }
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float frameHeight = ImGui::GetFrameHeight();
-    at->x = window->Pos.x + style.WindowPadding.x + left + width * 0.5f;
-    at->y = window->Pos.y + window->Size.y - style.WindowPadding.y - frameHeight * 0.5f -
-            static_cast<float>(row) * (frameHeight + style.ItemSpacing.y);
-    h.mouseMove(at->x, at->y);
-    h.frame();
-    return ImGui::GetCurrentContext()->HoveredId == ImHashStr(label, 0, window->ID);
+    return false;
 }
 
 // Clicks a button of a modal popup (placed as for pointAtPopupButton). False (nothing clicked)
