@@ -236,11 +236,11 @@ struct Editor {
     // The "Enter File Path" popup that another modal popup closed: back once that one is answered.
     void keepTypedPathPopup();
     void drawProjectFolderPopup();
-    // Whether a popup that waits to come back (pushed aside by another modal popup, such as
-    // "Unsaved Changes" for a dropped scene or the close request) may come back now: false
-    // while any modal is open; true once none is, if the scene it was opened over is still the
-    // one open. Else it is gone, and `gone` is set.
-    bool pushedAsidePopupComesBack(uint64_t sceneGeneration, bool* gone) const;
+    // A popup pushed aside by another modal popup (such as "Unsaved Changes" for a dropped scene
+    // or the close request) waits while any modal is open; once none is, it comes back if the
+    // scene it was opened over (none: no scene) is still the one open, else it is gone.
+    enum class PushedAside { Waits, ComesBack, Gone };
+    PushedAside pushedAsidePopup(std::optional<uint64_t> openedOverScene) const;
 
     // ---- What is edited ----
     SDL_Window* window;

@@ -62,15 +62,17 @@ void Editor::drawStatusBar() {
             const bool fresh = ImGui::GetTime() - statusLine.time < kStatusFreshSeconds;
             const ImVec4 colour = fresh ? ImVec4(0.9f, 0.9f, 0.9f, 1.0f) : ImVec4(0.55f, 0.55f, 0.57f, 1.0f);
             const float start = ImGui::GetCursorPosX() + ImGui::GetStyle().ItemSpacing.x;
-            const float room = statisticsX - 20 - start;
+            const auto measure = [](std::string_view piece) {
+                return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
+            };
+            std::string shown = fitTextWithEllipsis(statusLine.text, statisticsX - 20 - start, measure);
             // A fresh message too long for the room beside the statistics takes their place as
             // well, so that what it says is read whole; once dim it is cut short of them again.
             // Only what is longer than the whole line ends in an ellipsis while fresh.
-            statisticsShown = !fresh || ImGui::CalcTextSize(statusLine.text.c_str()).x <= room;
-            const float messageRoom = statisticsShown ? room : ImGui::GetWindowWidth() - 16 - start;
-            const std::string shown = fitTextWithEllipsis(statusLine.text, messageRoom, [](std::string_view piece) {
-                return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
-            });
+            statisticsShown = !fresh || shown == statusLine.text;
+            if (!statisticsShown) {
+                shown = fitTextWithEllipsis(statusLine.text, ImGui::GetWindowWidth() - 16 - start, measure);
+            }
             if (!shown.empty()) {
                 ImGui::TextColored(colour, "%s", shown.c_str());
             }

@@ -101,13 +101,11 @@ void Editor::drawTypedPathPopup() {
     ImGui::EndPopup();
 }
 
-bool Editor::pushedAsidePopupComesBack(uint64_t sceneGeneration, bool* gone) const {
-    *gone = false;
+Editor::PushedAside Editor::pushedAsidePopup(std::optional<uint64_t> openedOverScene) const {
     if (ImGui::GetTopMostPopupModal() != nullptr) {
-        return false;
+        return PushedAside::Waits;
     }
-    *gone = sceneGeneration != document.sceneGeneration;
-    return !*gone;
+    return openedOverScene == document.sceneGeneration ? PushedAside::ComesBack : PushedAside::Gone;
 }
 
 void Editor::keepTypedPathPopup() {
@@ -116,11 +114,12 @@ void Editor::keepTypedPathPopup() {
         return;
     }
     const auto found = dialogAsks.find(askId);
-    bool gone = found == dialogAsks.end() && ImGui::GetTopMostPopupModal() == nullptr;
-    if (found != dialogAsks.end() && pushedAsidePopupComesBack(found->second.sceneGeneration, &gone)) {
+    const PushedAside state = pushedAsidePopup(
+        found != dialogAsks.end() ? std::optional<uint64_t>(found->second.sceneGeneration) : std::nullopt);
+    if (state == PushedAside::ComesBack) {
         prompts.openTypedPath = true;
     }
-    if (!gone) {
+    if (state != PushedAside::Gone) {
         return;
     }
     // The ask is refused as its answer would be, and says why.
@@ -135,12 +134,14 @@ void Editor::drawProjectFolderPopup() {
     ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Appearing);
     if (!ImGui::BeginPopupModal("Project Folder", nullptr, 0)) {
         // Pushed aside by another modal popup: back with what was typed, or gone with its scene.
-        bool gone = false;
-        if (prompts.projectFolderMode != 0 && !prompts.openProjectFolder &&
-            pushedAsidePopupComesBack(prompts.projectFolderScene, &gone)) {
+        if (prompts.projectFolderMode == 0 || prompts.openProjectFolder) {
+            return;
+        }
+        const PushedAside state = pushedAsidePopup(prompts.projectFolderScene);
+        if (state == PushedAside::ComesBack) {
             prompts.openProjectFolder = true;
         }
-        if (gone) {
+        if (state == PushedAside::Gone) {
             prompts.projectFolderMode = 0;
             setStatus("Nothing was done: the scene the Project Folder popup was asked for was replaced while it was open");
         }

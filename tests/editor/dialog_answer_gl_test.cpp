@@ -76,12 +76,7 @@ class DialogAnswer : public PanelTest {
     void holdDialogOpen(FileDialogPurpose purpose) { test::holdDialogOpen(e(), purpose, &heldAskId); }
     // The dialog held open last answers, or the one of `askId`.
     void answer(FileDialogPurpose purpose, const std::string& path, int32_t askId = 0) {
-        FileDialogResult result;
-        result.requestId = static_cast<int32_t>(purpose);
-        result.askId = askId != 0 ? askId : heldAskId;
-        result.accepted = true;
-        result.path = path;
-        e().fileDialogs.pushResult(std::move(result));
+        queueDialogAnswer(e(), purpose, askId != 0 ? askId : heldAskId, path);
         h().frames(2);
     }
     void cancel(FileDialogPurpose purpose, int32_t askId) {
@@ -496,17 +491,12 @@ TEST_F(DialogAnswer, EachAnswerActsInItsPlaceAmongTheKeysBetweenThem) {
     const std::string model = fixture("import/shapes.obj");
     const size_t objects = e().document.state.scene.objects.size();
     const auto queueAnswer = [&] {
-        FileDialogResult result;
-        result.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
-        result.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
-        result.accepted = true;
-        result.path = model;
         {
             // As a dialog shown for it would count.
             std::lock_guard<std::mutex> lock(e().fileDialogs.queue->mutex);
             ++e().fileDialogs.queue->pending;
         }
-        e().fileDialogs.pushResult(std::move(result));
+        queueDialogAnswer(e(), FileDialogPurpose::ImportObj, e().rememberDialogAsk(FileDialogPurpose::ImportObj).id, model);
     };
     queueAnswer();
     ASSERT_TRUE(h().sendKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, SDL_KMOD_LCTRL, true));

@@ -1242,12 +1242,7 @@ class RandomRun {
         for (int i = 0; i < 2; ++i) asks[i] = e().rememberDialogAsk(FileDialogPurpose::LoadTexture, materials[i]).id;
         for (int k = 0; k < 2; ++k) {
             const int i = s.item % 2 == 0 ? k : 1 - k;
-            FileDialogResult answer;
-            answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
-            answer.askId = asks[i];
-            answer.accepted = true;
-            answer.path = images[i];
-            e().fileDialogs.pushResult(std::move(answer));
+            queueDialogAnswer(e(), FileDialogPurpose::LoadTexture, asks[i], images[i]);
         }
         h->framesUntilRead(fileDialogAnswerEvent());
         if (typingField != 0) typingBesideText = textBeside(e().document.state.scene, typingObject);
@@ -1299,12 +1294,7 @@ class RandomRun {
             return;
         }
         const std::string before = sceneText(e().document.state.scene);
-        FileDialogResult answer;
-        answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
-        answer.askId = ask;
-        answer.accepted = true;
-        answer.path = fixture("import/brick.png");
-        e().fileDialogs.pushResult(std::move(answer));
+        queueDialogAnswer(e(), FileDialogPurpose::LoadTexture, ask, fixture("import/brick.png"));
         h->framesUntilRead(fileDialogAnswerEvent());
         ++remadeMaterials;
         if (sceneText(e().document.state.scene) != before) {
@@ -1346,12 +1336,8 @@ class RandomRun {
                 h->framesUntilRead(SDL_EVENT_WINDOW_CLOSE_REQUESTED);
                 break;
             default: {
-                FileDialogResult answer;
-                answer.requestId = static_cast<int32_t>(FileDialogPurpose::LoadTexture);
-                answer.askId = e().rememberDialogAsk(FileDialogPurpose::LoadTexture, material).id;
-                answer.accepted = true;
-                answer.path = image;
-                e().fileDialogs.pushResult(std::move(answer));
+                queueDialogAnswer(e(), FileDialogPurpose::LoadTexture,
+                                  e().rememberDialogAsk(FileDialogPurpose::LoadTexture, material).id, image);
                 h->framesUntilRead(fileDialogAnswerEvent());
             }
         }

@@ -57,6 +57,17 @@ inline bool statusDrawnWhole(const std::string& text) {
     return vertices == 4 * glyphs;
 }
 
+// A dialog's answer that chose `path` for the ask `askId`, queued as the dialog's thread queues
+// it (with its announcement in SDL's queue); no frame is drawn.
+inline void queueDialogAnswer(Editor& e, FileDialogPurpose purpose, int32_t askId, const std::string& path) {
+    FileDialogResult answer;
+    answer.requestId = static_cast<int32_t>(purpose);
+    answer.askId = askId;
+    answer.accepted = true;
+    answer.path = path;
+    e.fileDialogs.pushResult(std::move(answer));
+}
+
 // The name of the innermost open popup window, or "".
 inline std::string topPopup() {
     ImGuiContext& g = *ImGui::GetCurrentContext();

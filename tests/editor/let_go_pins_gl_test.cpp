@@ -216,12 +216,7 @@ TEST_F(LetGoPins, TheOpenWaitingBehindSaveAsOpensItsOwnFile) {
     ASSERT_TRUE(e().fileDialogs.isBusy()) << "the Save As dialog is no longer open";
 
     const std::string saved = dir.file("saved.kivo");
-    FileDialogResult answer;
-    answer.requestId = static_cast<int32_t>(FileDialogPurpose::SaveSceneAs);
-    answer.askId = askId;
-    answer.accepted = true;
-    answer.path = saved;
-    e().fileDialogs.pushResult(std::move(answer));
+    queueDialogAnswer(e(), FileDialogPurpose::SaveSceneAs, askId, saved);
     const auto opened = [this, saved] { return !e().document.scenePath.empty() && e().document.scenePath != saved; };
     ASSERT_TRUE(framesUntil(opened, 10)) << "no scene opened after the save";
     SceneFileData file;

@@ -42,12 +42,7 @@ class TypedFieldArrival : public TypedFieldTest {
     void arriveWhileTyping(const ArrivalCase& c, bool dropped, const std::string& model, const std::string& clean);
     // The answer of an Import (OBJ) dialog asked for now, queued.
     void answerImport(const std::string& model) {
-        FileDialogResult answer;
-        answer.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
-        answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
-        answer.accepted = true;
-        answer.path = model;
-        e().fileDialogs.pushResult(std::move(answer));
+        queueDialogAnswer(e(), FileDialogPurpose::ImportObj, e().rememberDialogAsk(FileDialogPurpose::ImportObj).id, model);
     }
 };
 

@@ -147,12 +147,8 @@ void TypedFieldOwner::goAway(Away way, const std::string& otherScene) {
             break;
         case Away::ModelArrives: {
             const int32_t first = e().document.state.scene.nextObjectId;
-            FileDialogResult answer;
-            answer.askId = e().rememberDialogAsk(FileDialogPurpose::ImportObj).id;
-            answer.requestId = static_cast<int32_t>(FileDialogPurpose::ImportObj);
-            answer.accepted = true;
-            answer.path = fixture("import/shapes.obj");
-            e().fileDialogs.pushResult(std::move(answer));
+            queueDialogAnswer(e(), FileDialogPurpose::ImportObj, e().rememberDialogAsk(FileDialogPurpose::ImportObj).id,
+                              fixture("import/shapes.obj"));
             for (int i = 0; i < 20 && e().document.state.scene.nextObjectId == first; ++i) h().frame();
             ASSERT_GT(e().document.state.scene.nextObjectId, first) << "the model did not arrive";
             break;
